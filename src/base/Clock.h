@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <stop_token>
+
+namespace tavlen {
+
+// A monotonic clock that effects sleep on; the application uses the system's
+// continuous clock, tests a manual one that they advance by hand.
+class Clock {
+public:
+    using Duration = std::chrono::nanoseconds;
+    // Time since the clock's own origin.
+    using Instant = std::chrono::nanoseconds;
+
+    virtual ~Clock() = default;
+    virtual Instant now() const = 0;
+    // Blocks until `deadline` or until a stop is requested. True when the deadline was
+    // reached, false when the sleep was cancelled.
+    virtual bool sleepUntil(Instant deadline, std::stop_token stop) = 0;
+
+    bool sleep(Duration duration, std::stop_token stop);
+    // Calls `onTick` once per interval, the first one interval from now, on deadlines
+    // that do not drift, until a stop is requested. Returns when stopped.
+    void timer(Duration interval, std::stop_token stop, const std::function<void()>& onTick);
+};
+
+}  // namespace tavlen

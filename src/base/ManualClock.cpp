@@ -1,0 +1,64 @@
+#include "base/ManualClock.h"
+
+#include <algorithm>
+
+namespace tavlen {
+
+ManualClock::ManualClock(std::shared_ptr<ActivityMonitor> activity) : activity_(std::move(activity)) {}
+
+Clock::Instant ManualClock::now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+bool ManualClock::sleepUntil(Instant deadline, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (stop.stop_requested()) return false;
+    if (deadline <= now_) return true;
+    auto self = sleepers_.insert(sleepers_.end(), Sleeper{deadline});
+    activity_->end();
+    wake_.wait(lock, stop, [&] { return self->woken; });
+    const bool reached = self->woken;
+    sleepers_.erase(self);
+    // A sleeper woken by `advance` was counted busy by it; one woken by a stop counts itself.
+    if (!reached) activity_->begin();
+    return reached;
+}
+
+void ManualClock::advance(Duration by) {
+    Instant target;
+    {
+        std::lock_guard lock(mutex_);
+        target = now_ + by;
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            auto due = std::min_element(sleepers_.begin(), sleepers_.end(), [](const Sleeper& a, const Sleeper& b) {
+                if (a.woken != b.woken) return !a.woken;
+                return a.deadline < b.deadline;
+            });
+            if (due == sleepers_.end() || due->woken || due->deadline > target) {
+                now_ = std::max(now_, target);
+                return;
+            }
+            now_ = std::max(now_, due->deadline);
+            for (auto& sleeper : sleepers_) {
+                if (!sleeper.woken && sleeper.deadline <= now_) {
+                    sleeper.woken = true;
+                    activity_->begin();
+                }
+            }
+        }
+        wake_.notify_all();
+        activity_->waitUntilIdle(settleTimeout);
+    }
+}
+
+std::size_t ManualClock::sleeperCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(
+        std::count_if(sleepers_.begin(), sleepers_.end(), [](const Sleeper& s) { return !s.woken; }));
+}
+
+}  // namespace tavlen

@@ -1,0 +1,36 @@
+#include "ui/DesktopApp.h"
+
+#include "base/MainThread.h"
+#include "ui/PopupWindow.h"
+#include "ui/QtExecutor.h"
+#include "ui/TabsView.h"
+#include "ui/Theme.h"
+#include "ui/TrayController.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace tavlen {
+
+int runDesktopApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavlen"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    Theme::applyDark(app);
+    MainThread::install(std::make_shared<QtExecutor>(&app));
+
+    PopupWindow popup(QSystemTrayIcon::isSystemTrayAvailable());
+    auto* tabs = new TabsView;
+    popup.setContent(tabs);
+    TrayController tray(popup);
+    tray.setLabel(QStringLiteral("timer"), QString());
+    if (!tray.hasTray()) {
+        QApplication::setQuitOnLastWindowClosed(true);
+        popup.show();
+    }
+    return QApplication::exec();
+}
+
+}  // namespace tavlen

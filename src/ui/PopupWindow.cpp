@@ -1,0 +1,34 @@
+#include "ui/PopupWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tavlen {
+
+PopupWindow::PopupWindow(bool asPopup, QWidget* parent) : QWidget(parent), asPopup_(asPopup) {
+    setWindowTitle(QStringLiteral("tavlen"));
+    if (asPopup_) setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    setFixedSize(width, height);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void PopupWindow::setContent(QWidget* content) { layout()->addWidget(content); }
+
+void PopupWindow::showNear(const QRect& anchor) {
+    QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, width, height);
+    QPoint position(anchor.center().x() - width / 2, anchor.bottom() + 4);
+    if (position.y() + height > area.bottom()) position.setY(anchor.top() - height - 4);
+    position.setX(std::clamp(position.x(), area.left(), std::max(area.left(), area.right() - width)));
+    position.setY(std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() - height)));
+    move(position);
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace tavlen

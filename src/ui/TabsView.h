@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QTabWidget>
+
+namespace tavlen {
+
+// The popup's tabs, in their fixed order; each tab holds its feature's view.
+class TabsView : public QTabWidget {
+    Q_OBJECT
+public:
+    enum Tab { timer, tasks, history, ai, settings };
+    explicit TabsView(QWidget* parent = nullptr);
+    // Puts `view` into `tab`, replacing what it showed.
+    void setView(Tab tab, QWidget* view);
+};
+
+}  // namespace tavlen

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "base/ManualClock.h"
+#include "base/ManualExecutor.h"
+#include "base/StandardDependencies.h"
+#include "base/Store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <source_location>
+
+namespace tavlen::testing {
+
+// Drives a store the way a test wants it: every sent action states the change it makes,
+// every action an effect delivers must be received, in order, with its change; time moves
+// only when the test advances the manual clock. A test that ends with effects still
+// running or actions not received fails.
+template <class Reducer>
+class TestStore {
+public:
+    using State = typename Reducer::State;
+    using Action = typename Reducer::Action;
+    using Expectation = std::function<void(State&)>;
+    using Location = std::source_location;
+
+    static constexpr std::chrono::milliseconds defaultTimeout{2000};
+
+    // `prepare` may override dependencies; the clock, `now` and the UUID generator are
+    // the test's own unless it does.
+    explicit TestStore(State initial, Reducer reducer = Reducer(),
+                       const std::function<void(DependencyValues&)>& prepare = {})
+        : executor_(std::make_shared<ManualExecutor>()), clock_(std::make_shared<ManualClock>()) {
+        DependencyValues values(DependencyValues::Context::test);
+        values.set<ClockKey>(clock_);
+        values.set<UuidKey>(UuidKey::incrementing());
+        if (prepare) prepare(values);
+        StoreOptions options{executor_, std::move(values), clock_->activity()};
+        store_ = std::make_unique<Store<Reducer>>(std::move(initial), std::move(reducer), std::move(options));
+        store_->setInterceptor([this](Action action, std::stop_token stop, std::function<void()> onReduced) {
+            received_.push_back({std::move(action), std::move(stop), std::move(onReduced)});
+        });
+    }
+
+    ~TestStore() { finish(); }
+
+    const State& state() const { return store_->state(); }
+    Store<Reducer>& store() { return *store_; }
+    ManualClock& clock() { return *clock_; }
+    ManualExecutor& executor() { return *executor_; }
+
+    // When false, received actions need not be received and running effects are not a
+    // failure at the end.
+    bool exhaustive = true;
+
+    void send(Action action, const Expectation& expect = {}, Location where = Location::current()) {
+        settle();
+        if (exhaustive && hasPending()) {
+            fail(where, "an action was sent while received actions were not handled: " + describePending());
+        }
+        State expected = store_->state();
+        if (expect) expect(expected);
+        store_->send(std::move(action));
+        settle();
+        checkState(expected, where);
+    }
+
+    // Receives the next action an effect delivered; it must equal `action`.
+    void receive(const Action& action, const Expectation& expect = {},
+                 std::chrono::milliseconds timeout = defaultTimeout, Location where = Location::current()) {
+        receiveMatching([&](const Action& a) { return a == action; }, ::testing::PrintToString(action), expect,
+                        timeout, where);
+    }
+
+    // Receives the next action, which must hold the case `Case`.
+    template <class Case>
+    void receiveCase(const Expectation& expect = {}, std::chrono::milliseconds timeout = defaultTimeout,
+                     Location where = Location::current()) {
+        receiveMatching([](const Action& a) { return std::holds_alternative<Case>(a); },
+                        std::string("a ") + typeid(Case).name(), expect, timeout, where);
+    }
+
+    // Reduces every action received so far without checking it.
+    void skipReceivedActions() {
+        settle();
+        while (auto next = popPending()) {
+            store_->reduceIntercepted(next->action, next->onReduced);
+            settle();
+        }
+    }
+
+    // Moves the clock, firing due sleeps and ticks one by one.
+    void advance(Clock::Duration by) {
+        clock_->advance(by);
+        settle();
+    }
+
+    // The pending received actions, for tests that count them.
+    std::size_t pendingCount() {
+        settle();
+        dropCancelled();
+        return received_.size();
+    }
+
+    // Checks that nothing is left, then cancels what still runs.
+    void finish(Location where = Location::current()) {
+        if (finished_) return;
+        finished_ = true;
+        settle();
+        clock_->activity()->waitUntilIdle(std::chrono::milliseconds(500));
+        settle();
+        if (exhaustive && hasPending()) fail(where, "actions were received but not handled: " + describePending());
+        if (exhaustive && store_->runningEffects() > 0) {
+            fail(where, std::to_string(store_->runningEffects()) + " effect(s) still running at the end of the test");
+        }
+        store_->cancelAllEffects();
+    }
+
+private:
+    struct Pending {
+        Action action;
+        std::stop_token stop;
+        std::function<void()> onReduced;
+    };
+
+    void settle() { executor_->runUntilIdle(); }
+
+    void dropCancelled() {
+        std::erase_if(received_, [](const Pending& p) { return p.stop.stop_requested(); });
+    }
+    bool hasPending() {
+        dropCancelled();
+        return !received_.empty();
+    }
+    std::optional<Pending> popPending() {
+        dropCancelled();
+        if (received_.empty()) return std::nullopt;
+        Pending next = std::move(received_.front());
+        received_.pop_front();
+        return next;
+    }
+    std::string describePending() {
+        std::string text;
+        for (const auto& p : received_) text += "\n  " + ::testing::PrintToString(p.action);
+        return text;
+    }
+
+    template <class Match>
+    void receiveMatching(Match match, const std::string& wanted, const Expectation& expect,
+                         std::chrono::milliseconds timeout, Location where) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        settle();
+        while (!hasPending()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                     std::chrono::steady_clock::now());
+            if (left <= std::chrono::milliseconds(0)) {
+                fail(where, "expected to receive " + wanted + " but no action arrived");
+                return;
+            }
+            executor_->waitForJob(left);
+            settle();
+        }
+        auto next = popPending();
+        if (!match(next->action)) {
+            fail(where, "expected to receive " + wanted + " but received " + ::testing::PrintToString(next->action));
+        }
+        State expected = store_->state();
+        if (expect) expect(expected);
+        store_->reduceIntercepted(next->action, next->onReduced);
+        settle();
+        checkState(expected, where);
+    }
+
+    void checkState(const State& expected, Location where) {
+        if (!(store_->state() == expected)) {
+            fail(where, "the state differs from the expected state\n  expected: " + ::testing::PrintToString(expected) +
+                            "\n  actual:   " + ::testing::PrintToString(store_->state()));
+        }
+    }
+
+    static void fail(const Location& where, const std::string& message) {
+        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << message;
+    }
+
+    std::shared_ptr<ManualExecutor> executor_;
+    std::shared_ptr<ManualClock> clock_;
+    std::unique_ptr<Store<Reducer>> store_;
+    std::deque<Pending> received_;
+    bool finished_ = false;
+};
+
+}  // namespace tavlen::testing
