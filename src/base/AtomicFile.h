@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavlen {
+
+// Whole-file reads and writes. A write never leaves a half-written file behind: the
+// content goes to a temporary file in the same folder, is flushed, and replaces the old
+// file by a rename.
+class AtomicFile {
+public:
+    static constexpr std::size_t defaultReadLimit = std::size_t{256} << 20;
+
+    // Writes `content` to `path`. Missing parent folders are created when `createFolders`.
+    // The file gets `mode`. Throws std::system_error on failure; the old file is then intact.
+    static void write(const std::filesystem::path& path, std::string_view content,
+                      std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read,
+                      bool createFolders = true);
+
+    // Creates `path` with `content` only when no file exists there (the check and the
+    // creation are one step). False when a file was already there; throws on other errors.
+    static bool createExclusive(const std::filesystem::path& path, std::string_view content,
+                                std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write |
+                                                              std::filesystem::perms::group_read |
+                                                              std::filesystem::perms::others_read);
+
+    // The whole content, or none when no file exists. Throws std::system_error when the
+    // file exists but cannot be read, is not a regular file, or is larger than `limit`.
+    static std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit = defaultReadLimit);
+};
+
+}  // namespace tavlen
