@@ -41,14 +41,18 @@ public:
     // complete first.
     void shutDown() {
         root_->source.request_stop();
-        for (auto& [id, thread] : threads_) {
-            if (thread.joinable()) thread.join();
+        for (auto& [id, running] : threads_) {
+            if (running.thread.joinable()) running.thread.join();
         }
         threads_.clear();
     }
 
-    // The `run` bodies that have not finished.
-    std::size_t runningCount() const { return threads_.size(); }
+    // The `run` bodies that have not finished and were not cancelled.
+    std::size_t runningCount() const {
+        std::size_t count = 0;
+        for (const auto& [id, running] : threads_) count += running.scope->source.stop_requested() ? 0 : 1;
+        return count;
+    }
     const DependencyValues& dependencies() const { return dependencies_; }
     DependencyValues& dependencies() { return dependencies_; }
 
@@ -146,7 +150,7 @@ private:
         const auto serial = ++serial_;
         if (activity_) activity_->begin();
         std::weak_ptr<EffectRuntime> weak = this->shared_from_this();
-        threads_.emplace(serial, std::thread([weak, serial, runScope, onDone, body = node.body,
+        threads_.emplace(serial, Running{runScope, std::thread([weak, serial, runScope, onDone, body = node.body,
                                               executor = executor_, activity = activity_,
                                               dependencies = dependencies_] {
             const auto stop = runScope->source.get_token();
@@ -172,13 +176,13 @@ private:
             executor->post([weak, serial, onDone] {
                 if (auto self = weak.lock()) {
                     if (auto found = self->threads_.find(serial); found != self->threads_.end()) {
-                        found->second.join();
+                        found->second.thread.join();
                         self->threads_.erase(found);
                     }
                     onDone();
                 }
             });
-        }));
+        })});
     }
 
     std::shared_ptr<Executor> executor_;
@@ -188,7 +192,11 @@ private:
     ScopePtr root_;
     std::uint64_t serial_ = 0;
     std::unordered_map<EffectID, std::map<std::uint64_t, ScopePtr>> cancellables_;
-    std::map<std::uint64_t, std::thread> threads_;
+    struct Running {
+        ScopePtr scope;
+        std::thread thread;
+    };
+    std::map<std::uint64_t, Running> threads_;
 };
 
 }  // namespace tavlen

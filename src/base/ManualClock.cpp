@@ -32,6 +32,8 @@ void ManualClock::advance(Duration by) {
         target = now_ + by;
     }
     for (;;) {
+        // Effects that were just started, or just woken, reach their next sleep first.
+        activity_->waitUntilIdle(settleTimeout);
         {
             std::lock_guard lock(mutex_);
             auto due = std::min_element(sleepers_.begin(), sleepers_.end(), [](const Sleeper& a, const Sleeper& b) {
@@ -51,7 +53,6 @@ void ManualClock::advance(Duration by) {
             }
         }
         wake_.notify_all();
-        activity_->waitUntilIdle(settleTimeout);
     }
 }
 

@@ -165,6 +165,9 @@ private:
         auto next = popPending();
         if (!match(next->action)) {
             fail(where, "expected to receive " + wanted + " but received " + ::testing::PrintToString(next->action));
+            store_->reduceIntercepted(next->action, next->onReduced);
+            settle();
+            return;
         }
         State expected = store_->state();
         if (expect) expect(expected);
