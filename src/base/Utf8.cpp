@@ -1,0 +1,37 @@
+#include "base/Utf8.h"
+
+#include <unicode/utf8.h>
+
+namespace tavlen {
+
+bool Utf8::isValid(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t length = text.size();
+    for (std::size_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::string Utf8::makeValid(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t length = text.size();
+    std::string out;
+    out.reserve(length);
+    for (std::size_t i = 0; i < length;) {
+        const std::size_t start = i;
+        UChar32 c;
+        // Advances past one code point, or past one maximal ill-formed subpart.
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(text.data() + start, i - start);
+        }
+    }
+    return out;
+}
+
+}  // namespace tavlen
