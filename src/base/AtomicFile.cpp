@@ -41,6 +41,13 @@ void writeAll(int fd, std::string_view content, const std::filesystem::path& pat
     }
 }
 
+// A temporary name beside `path` that stays short enough for the file system, however
+// long the final name is.
+std::string temporaryPattern(const std::filesystem::path& path) {
+    const auto name = path.filename().string().substr(0, 64);
+    return (path.parent_path() / ("." + name + ".tmp-XXXXXX")).string();
+}
+
 void syncFolder(const std::filesystem::path& folder) {
     FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
@@ -56,7 +63,7 @@ void AtomicFile::write(const std::filesystem::path& path, std::string_view conte
         std::filesystem::create_directories(folder, error);
         if (error) fail("cannot create folder", folder, error.value());
     }
-    std::string temporary = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temporary = temporaryPattern(path);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) fail("cannot create a temporary file for", path);
     try {
@@ -78,7 +85,7 @@ bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_
     // the name exists, so a file that appeared meanwhile is never replaced, and no reader
     // ever sees a half-written file.
     const auto folder = path.parent_path();
-    std::string temporary = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temporary = temporaryPattern(path);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) fail("cannot create a temporary file for", path);
     try {

@@ -1,0 +1,101 @@
+#include "base/AtomicFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace tavlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t entriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(AtomicFileTest, FailedWriteLeavesTheOldContentAndNoLeftovers) {
+    // Each case fails even for root.
+    struct Case {
+        const char* what;
+        std::string relative;
+    };
+    const Case cases[] = {
+        {"name too long", std::string(256, 'n')},
+        {"folder in the way", "folder"},
+        {"file as folder", "plain.md/child.md"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        dir.write(std::string(250, 'n'), "old");
+        dir.write("plain.md", "old");
+        dir.write("folder/inside.md", "old");
+        const auto before = entriesIn(dir.path());
+        EXPECT_THROW(AtomicFile::write(dir / c.relative, "new"), std::system_error) << c.what;
+        EXPECT_EQ(dir.read(std::string(250, 'n')), "old") << c.what;
+        EXPECT_EQ(dir.read("plain.md"), "old") << c.what;
+        EXPECT_EQ(dir.read("folder/inside.md"), "old") << c.what;
+        EXPECT_EQ(entriesIn(dir.path()), before) << c.what;
+        EXPECT_EQ(entriesIn(dir / "folder"), 1u) << c.what;
+    }
+}
+
+TEST(AtomicFileTest, RewritesAFileWhoseNameHasTheLongestAllowedLength) {
+    testing::TempDir dir;
+    const std::string name(255, 'n');
+    dir.write(name, "old");
+    AtomicFile::write(dir / name, "new");
+    EXPECT_EQ(dir.read(name), "new");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(AtomicFileTest, AppliesTheModeRegardlessOfUmask) {
+    testing::TempDir dir;
+    const auto previous = ::umask(0077);
+    for (const auto mode : {fs::perms(0600), fs::perms(0644), fs::perms(0640)}) {
+        AtomicFile::write(dir / "written.md", "x", mode);
+        EXPECT_EQ(fs::status(dir / "written.md").permissions(), mode);
+        const auto created = dir / ("created-" + std::to_string(static_cast<int>(mode)) + ".md");
+        ASSERT_TRUE(AtomicFile::createExclusive(created, "x", mode));
+        EXPECT_EQ(fs::status(created).permissions(), mode);
+    }
+    ::umask(previous);
+}
+
+TEST(AtomicFileTest, WriteReplacesAndCreatesFolders) {
+    testing::TempDir dir;
+    AtomicFile::write(dir / "a/b/c.md", "first");
+    AtomicFile::write(dir / "a/b/c.md", "second");
+    EXPECT_EQ(AtomicFile::read(dir / "a/b/c.md"), "second");
+    EXPECT_EQ(entriesIn(dir / "a/b"), 1u);
+    EXPECT_THROW(AtomicFile::write(dir / "x/y.md", "z", fs::perms(0644), false), std::system_error);
+}
+
+TEST(AtomicFileTest, CreateExclusiveNeverReplaces) {
+    testing::TempDir dir;
+    EXPECT_TRUE(AtomicFile::createExclusive(dir / "once.md", "first"));
+    EXPECT_FALSE(AtomicFile::createExclusive(dir / "once.md", "second"));
+    EXPECT_EQ(dir.read("once.md"), "first");
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_FALSE(AtomicFile::createExclusive(dir / "folder", "x"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+TEST(AtomicFileTest, ReadRefusesWhatItCannotReturnWhole) {
+    testing::TempDir dir;
+    dir.write("ten.txt", "0123456789");
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(AtomicFile::read(dir / "missing.txt"), std::nullopt);
+    EXPECT_EQ(AtomicFile::read(dir / "ten.txt", 10), "0123456789");
+    EXPECT_THROW(AtomicFile::read(dir / "ten.txt", 9), std::system_error);
+    EXPECT_THROW(AtomicFile::read(dir / "folder"), std::system_error);
+    EXPECT_THROW(AtomicFile::read("/dev/zero", 1024), std::system_error);
+}
+
+}  // namespace
+}  // namespace tavlen

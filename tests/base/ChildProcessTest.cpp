@@ -1,0 +1,108 @@
+#include "base/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace tavlen {
+namespace {
+
+using namespace std::chrono_literals;
+
+ProcessOptions shell(const std::string& script) {
+    ProcessOptions options;
+    options.executable = "/bin/sh";
+    options.arguments = {"-c", script};
+    return options;
+}
+
+void writeAll(int fd, const std::string& text) {
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// Reads up to and including the next newline.
+std::string readLine(int fd) {
+    std::string line;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1) {
+        line += c;
+        if (c == '\n') break;
+    }
+    return line;
+}
+
+bool processEnds(pid_t pid) {
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const auto state = line.substr(line.rfind(')') + 2, 1);
+        if (state == "Z" || state == "X") return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST(ChildProcessTest, TalksThroughItsPipes) {
+    ProcessOptions options;
+    options.executable = "/bin/cat";
+    auto child = ChildProcess::start(options);
+    ASSERT_GT(child->pid(), 0);
+    EXPECT_EQ(::getpgid(child->pid()), child->pid());
+    for (const std::string line : {"first request\n", "second request\n"}) {
+        writeAll(child->stdinFd(), line);
+        EXPECT_EQ(readLine(child->stdoutFd()), line);
+    }
+    EXPECT_FALSE(child->tryWait());
+    child->closeStdin();
+    EXPECT_EQ(child->stdinFd(), -1);
+    EXPECT_EQ(child->wait(), (ProcessExit{0, 0}));
+    EXPECT_EQ(child->wait(), (ProcessExit{0, 0}));  // the exit is kept
+}
+
+TEST(ChildProcessTest, StopGroupEndsTheChildAndWhatItStarted) {
+    auto child = ChildProcess::start(shell("sleep 100 & echo $!; exec sleep 100"));
+    const pid_t grandchild = std::stoi(readLine(child->stdoutFd()));
+    EXPECT_FALSE(child->waitFor(10ms));
+    child->stopGroup(5s);
+    EXPECT_EQ(child->wait(), (ProcessExit{-1, SIGTERM}));
+    EXPECT_TRUE(processEnds(grandchild));
+    // Both ends of the output pipe are gone, so the reader sees its end.
+    char c;
+    EXPECT_EQ(::read(child->stdoutFd(), &c, 1), 0);
+}
+
+TEST(ChildProcessTest, DestructionStopsARunningGroup) {
+    pid_t pid = 0;
+    pid_t grandchild = 0;
+    {
+        auto options = shell("trap '' TERM; sleep 100 & echo $!; sleep 100; sleep 100");
+        options.stopGrace = 200ms;
+        auto child = ChildProcess::start(options);
+        pid = child->pid();
+        grandchild = std::stoi(readLine(child->stdoutFd()));
+    }
+    EXPECT_TRUE(processEnds(grandchild));
+    // Reaped, not left as a zombie: the pid no longer names a child of ours.
+    EXPECT_TRUE(processEnds(pid));
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+}
+
+TEST(ChildProcessTest, WriteToAChildThatWentAwayFailsWithoutKillingUs) {
+    auto child = ChildProcess::start(shell("exit 0"));
+    EXPECT_EQ(child->wait(), (ProcessExit{0, 0}));
+    const std::string text = "anyone there?";
+    EXPECT_EQ(::write(child->stdinFd(), text.data(), text.size()), -1);
+    EXPECT_EQ(errno, EPIPE);
+}
+
+}  // namespace
+}  // namespace tavlen

@@ -1,0 +1,215 @@
+#include "base/Process.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace tavlen {
+namespace {
+
+using namespace std::chrono_literals;
+
+ProcessOptions shell(const std::string& script) {
+    ProcessOptions options;
+    options.executable = "/bin/sh";
+    options.arguments = {"-c", script};
+    return options;
+}
+
+// True once `pid` has ended: no such process, or only a zombie left for its new parent to reap.
+// Waits generously, since the process may still be handling its signal.
+bool processEnds(pid_t pid) {
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const auto state = line.substr(line.rfind(')') + 2, 1);
+        if (state == "Z" || state == "X") return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+TEST(ProcessTest, DrainsBothOutputStreamsAtOnce) {
+    // Whichever stream a sequential reader left for later would fill its pipe and stall the child.
+    for (const auto* script : {"head -c 2000000 /dev/zero; head -c 2000000 /dev/zero >&2",
+                               "head -c 2000000 /dev/zero >&2; head -c 2000000 /dev/zero"}) {
+        const auto result = runProcess(shell(script));
+        EXPECT_EQ(result.exitCode, 0) << script;
+        EXPECT_EQ(result.standardOutput.size(), 2000000u) << script;
+        EXPECT_EQ(result.standardError.size(), 2000000u) << script;
+        EXPECT_FALSE(result.standardOutputTruncated || result.standardErrorTruncated);
+    }
+}
+
+TEST(ProcessTest, FeedsLargeInputWhileReadingOutput) {
+    std::string input;
+    for (int line = 0; input.size() < 3'000'000; ++line) input += "line " + std::to_string(line) + "\n";
+    ProcessOptions options;
+    options.executable = "/bin/cat";
+    options.standardInput = input;
+    const auto result = runProcess(options);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.standardOutput == input) << "got " << result.standardOutput.size() << " bytes";
+}
+
+TEST(ProcessTest, SurvivesAChildThatStopsReadingItsInput) {
+    // Writing to the closed pipe must fail with EPIPE rather than raise SIGPIPE here.
+    auto options = shell("head -c 5 >/dev/null; echo done");
+    options.standardInput = std::string(4'000'000, 'x');
+    const auto result = runProcess(options);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "done\n");
+}
+
+TEST(ProcessTest, ReportsExitCodesAndSignals) {
+    struct Case {
+        const char* script;
+        int exitCode;
+        int signal;
+    };
+    for (const auto& c : {Case{"exit 0", 0, 0}, Case{"exit 3", 3, 0}, Case{"exit 255", 255, 0},
+                          Case{"kill -TERM $$", -1, SIGTERM}, Case{"kill -KILL $$", -1, SIGKILL},
+                          Case{"kill -USR1 $$", -1, SIGUSR1}}) {
+        const auto result = runProcess(shell(c.script));
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.script;
+        EXPECT_EQ(result.signal, c.signal) << c.script;
+        EXPECT_FALSE(result.timedOut) << c.script;
+    }
+}
+
+TEST(ProcessTest, TimeLimitStopsTheWholeProcessGroup) {
+    struct Case {
+        const char* script;
+        int signal;
+    };
+    // The second group ignores SIGTERM and must be killed after the grace.
+    for (const auto& c : {Case{"sleep 100 & echo $!; sleep 100", SIGTERM},
+                          Case{"trap '' TERM; sleep 100 & echo $!; sleep 100; sleep 100", SIGKILL}}) {
+        auto options = shell(c.script);
+        options.timeLimit = 300ms;
+        options.stopGrace = 300ms;
+        const auto result = runProcess(options);
+        EXPECT_TRUE(result.timedOut) << c.script;
+        EXPECT_EQ(result.signal, c.signal) << c.script;
+        const pid_t grandchild = std::stoi(result.standardOutput);
+        ASSERT_GT(grandchild, 1);
+        EXPECT_TRUE(processEnds(grandchild)) << c.script;
+    }
+}
+
+TEST(ProcessTest, TimeLimitAlsoCoversAChildThatClosedItsOutput) {
+    auto options = shell("exec >&- 2>&-; sleep 100");
+    options.timeLimit = 300ms;
+    const auto result = runProcess(options);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.signal, SIGTERM);
+}
+
+TEST(ProcessTest, QuickChildIsNotReportedAsTimedOut) {
+    auto options = shell("echo fine");
+    options.timeLimit = 60s;
+    const auto result = runProcess(options);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "fine\n");
+}
+
+TEST(ProcessTest, RefusesWhatCannotBeStarted) {
+    testing::TempDir folder;
+    const auto notExecutable = folder.write("script.sh", "#!/bin/sh\necho hi\n");
+    struct Case {
+        ProcessOptions options;
+        std::errc error;
+    };
+    ProcessOptions relative;
+    relative.executable = "bin/sh";
+    ProcessOptions bare;
+    bare.executable = "sh";
+    ProcessOptions missing;
+    missing.executable = "/nonexistent/tool";
+    ProcessOptions plainFile;
+    plainFile.executable = notExecutable;
+    ProcessOptions missingFolder = shell("true");
+    missingFolder.workingFolder = folder / "gone";
+    ProcessOptions nulArgument = shell(std::string("echo a\0b", 8));
+    ProcessOptions badVariable = shell("true");
+    badVariable.environment["A=B"] = "c";
+    for (const auto& c : {Case{relative, std::errc::invalid_argument}, Case{bare, std::errc::invalid_argument},
+                          Case{missing, std::errc::no_such_file_or_directory},
+                          Case{plainFile, std::errc::permission_denied},
+                          Case{missingFolder, std::errc::no_such_file_or_directory},
+                          Case{nulArgument, std::errc::invalid_argument},
+                          Case{badVariable, std::errc::invalid_argument}}) {
+        try {
+            runProcess(c.options);
+            ADD_FAILURE() << "started " << c.options.executable;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::make_error_code(c.error)) << c.options.executable << ": " << error.what();
+        }
+    }
+}
+
+TEST(ProcessTest, PassesArgumentsEnvironmentAndFolderUnchanged) {
+    testing::TempDir folder;
+    ProcessOptions options;
+    options.executable = "/bin/sh";
+    // No shell stands between us and the program: these reach it literally.
+    options.arguments = {"-c", "printf '%s|' \"$@\"; printf '%s|%s|%s' \"$TAVLEN_PROBE\" \"$HOME\" \"$(pwd)\"", "sh",
+                         "two words", "$HOME", "; rm -rf x", "", "日本語"};
+    options.environment = {{"TAVLEN_PROBE", "probe value"}, {"HOME", "/replaced"}};
+    options.workingFolder = folder.path();
+    const auto result = runProcess(options);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput,
+              "two words|$HOME|; rm -rf x||日本語|probe value|/replaced|" + folder.path().string());
+}
+
+TEST(ProcessTest, ChildInheritsNoDescriptorsAndNoIgnoredSignals) {
+    // A descriptor opened without O_CLOEXEC, as careless code elsewhere in the process might.
+    const int stray = ::fcntl(::open("/dev/null", O_RDONLY), F_DUPFD, 100);
+    ASSERT_GE(stray, 100);
+    ProcessOptions options;
+    options.executable = "/bin/ls";
+    options.arguments = {"/proc/self/fd"};
+    const auto listing = runProcess(options);
+    ::close(stray);
+    std::istringstream lines(listing.standardOutput);
+    std::set<std::string> descriptors;
+    for (std::string line; std::getline(lines, line);) descriptors.insert(line);
+    // 0-2 are the pipes; 3 is the folder ls itself opened to list.
+    EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2", "3"}));
+
+    // This process ignores SIGPIPE; a child must not, or `producer | head` would never end.
+    // Only the classic signals: the C library's spawn leaves its two internal real-time
+    // signals (32, 33) ignored and offers no way to reset them.
+    const auto status = runProcess(shell("sed -n 's/^SigIgn:\t//p' /proc/self/status"));
+    ASSERT_FALSE(status.standardOutput.empty());
+    EXPECT_EQ(std::stoull(status.standardOutput, nullptr, 16) & 0x7fffffffull, 0u) << status.standardOutput;
+}
+
+TEST(ProcessTest, KeepsOnlyTheOutputLimitAndStillDrainsTheRest) {
+    auto options = shell("head -c 3000000 /dev/zero; echo small >&2");
+    options.outputLimit = 1000;
+    const auto result = runProcess(options);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput.size(), 1000u);
+    EXPECT_TRUE(result.standardOutputTruncated);
+    EXPECT_EQ(result.standardError, "small\n");
+    EXPECT_FALSE(result.standardErrorTruncated);
+}
+
+}  // namespace
+}  // namespace tavlen

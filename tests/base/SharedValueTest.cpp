@@ -1,0 +1,195 @@
+#include "base/AtomicFile.h"
+#include "base/MainThread.h"
+#include "base/ManualExecutor.h"
+#include "base/Preferences.h"
+#include "base/SharedFile.h"
+#include "base/SharedPreference.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace tavlen {
+
+enum class Shade { light, dark };
+
+template <>
+struct RawText<Shade> {
+    static std::string raw(Shade s) { return s == Shade::light ? "Light" : "Dark"; }
+    static std::optional<Shade> fromRaw(std::string_view text) {
+        if (text == "Light") return Shade::light;
+        if (text == "Dark") return Shade::dark;
+        return std::nullopt;
+    }
+};
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Installs a manual main loop for the test and pumps it on request.
+class MainLoop {
+public:
+    MainLoop() : executor_(std::make_shared<ManualExecutor>()) { MainThread::install(executor_); }
+    ~MainLoop() { MainThread::install(std::make_shared<ManualExecutor>()); }
+    // Pumps until `condition` holds or the timeout passes.
+    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            executor_->waitForJob(20ms);
+            executor_->runUntilIdle();
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<ManualExecutor> executor_;
+};
+
+FileCoding<json> jsonCoding() {
+    return {[](const json& value) { return value.dump(); },
+            [](std::string_view bytes) -> std::optional<json> {
+                auto parsed = json::parse(bytes, nullptr, false);
+                if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
+                return parsed;
+            }};
+}
+
+class SharedPreferenceTest : public ::testing::Test {
+protected:
+    testing::ScopedXdgHome home;
+    MainLoop loop;
+    json storedFile() { return json::parse(home.root().read("config/tavlen/preferences.json")); }
+};
+
+TEST_F(SharedPreferenceTest, BindingStoresDefaultsForMissingKeysAndValuesOfAnotherKind) {
+    home.root().write("config/tavlen/preferences.json", R"({"focus_duration": "25", "auto_start": false})");
+    auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
+    auto shortBreak = sharedPreference<std::int64_t>("short_break_duration", 5);
+    auto autoStart = sharedPreference<bool>("auto_start", true);
+    EXPECT_EQ(focus.get(), 25);
+    EXPECT_EQ(shortBreak.get(), 5);
+    EXPECT_FALSE(autoStart.get());
+    const auto stored = storedFile();
+    EXPECT_EQ(stored["focus_duration"], 25);
+    EXPECT_EQ(stored["short_break_duration"], 5);
+    EXPECT_EQ(stored["auto_start"], false);
+}
+
+TEST_F(SharedPreferenceTest, AnUnknownEnumTextReadsTheDefaultAndStaysStored) {
+    home.root().write("config/tavlen/preferences.json", R"({"theme": "light", "other": "Light"})");
+    EXPECT_EQ(sharedPreference<Shade>("theme", Shade::dark).get(), Shade::dark);
+    EXPECT_EQ(sharedPreference<Shade>("other", Shade::dark).get(), Shade::light);
+    EXPECT_EQ(storedFile()["theme"], "light");
+}
+
+TEST_F(SharedPreferenceTest, AWriteThroughOneHolderIsSeenByEveryHolderAtOnce) {
+    auto first = sharedPreference<std::int64_t>("focus_duration", 25);
+    auto second = sharedPreference<std::int64_t>("focus_duration", 25);
+    first.set(50);
+    EXPECT_EQ(second.get(), 50);
+    // A direct write into the preferences is taken over before it returns.
+    Preferences::standard().set("focus_duration", 15);
+    EXPECT_EQ(first.get(), 15);
+    EXPECT_EQ(storedFile()["focus_duration"], 15);
+}
+
+TEST_F(SharedPreferenceTest, ObserversAreToldOnTheMainThread) {
+    auto value = sharedPreference<std::string>("openai_model", "gpt-4o");
+    std::vector<std::string> seen;
+    auto observing = value.observe([&](const std::string& model) { seen.push_back(model); });
+    std::thread([&] { value.set("gpt-4o-mini"); }).join();
+    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, std::vector<std::string>{"gpt-4o-mini"});
+}
+
+TEST_F(SharedPreferenceTest, TheFileIsReadableOnlyByItsOwnerAndAnUnreadableOneIsKeptAside) {
+    home.root().write("config/tavlen/preferences.json", "{not json");
+    auto key = sharedPreference<std::string>("openai_api_key", "");
+    key.set("secret");
+    struct stat info {};
+    ASSERT_EQ(::stat((home.configHome() / "tavlen/preferences.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(home.root().read("config/tavlen/preferences.json.unreadable-1"), "{not json");
+    EXPECT_EQ(storedFile()["openai_api_key"], "secret");
+}
+
+class SharedFileTest : public ::testing::Test {
+protected:
+    testing::TempDir folder;
+    MainLoop loop;
+    std::filesystem::path file() const { return folder / "data/items.json"; }
+    std::shared_ptr<FileStorage<json>> storage(const Shared<json>& shared) {
+        return std::static_pointer_cast<FileStorage<json>>(shared.storage());
+    }
+};
+
+TEST_F(SharedFileTest, OneValuePerFileWrittenAtOnceCreatingTheFolder) {
+    auto first = sharedFile<json>(file(), json::array(), jsonCoding());
+    auto second = sharedFile<json>(file(), json::array(), jsonCoding());
+    EXPECT_EQ(first.storage(), second.storage());
+    first.set(json::array({1}));
+    EXPECT_EQ(second.get(), json::array({1}));
+    ASSERT_TRUE(loop.runUntil([&] { return storage(first)->writeCount() == 1; }));
+    EXPECT_EQ(folder.read("data/items.json"), "[1]");
+}
+
+TEST_F(SharedFileTest, AHundredChangesWithinASecondGiveAtMostTwoWritesAndTheLastValue) {
+    auto items = sharedFile<json>(file(), json::array(), jsonCoding());
+    for (int i = 0; i < 100; ++i) {
+        items.withLock([i](json& value) { value.push_back(i); });
+    }
+    ASSERT_TRUE(loop.runUntil([&] { return storage(items)->writeCount() >= 1; }));
+    // The throttled write comes about a second after the first one.
+    ASSERT_TRUE(loop.runUntil([&] { return json::parse(folder.read("data/items.json")).size() == 100; }));
+    EXPECT_LE(storage(items)->writeCount(), 2u);
+}
+
+TEST_F(SharedFileTest, FlushWritesThePendingChangeAtOnce) {
+    auto items = sharedFile<json>(file(), json::array(), jsonCoding());
+    items.set(json::array({1}));
+    ASSERT_TRUE(loop.runUntil([&] { return storage(items)->writeCount() == 1; }));
+    items.set(json::array({2}));
+    flushSharedFiles();
+    EXPECT_EQ(folder.read("data/items.json"), "[2]");
+}
+
+TEST_F(SharedFileTest, AWriteByAnotherProcessReachesAnObserverOnTheMainThread) {
+    auto items = sharedFile<json>(file(), json::array(), jsonCoding());
+    std::vector<json> seen;
+    auto observing = items.observe([&](const json& value) { seen.push_back(value); });
+    const auto command = "printf '[7,8]' > " + file().string() + ".tmp && mv " + file().string() + ".tmp " +
+                         file().string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back(), json::array({7, 8}));
+    EXPECT_EQ(items.get(), json::array({7, 8}));
+    // A write that cannot be read is not taken over.
+    ASSERT_EQ(std::system(("printf 'oops' > " + file().string()).c_str()), 0);
+    items.set(json::array({9}));
+    flushSharedFiles();
+    EXPECT_EQ(folder.read("data/items.json"), "[9]");
+    EXPECT_EQ(folder.read("data/items.json.unreadable-1"), "oops");
+}
+
+TEST_F(SharedFileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
+    folder.write("data/items.json", "[1, 2");
+    auto items = sharedFile<json>(file(), json::array(), jsonCoding());
+    EXPECT_EQ(items.get(), json::array());
+    EXPECT_EQ(folder.read("data/items.json"), "[1, 2");
+    items.set(json::array({3}));
+    flushSharedFiles();
+    EXPECT_EQ(folder.read("data/items.json"), "[3]");
+    EXPECT_EQ(folder.read("data/items.json.unreadable-1"), "[1, 2");
+}
+
+}  // namespace
+}  // namespace tavlen
