@@ -1,6 +1,7 @@
 #include "ui/DesktopApp.h"
 
 #include "base/MainThread.h"
+#include "base/SharedFile.h"
 #include "ui/PopupWindow.h"
 #include "ui/QtExecutor.h"
 #include "ui/TabsView.h"
@@ -30,6 +31,8 @@ int runDesktopApplication(int argc, char** argv) {
         QApplication::setQuitOnLastWindowClosed(true);
         popup.show();
     }
+    // Changes that wait for their throttled write reach the disk before the process ends.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { flushSharedFiles(); });
     return QApplication::exec();
 }
 
