@@ -62,13 +62,15 @@ ProcessResult runProcess(const ProcessOptions& options) {
     for (const int fd : {child->stdinFd(), child->stdoutFd(), child->stderrFd()})
         if (fd >= 0) setNonBlocking(fd);
 
-    const auto deadline = options.timeLimit ? std::optional(Clock::now() + *options.timeLimit) : std::nullopt;
+    // A plain time point and a flag: an optional one trips a false "maybe uninitialized" at -O3.
+    const bool limited = options.timeLimit.has_value();
+    const auto deadline = Clock::now() + options.timeLimit.value_or(std::chrono::milliseconds(0));
     auto millisecondsLeft = [&]() -> int {
-        if (!deadline) return -1;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (!limited) return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
     };
-    auto timeIsUp = [&] { return deadline && Clock::now() >= *deadline; };
+    auto timeIsUp = [&] { return limited && Clock::now() >= deadline; };
 
     while ((output.open || error.open || child->stdinFd() >= 0) && !timeIsUp()) {
         pollfd fds[3];
@@ -99,7 +101,7 @@ ProcessResult runProcess(const ProcessOptions& options) {
     std::optional<ProcessExit> exit;
     if (!output.open && !error.open) exit = child->tryWait();
     if (!exit && !timeIsUp()) {
-        if (!deadline) {
+        if (!limited) {
             exit = child->wait();
         } else {
             // The child closed its output but may still be running.

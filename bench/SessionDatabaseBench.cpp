@@ -1,0 +1,166 @@
+// getRecords for one week and getDailySummaries for one year on 100,000 sessions, each
+// against the same SQL stepped through the SQLite C API, which reads the columns and
+// decodes nothing: the ratio is the cost of turning rows into records and summaries.
+// getRecords for the year splits the summaries' cost into decoding and summing.
+
+#include "base/DateFormat.h"
+#include "base/LocalCalendar.h"
+#include "storage/AppDatabase.h"
+#include "storage/SessionRecordRow.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace tavlen;
+
+constexpr int sessionCount = 100000;
+
+struct Fixture {
+    std::filesystem::path folder;
+    std::shared_ptr<AppDatabase> database;
+    DateRange week;
+    DateRange year;
+
+    Fixture() {
+        setenv("TZ", "Europe/Berlin", 1);
+        char pattern[] = "/tmp/tavlen-bench-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
+        database = AppDatabase::open(folder);
+        const auto calendar = LocalCalendar::current();
+        // Three years of sessions, one every ~16 minutes, 25 minutes long.
+        const Date first = *calendar.date(2021, 1, 1);
+        const double spacing = 3 * 365 * 86400.0 / sessionCount;
+        std::mt19937_64 random(42);
+        SQLite::Database connection(database->path(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(connection);
+        SQLite::Statement insert(connection, std::string("INSERT INTO session_record (") + SessionRecordRow::columns +
+                                                 ") VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < sessionCount; ++i) {
+            const Date start = first + i * spacing;
+            const auto task = random() % 20;
+            SessionRecord record{.id = Uuid::random(),
+                                 .taskID = task == 0 ? std::nullopt : std::optional(Uuid::fromInt(task)),
+                                 .taskTitle = "Task " + std::to_string(task),
+                                 .startTime = start,
+                                 .endTime = start + 25 * 60.0,
+                                 .sessionType = i % 3 == 0 ? SessionType::pomodoro(25, BreakType::shortBreak)
+                                                           : SessionType::freeForm(),
+                                 .activities = {}};
+            if (i % 10 == 0) {
+                for (int a = 0; a < 2; ++a) {
+                    record.activities.push_back(WorkActivity{.id = Uuid::random(),
+                                                             .title = "Commit " + std::to_string(a),
+                                                             .detail = "src/feature/File.cpp changed",
+                                                             .timestamp = start + 60.0 * a,
+                                                             .sourceIdentifier = "git:" + std::to_string(i * 2 + a)});
+                }
+            }
+            SessionRecordRow::fromRecord(record).bind(insert);
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+        const Date weekStart = calendar.startOfWeek(*calendar.date(2022, 6, 15));
+        week = DateRange{weekStart, calendar.addingDays(weekStart, 7) - 0.001};
+        const Date yearStart = *calendar.date(2022, 1, 1);
+        year = DateRange{yearStart, *calendar.date(2023, 1, 1) - 0.001};
+    }
+    ~Fixture() {
+        database.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+// The range query of the database, stepped with the C API; every column read.
+void rawRangeQuery(benchmark::State& state, const DateRange& range) {
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(fixture().database->path().c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    const std::string sql = std::string("SELECT ") + SessionRecordRow::columns +
+                            " FROM session_record WHERE startTime <= ? AND (endTime >= ? OR endTime IS NULL)"
+                            " ORDER BY startTime DESC";
+    const auto upper = DateFormat::databaseText(range.upperBound);
+    const auto lower = DateFormat::databaseText(range.lowerBound);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, upper.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, lower.c_str(), -1, SQLITE_TRANSIENT);
+        std::size_t bytes = 0;
+        rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < 7; ++column) {
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+            }
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    sqlite3_close(connection);
+}
+
+void BM_GetRecordsWeek(benchmark::State& state) {
+    auto& f = fixture();
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const auto records = f.database->getRecords(f.week);
+        count = records.size();
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.counters["rows"] = static_cast<double>(count);
+}
+
+void BM_RawRangeQueryWeek(benchmark::State& state) { rawRangeQuery(state, fixture().week); }
+
+void BM_GetDailySummariesYear(benchmark::State& state) {
+    auto& f = fixture();
+    std::size_t days = 0;
+    for (auto _ : state) {
+        const auto summaries = f.database->getDailySummaries(f.year);
+        days = summaries.size();
+        benchmark::DoNotOptimize(days);
+    }
+    state.counters["days"] = static_cast<double>(days);
+}
+
+void BM_RawRangeQueryYear(benchmark::State& state) { rawRangeQuery(state, fixture().year); }
+
+void BM_GetRecordsYear(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        const auto records = f.database->getRecords(f.year);
+        benchmark::DoNotOptimize(records.data());
+    }
+}
+BENCHMARK(BM_GetRecordsYear)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_GetRecordsWeek)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawRangeQueryWeek)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetDailySummariesYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRangeQueryYear)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

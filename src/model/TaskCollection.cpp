@@ -1,0 +1,38 @@
+#include "model/TaskCollection.h"
+
+#include "model/JsonError.h"
+#include "model/JsonText.h"
+
+#include <vector>
+
+namespace tavlen {
+
+Json taskCollectionToJson(const TaskCollection& tasks) {
+    Json array = Json::array();
+    for (const auto& task : tasks) array.push_back(task.toJson());
+    return array;
+}
+
+TaskCollection taskCollectionFromJson(const Json& json) {
+    if (!json.is_array()) throw JsonError(std::string("tasks: expected an array, found ") + json.type_name());
+    std::vector<TavlenTask> tasks;
+    tasks.reserve(json.size());
+    for (std::size_t index = 0; index < json.size(); ++index) {
+        try {
+            tasks.push_back(TavlenTask::fromJson(json[index]));
+        } catch (const JsonError& error) {
+            throw JsonError("task " + std::to_string(index) + ": " + error.what());
+        }
+    }
+    auto collection = TaskCollection::fromElements(std::move(tasks));
+    if (!collection) throw JsonError("tasks: two tasks share one id");
+    return std::move(*collection);
+}
+
+std::string encodeTaskCollection(const TaskCollection& tasks) {
+    return JsonText::compact(taskCollectionToJson(tasks));
+}
+
+TaskCollection decodeTaskCollection(std::string_view text) { return taskCollectionFromJson(JsonText::parse(text)); }
+
+}  // namespace tavlen

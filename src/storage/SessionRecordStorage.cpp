@@ -1,0 +1,37 @@
+#include "storage/SessionRecordStorage.h"
+
+#include "storage/AppDatabase.h"
+
+namespace tavlen {
+
+SessionRecordStorage SessionRecordStorage::liveValue() { return over(AppDatabase::shared()); }
+
+SessionRecordStorage SessionRecordStorage::over(std::shared_ptr<AppDatabase> database) {
+    return SessionRecordStorage{
+        .getRecords = [database](const std::optional<DateRange>& range) { return database->getRecords(range); },
+        .getRecordsForDate = [database](Date date) { return database->getRecordsForDate(date); },
+        .startRecord = [database](const SessionRecord& record) { database->startRecord(record); },
+        .endRecord = [database](const Uuid& id, Date endTime) { database->endRecord(id, endTime); },
+        .addActivities = [database](const Uuid& sessionID, const std::vector<WorkActivity>& activities) {
+            return database->addActivities(sessionID, activities);
+        },
+        .addActivitiesToDate = [database](Date date, const std::vector<WorkActivity>& activities) {
+            return database->addActivitiesToDate(date, activities);
+        },
+        .getDailySummaries = [database](const DateRange& range) { return database->getDailySummaries(range); },
+    };
+}
+
+SessionRecordStorage SessionRecordStorage::testValue() {
+    return SessionRecordStorage{
+        .getRecords = [](const std::optional<DateRange>&) { return std::vector<SessionRecord>(); },
+        .getRecordsForDate = [](Date) { return std::vector<SessionRecord>(); },
+        .startRecord = [](const SessionRecord&) {},
+        .endRecord = [](const Uuid&, Date) {},
+        .addActivities = [](const Uuid&, const std::vector<WorkActivity>&) { return std::int64_t{0}; },
+        .addActivitiesToDate = [](Date, const std::vector<WorkActivity>&) { return std::int64_t{0}; },
+        .getDailySummaries = [](const DateRange&) { return std::map<Date, DailySummary>(); },
+    };
+}
+
+}  // namespace tavlen

@@ -1,0 +1,106 @@
+#include "SessionDatabaseFixture.h"
+
+#include "base/AppPaths.h"
+#include "storage/SessionRecordStorage.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <thread>
+
+namespace tavlen::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class SessionRecordStorageTest : public SessionDatabaseFixture {};
+
+TEST_F(SessionRecordStorageTest, testValueNeverFailsAndTouchesNothing) {
+    const auto storage = SessionRecordStorage::testValue();
+    const auto record = freeForm(1, Date(0), std::nullopt);
+    storage.startRecord(record);
+    storage.startRecord(record);
+    storage.endRecord(record.id, Date(60));
+    EXPECT_THAT(storage.getRecords(std::nullopt), IsEmpty());
+    EXPECT_THAT(storage.getRecordsForDate(Date(0)), IsEmpty());
+    EXPECT_EQ(storage.addActivities(record.id, {activity(2, Date(1), "a")}), 0);
+    EXPECT_EQ(storage.addActivitiesToDate(Date(0), {activity(2, Date(1), "a")}), 0);
+    EXPECT_THAT(storage.getDailySummaries(DateRange{Date(0), Date(86400)}), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(folder / AppDatabase::fileName));
+}
+
+TEST_F(SessionRecordStorageTest, liveOperationsPassThroughToTheDatabase) {
+    const auto storage = SessionRecordStorage::over(openDatabase());
+    const Date day = berlin(2024, 5, 14);
+    now = day + 86400;
+    const auto record = freeForm(1, day + 3600, std::nullopt, Uuid::fromInt(7));
+    storage.startRecord(record);
+    // The database's own error comes back unchanged.
+    EXPECT_THROW(storage.startRecord(record), SQLite::Exception);
+    EXPECT_NO_THROW(storage.endRecord(Uuid::fromInt(2), day));
+    storage.endRecord(record.id, day + 7200);
+    EXPECT_EQ(storage.addActivities(record.id, {activity(3, day + 4000, "a")}), 1);
+    EXPECT_EQ(storage.addActivitiesToDate(day, {activity(4, day + 5000, "b"), activity(5, day + 9000, "c")}), 2);
+    EXPECT_THAT(idsOf(storage.getRecords(DateRange{day, day + 86399})), ElementsAre(Uuid::fromInt(1000), record.id));
+    EXPECT_EQ(storage.getRecordsForDate(day + 10).size(), 2u);
+    const auto summaries = storage.getDailySummaries(DateRange{day, day + 86399});
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries.at(day).totalFocusMinutes, 60 + 15);
+}
+
+TEST_F(SessionRecordStorageTest, callsFromManyThreadsAtOnceAreCarriedOutOneAtATime) {
+    const auto storage = SessionRecordStorage::over(openDatabase());
+    constexpr int threadCount = 4;
+    constexpr int perThread = 10;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) {
+                try {
+                    const auto id = static_cast<std::uint64_t>(t * perThread + i + 1);
+                    storage.startRecord(freeForm(id, Date(id), std::nullopt));
+                    storage.endRecord(Uuid::fromInt(id), Date(id + 60.0));
+                    storage.addActivities(Uuid::fromInt(id), {activity(id, Date(id), "s" + std::to_string(id))});
+                    storage.getRecords(DateRange{Date(0), Date(id)});
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
+    const auto records = storage.getRecords(std::nullopt);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(threadCount * perThread));
+    for (const auto& record : records) {
+        EXPECT_TRUE(record.endTime);
+        EXPECT_EQ(record.activities.size(), 1u);
+    }
+}
+
+TEST_F(SessionRecordStorageTest, liveValueOpensTheOneDatabaseOnce) {
+    ScopedXdgHome home;
+    const auto first = SessionRecordStorage::liveValue();
+    const auto second = SessionRecordStorage::liveValue();
+    EXPECT_EQ(AppDatabase::shared()->path(), home.dataHome() / "tavlen" / "tavlen.sqlite");
+    EXPECT_TRUE(std::filesystem::exists(AppDatabase::shared()->path()));
+    first.startRecord(freeForm(1, Date(0), Date(60)));
+    EXPECT_EQ(second.getRecords(std::nullopt).size(), 1u);
+}
+
+TEST(AppDatabaseSharedTest, stopsTheProcessWhenTheDatabaseCannotBeOpened) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempDir root;
+            const auto blocker = root.write("data", "a file where the data folder should be");
+            setenv("XDG_DATA_HOME", blocker.c_str(), 1);
+            AppDatabase::shared();
+        },
+        ::testing::ExitedWithCode(1), "^Database initialization failed: .+");
+}
+
+}  // namespace
+}  // namespace tavlen::testing

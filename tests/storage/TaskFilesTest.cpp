@@ -1,0 +1,94 @@
+#include "base/MainThread.h"
+#include "base/ManualExecutor.h"
+#include "base/SharedFile.h"
+#include "base/SharedPreference.h"
+#include "storage/ObsidianConfigClient.h"
+#include "storage/TaskFiles.h"
+#include "storage/TaskStorageClient.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace tavlen {
+namespace {
+
+TavlenTask task(std::uint64_t n, const std::string& title) {
+    TavlenTask t;
+    t.id = Uuid::fromInt(n);
+    t.title = title;
+    return t;
+}
+
+std::vector<std::string> titles(const TaskCollection& tasks) {
+    std::vector<std::string> result;
+    for (const auto& t : tasks) result.push_back(t.title);
+    return result;
+}
+
+class TaskFilesTest : public ::testing::Test {
+protected:
+    testing::ScopedXdgHome home;
+    std::shared_ptr<ManualExecutor> main = std::make_shared<ManualExecutor>();
+    void SetUp() override { MainThread::install(main); }
+    void TearDown() override { MainThread::install(std::make_shared<ManualExecutor>()); }
+    std::string tasksFile() const { return home.root().read("data/tasks.json"); }
+};
+
+TEST_F(TaskFilesTest, TheTaskListAndTheStorageClientShareOneValueWrittenCompact) {
+    auto list = TaskFiles::tasks();
+    const auto client = TaskStorageClient::liveValue();
+    client.addTask(task(1, "a/b"));
+    client.addTask(task(2, "second"));
+    client.addTask(task(3, "third"));
+    EXPECT_EQ(titles(list.get()), (std::vector<std::string>{"a/b", "second", "third"}));
+
+    auto changed = task(2, "second, changed");
+    client.updateTask(changed);
+    client.addTask(task(1, "first again"));  // present: replaced in place, count kept
+    client.updateTask(task(4, "fourth"));    // absent: appended
+    EXPECT_EQ(titles(client.getTasks()), (std::vector<std::string>{"first again", "second, changed", "third", "fourth"}));
+
+    flushSharedFiles();
+    const auto written = tasksFile();
+    EXPECT_EQ(written.find('\n'), std::string::npos);
+    EXPECT_EQ(written.find(": "), std::string::npos);
+    EXPECT_EQ(decodeTaskCollection(written), list.get());
+}
+
+TEST_F(TaskFilesTest, AnUnreadableTaskFileStartsEmptyAndIsKeptAsideBeforeTheFirstWrite) {
+    const std::string broken = R"([{"id":"not-a-uuid","title":"x"}])";
+    home.root().write("data/tasks.json", broken);
+    auto list = TaskFiles::tasks();
+    EXPECT_TRUE(list.get().empty());
+    EXPECT_EQ(tasksFile(), broken);  // binding alone never touches the file
+    list.withLock([](TaskCollection& tasks) { tasks.append(task(1, "new")); });
+    flushSharedFiles();
+    EXPECT_EQ(home.root().read("data/tasks.json.unreadable-1"), broken);
+    EXPECT_EQ(titles(decodeTaskCollection(tasksFile())), std::vector<std::string>{"new"});
+}
+
+TEST_F(TaskFilesTest, TheArchiveIsAFileOfItsOwnBesideTheList) {
+    auto archive = TaskFiles::archivedTasks();
+    archive.withLock([](TaskCollection& tasks) { tasks.append(task(9, "old")); });
+    flushSharedFiles();
+    EXPECT_EQ(titles(decodeTaskCollection(home.root().read("data/archived_tasks.json"))),
+              std::vector<std::string>{"old"});
+    EXPECT_TRUE(TaskFiles::tasks().get().empty());
+}
+
+TEST_F(TaskFilesTest, TheVaultPathClientReadsTheSettingInForce) {
+    const auto client = ObsidianConfigClient::liveValue();
+    EXPECT_EQ(client.getVaultPath(), "");
+    sharedPreference<std::string>("obsidian_vault_path", "").set("/home/me/vault");
+    EXPECT_EQ(client.getVaultPath(), "/home/me/vault");
+}
+
+TEST(TaskStorageTestValues, TouchNothing) {
+    const auto tasks = TaskStorageClient::testValue();
+    tasks.addTask(task(1, "x"));
+    EXPECT_TRUE(tasks.getTasks().empty());
+    EXPECT_EQ(ObsidianConfigClient::testValue().getVaultPath(), "");
+}
+
+}  // namespace
+}  // namespace tavlen
