@@ -172,7 +172,8 @@ private:
                     std::fprintf(stderr, "tavlen: an effect failed\n");
                 }
             }
-            if (activity) activity->end();
+            // Posted before the thread counts as idle, so that whoever waits for idle
+            // effects finds the completion already queued.
             executor->post([weak, serial, onDone] {
                 if (auto self = weak.lock()) {
                     if (auto found = self->threads_.find(serial); found != self->threads_.end()) {
@@ -182,6 +183,7 @@ private:
                     onDone();
                 }
             });
+            if (activity) activity->end();
         })});
     }
 

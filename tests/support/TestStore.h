@@ -97,6 +97,14 @@ public:
         settle();
     }
 
+    // Lets every effect run until it has finished or sleeps on the clock, handling the
+    // completions and deliveries they post (also effects that send no action).
+    void letEffectsRun() {
+        do {
+            clock_->activity()->waitUntilIdle(std::chrono::seconds(10));
+        } while (executor_->runUntilIdle() > 0);
+    }
+
     // The pending received actions, for tests that count them.
     std::size_t pendingCount() {
         settle();
@@ -108,9 +116,7 @@ public:
     void finish(Location where = Location::current()) {
         if (finished_) return;
         finished_ = true;
-        settle();
-        clock_->activity()->waitUntilIdle(std::chrono::milliseconds(500));
-        settle();
+        letEffectsRun();
         if (exhaustive && hasPending()) fail(where, "actions were received but not handled: " + describePending());
         if (exhaustive && store_->runningEffects() > 0) {
             fail(where, std::to_string(store_->runningEffects()) + " effect(s) still running at the end of the test");

@@ -1,0 +1,31 @@
+#include "ui/notifications/FakeNotificationServer.h"
+
+namespace tavlen::testing {
+
+namespace {
+const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
+const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+}  // namespace
+
+bool FakeNotificationServer::registerOn(QDBusConnection connection) {
+    connection_ = connection;
+    return connection_.registerObject(objectPath, this, QDBusConnection::ExportAllSlots) &&
+           connection_.registerService(serviceName);
+}
+
+void FakeNotificationServer::unregister() {
+    connection_.unregisterService(serviceName);
+    connection_.unregisterObject(objectPath);
+}
+
+uint FakeNotificationServer::Notify(const QString& appName, uint replacesID, const QString&, const QString& summary,
+                                    const QString& body, const QStringList& actions, const QVariantMap& hints,
+                                    int expireTimeout) {
+    const uint id = replacesID != 0 ? replacesID : ++lastID_;
+    requests_.push_back({appName, replacesID, summary, body, actions, hints, expireTimeout, id});
+    return id;
+}
+
+QStringList FakeNotificationServer::GetCapabilities() { return {QStringLiteral("body")}; }
+
+}  // namespace tavlen::testing
