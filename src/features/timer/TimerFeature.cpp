@@ -18,14 +18,6 @@ namespace {
 using Action = TimerFeature::Action;
 using E = Effect<Action>;
 
-std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference)) {
-        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    }
-    return difference;
-}
-
 // Lengths come from settings and tasks: a huge one must not overflow.
 std::int64_t secondsOf(std::int64_t minutes) { return saturatingMultiply(minutes, 60); }
 
