@@ -1,0 +1,263 @@
+#include "clients/ObsidianVault.h"
+
+#include "base/AtomicFile.h"
+#include "base/LocalCalendar.h"
+#include "base/UnicodeText.h"
+#include "base/Utf8.h"
+#include "base/VaultPath.h"
+#include "clients/CanvasData.h"
+#include "clients/ObsidianError.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace tavlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto defaultNoteMode =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    if (!Utf8::isValid(a) || !Utf8::isValid(b)) return false;
+    return UnicodeText::nfc(a) == UnicodeText::nfc(b);
+}
+
+// What follows `prefix` in `text` when `text` begins with it, compared character by
+// character as the user sees them (a combining mark after the prefix makes no match).
+std::optional<std::string_view> restAfterPrefix(std::string_view text, std::string_view prefix) {
+    if (prefix.empty()) return text;
+    if (!Utf8::isValid(text) || !Utf8::isValid(prefix)) {
+        if (!text.starts_with(prefix)) return std::nullopt;
+        return text.substr(prefix.size());
+    }
+    const auto head = UnicodeText::prefixGraphemes(text, UnicodeText::graphemeCount(prefix));
+    if (!canonicallyEqual(head, prefix)) return std::nullopt;
+    return text.substr(head.size());
+}
+
+bool endsWithCanonically(std::string_view text, std::string_view suffix) {
+    if (!Utf8::isValid(text) || !Utf8::isValid(suffix)) return text.ends_with(suffix);
+    const auto textLength = UnicodeText::graphemeCount(text);
+    const auto suffixLength = UnicodeText::graphemeCount(suffix);
+    if (suffixLength > textLength) return false;
+    const auto head = UnicodeText::prefixGraphemes(text, textLength - suffixLength);
+    return canonicallyEqual(text.substr(head.size()), suffix);
+}
+
+bool isHidden(const fs::path& path) {
+    const auto name = path.filename().string();
+    return !name.empty() && name.front() == '.';
+}
+
+std::optional<Date> modificationDate(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return Date::fromUnix(static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
+}
+
+// Calls `visit(entry, relativePath)` for every visible entry below `vault`, depth first, each
+// folder in listing order; hidden folders are not entered, nor are links to folders. `visit`
+// returns false to stop. False when the vault cannot be walked at all.
+template <class Visit>
+bool walkVisible(const fs::path& vault, Visit visit) {
+    // A relative vault would be a walk of whatever the working folder happens to be.
+    if (!vault.is_absolute()) return false;
+    std::error_code error;
+    fs::recursive_directory_iterator entries(vault, fs::directory_options::skip_permission_denied, error);
+    if (error) return false;
+    std::string prefix = vault.string();
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    while (entries != fs::recursive_directory_iterator()) {
+        const fs::directory_entry& entry = *entries;
+        if (isHidden(entry.path())) {
+            entries.disable_recursion_pending();
+        } else {
+            // Entries are named by appending to the vault path, so only its leading copy goes.
+            const std::string full = entry.path().string();
+            const std::string relative = full.starts_with(prefix) ? full.substr(prefix.size()) : full;
+            if (!visit(entry, relative)) break;
+        }
+        entries.increment(error);
+        if (error) break;
+    }
+    return true;
+}
+
+[[noreturn]] void failNotUtf8(const fs::path& file) {
+    throw std::system_error(EILSEQ, std::generic_category(), "not valid UTF-8: " + file.string());
+}
+
+// The file of a note, confined to the vault.
+fs::path noteFile(const fs::path& vault, std::string_view relativePath) {
+    if (!vault.is_absolute()) {
+        throw std::system_error(EINVAL, std::generic_category(),
+                                "the vault folder \"" + vault.string() + "\" is no absolute path");
+    }
+    if (!VaultPath::resolve(vault, relativePath)) throw ObsidianError::outsideVault(relativePath);
+    if (auto file = VaultPath::resolveNoEscape(vault, relativePath)) return *file;
+    std::error_code error;
+    if (!fs::is_directory(vault, error)) {
+        throw std::system_error(ENOENT, std::generic_category(), "cannot open the vault folder " + vault.string());
+    }
+    throw ObsidianError::outsideVault(relativePath);
+}
+
+std::string readText(const fs::path& file) {
+    auto bytes = AtomicFile::read(file);
+    if (!bytes) throw std::system_error(ENOENT, std::generic_category(), "cannot open " + file.string());
+    if (!Utf8::isValid(*bytes)) failNotUtf8(file);
+    return std::move(*bytes);
+}
+
+void writeText(const fs::path& file, std::string_view content) {
+    auto mode = defaultNoteMode;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = fs::perms(info.st_mode & 07777);
+    AtomicFile::write(file, content, mode, /*createFolders=*/false);
+}
+
+std::string lowercaseAscii(std::string text) {
+    for (auto& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> ObsidianVault::findNote(const fs::path& vault, std::string_view name) {
+    try {
+        std::string target(name);
+        if (!target.ends_with(".md")) target += ".md";
+        std::size_t pieces = 0;
+        for (std::size_t at = 0; at <= target.size();) {
+            const auto slash = std::min(target.find('/', at), target.size());
+            pieces += slash > at ? 1 : 0;
+            at = slash + 1;
+        }
+        std::optional<std::string> found;
+        if (pieces < 2) {
+            std::optional<Date> foundDate;
+            walkVisible(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+                if (entry.path().extension() != ".md") return true;
+                if (!canonicallyEqual(entry.path().filename().string(), target)) return true;
+                const auto date = modificationDate(entry.path());
+                if (date && (!foundDate || *date > *foundDate)) {
+                    found = relative;
+                    foundDate = date;
+                }
+                return true;
+            });
+        } else {
+            walkVisible(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+                if (entry.path().extension() != ".md" || !endsWithCanonically(relative, target)) return true;
+                found = relative;
+                return false;
+            });
+        }
+        return found;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string ObsidianVault::readNote(const fs::path& vault, std::string_view relativePath) {
+    return readText(noteFile(vault, relativePath));
+}
+
+void ObsidianVault::writeNote(const fs::path& vault, std::string_view relativePath, std::string_view content) {
+    writeText(noteFile(vault, relativePath), content);
+}
+
+void ObsidianVault::writeNoteWithMerge(const fs::path& vault, std::string_view relativePath, std::string_view content,
+                                       const std::optional<std::string>& lastKnown) {
+    const auto file = noteFile(vault, relativePath);
+    const auto existing = AtomicFile::read(file);
+    if (!existing) {
+        writeText(file, content);
+        return;
+    }
+    if (!Utf8::isValid(*existing)) failNotUtf8(file);
+    if (const auto merged = mergedText(*existing, content, lastKnown)) writeText(file, *merged);
+}
+
+std::optional<std::string> ObsidianVault::mergedText(std::string_view existing, std::string_view content,
+                                                     const std::optional<std::string>& lastKnown) {
+    static constexpr std::string_view separator = "\n---\n";
+    if (content == existing) return std::nullopt;
+    if (!lastKnown || lastKnown->empty()) {
+        // Nothing tells what the caller saw: keep the note unless the content continues it.
+        if (existing.empty() || restAfterPrefix(content, existing)) return std::string(content);
+        return std::string(existing).append(separator).append(content);
+    }
+    if (canonicallyEqual(*lastKnown, existing)) return std::string(content);
+    std::string newPart;
+    if (const auto rest = restAfterPrefix(content, *lastKnown)) {
+        newPart = *rest;
+    } else {
+        newPart = std::string(separator).append(content);
+    }
+    if (newPart.empty()) return std::nullopt;
+    std::string merged(existing);
+    if (newPart.front() != '\n') merged += '\n';
+    return merged.append(newPart);
+}
+
+std::vector<ObsidianFileInfo> ObsidianVault::listFilesByDate(const fs::path& vault, Date day,
+                                                             const std::vector<ObsidianFileInfo::FileType>& types,
+                                                             bool includeContent) {
+    try {
+        if (types.empty()) return {};
+        const auto calendar = LocalCalendar::current();
+        const Date start = calendar.startOfDay(day);
+        const auto end = calendar.nextDay(day);
+        if (!end) return {};
+        std::vector<std::string> allowed;
+        for (const auto type : types) allowed.emplace_back(ObsidianFileInfo::rawValue(type));
+
+        std::vector<ObsidianFileInfo> files;
+        walkVisible(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+            std::error_code error;
+            if (entry.is_directory(error)) return true;
+            auto extension = lowercaseAscii(entry.path().extension().string());
+            if (!extension.empty()) extension.erase(0, 1);
+            if (std::find(allowed.begin(), allowed.end(), extension) == allowed.end()) return true;
+            const auto date = modificationDate(entry.path());
+            if (!date || *date < start || !(*date < *end)) return true;
+
+            ObsidianFileInfo info;
+            info.relativePath = relative;
+            info.fileType =
+                extension == "canvas" ? ObsidianFileInfo::FileType::canvas : ObsidianFileInfo::FileType::markdown;
+            info.modificationDate = *date;
+            if (includeContent) {
+                try {
+                    auto bytes = AtomicFile::read(entry.path());
+                    if (bytes && Utf8::isValid(*bytes)) {
+                        info.content = info.fileType == ObsidianFileInfo::FileType::canvas
+                                           ? extractCanvasTextFromContent(*bytes)
+                                           : std::move(*bytes);
+                    }
+                } catch (const std::exception&) {
+                    // Listed without content.
+                }
+            }
+            files.push_back(std::move(info));
+            return true;
+        });
+        std::stable_sort(files.begin(), files.end(), [](const ObsidianFileInfo& a, const ObsidianFileInfo& b) {
+            return a.modificationDate > b.modificationDate;
+        });
+        return files;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace tavlen

@@ -1,0 +1,305 @@
+#include "features/tasks/TasksFeature.h"
+
+#include "base/DateFormat.h"
+#include "base/Dependencies.h"
+#include "base/LocalCalendar.h"
+#include "base/SharedPreference.h"
+#include "base/StandardDependencies.h"
+#include "clients/ObsidianClient.h"
+#include "storage/TaskFiles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+namespace tavlen {
+namespace {
+
+using Action = TasksFeature::Action;
+using Result = Effect<Action>;
+
+// One line on standard output: the prefix and the error's description.
+void reportFailure(const char* prefix) {
+    std::string description = "unknown error";
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        description = error.what();
+    } catch (...) {
+    }
+    const std::string line = prefix + description + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Changes a copy of the task with `id` and stores it under its identifier, in its place
+// (or at the end, should another writer have removed it meanwhile). False when the list
+// holds no such task.
+bool changeTask(const Shared<TaskCollection>& tasks, const Uuid& id, const std::function<void(TavlenTask&)>& change) {
+    const auto current = tasks.get();
+    const auto* found = current.find(id);
+    if (!found) return false;
+    TavlenTask changed = *found;
+    change(changed);
+    tasks.withLock([&](TaskCollection& list) { list.upsert(changed); });
+    return true;
+}
+
+std::optional<TavlenTask> findTask(const Shared<TaskCollection>& tasks, const Uuid& id) {
+    const auto current = tasks.get();
+    if (const auto* found = current.find(id)) return *found;
+    return std::nullopt;
+}
+
+TaskStatus statusForProgress(double progress) {
+    if (progress >= 1) return TaskStatus::completed;
+    if (progress > 0) return TaskStatus::inProgress;
+    return TaskStatus::notStarted;
+}
+
+// The memo as it is appended to the notes of the task being left.
+std::string memoStamp(const std::string& memo) {
+    const Date now = dependency<NowKey>()();
+    return "\n[" + DateFormat::format(now, DateFormat::Pattern::dayMinute, LocalCalendar::current()) + "] " + memo;
+}
+
+}  // namespace
+
+TasksFeature::State::State()
+    : tasks(TaskFiles::tasks()),
+      archivedTasks(TaskFiles::archivedTasks()),
+      obsidianVaultPath(sharedPreference<std::string>("obsidian_vault_path", "")) {}
+
+Effect<Action> TasksFeature::reduce(State& state, const Action& action) {
+    return std::visit([&](const auto& a) { return on(state, a); }, action);
+}
+
+Result TasksFeature::on(State& state, const AddTask& action) {
+    TavlenTask task;
+    task.id = dependency<UuidKey>()();
+    task.title = action.title;
+    task.type = action.type;
+    task.notes = action.notes;
+    state.tasks.withLock([&](TaskCollection& list) { list.append(task); });
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const DeleteTask& action) {
+    state.tasks.withLock([&](TaskCollection& list) { list.remove(action.id); });
+    if (state.currentFocusedTaskID == action.id) state.currentFocusedTaskID.reset();
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const ToggleTaskCompletion& action) {
+    changeTask(state.tasks, action.id, [](TavlenTask& task) {
+        if (task.status == TaskStatus::completed) {
+            task.status = TaskStatus::inProgress;
+            task.progress = 0;
+            task.completedAt.reset();
+        } else {
+            task.status = TaskStatus::completed;
+            task.progress = 1;
+            task.completedAt = dependency<NowKey>()();
+        }
+    });
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const SetFocusedTask& action) {
+    state.currentFocusedTaskID = action.id;
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const UpdateTask& action) {
+    const bool changed = changeTask(state.tasks, action.id, [&](TavlenTask& task) {
+        task.title = action.title;
+        task.notes = action.notes;
+    });
+    if (!changed || state.obsidianVaultPath.get().empty()) return Result::none();
+    const auto task = findTask(state.tasks, action.id);
+    if (!task || !task->obsidianPath) return Result::none();
+    return Result::send(WriteToObsidian{action.id});
+}
+
+Result TasksFeature::on(State& state, const UpdateTaskFocusDuration& action) {
+    changeTask(state.tasks, action.id, [&](TavlenTask& task) { task.customFocusDurationMin = action.duration; });
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const UpdateProgress& action) {
+    // NaN or an infinity cannot be written to the task file, which would then keep no change at all.
+    if (!std::isfinite(action.progress)) return Result::none();
+    changeTask(state.tasks, action.id, [&](TavlenTask& task) {
+        task.progress = action.progress;
+        task.status = statusForProgress(action.progress);
+    });
+    return Result::none();
+}
+
+Result TasksFeature::on(State&, const OpenInObsidian& action) {
+    return Result::run([client = dependency<ObsidianClient>(), name = action.noteName](const Send<Action>&) {
+        client.openNote(name);
+    });
+}
+
+Result TasksFeature::on(State& state, const SyncWithObsidian& action) {
+    // Without a vault there is nothing to read; the search would walk the working folder.
+    if (action.vaultPath.empty()) return Result::none();
+    const auto task = findTask(state.tasks, action.id);
+    if (!task) return Result::none();
+    return Result::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(action.vaultPath),
+                        task = *task](const Send<Action>& send) {
+        try {
+            std::string path;
+            if (task.obsidianPath) {
+                path = *task.obsidianPath;
+            } else if (auto found = client.findNote(vault, task.title)) {
+                path = std::move(*found);
+            } else {
+                path = task.title + ".md";
+            }
+            auto notes = client.readNote(vault, path);
+            send(SyncFinished{task.id, std::move(notes), std::move(path)});
+        } catch (...) {
+            reportFailure("Sync failed: ");
+        }
+    });
+}
+
+Result TasksFeature::on(State& state, const SyncFinished& action) {
+    state.tasks.withLock([&](TaskCollection& list) {
+        list.mutate(action.id, [&](TavlenTask& task) {
+            task.notes = action.notes;
+            task.obsidianPath = action.path;
+            task.obsidianLastKnownContent = action.notes;
+        });
+    });
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const WriteToObsidian& action) {
+    const auto task = findTask(state.tasks, action.id);
+    const auto vaultPath = state.obsidianVaultPath.get();
+    if (!task || !task->obsidianPath || vaultPath.empty()) return Result::none();
+    return Result::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(vaultPath),
+                        path = *task->obsidianPath, notes = task->notes, lastKnown = task->obsidianLastKnownContent,
+                        id = action.id](const Send<Action>& send) {
+        try {
+            client.writeNoteWithMerge(vault, path, notes, lastKnown);
+            send(ObsidianWriteSucceeded{id, notes});
+        } catch (...) {
+            reportFailure("Failed auto-save to Obsidian: ");
+        }
+    });
+}
+
+Result TasksFeature::on(State& state, const ObsidianWriteSucceeded& action) {
+    state.tasks.withLock([&](TaskCollection& list) {
+        list.mutate(action.id, [&](TavlenTask& task) { task.obsidianLastKnownContent = action.content; });
+    });
+    return Result::none();
+}
+
+Result TasksFeature::on(State&, const LinkFileTapped& action) {
+    if (action.vaultPath.empty()) return Result::none();
+    return Result::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(action.vaultPath),
+                        id = action.id](const Send<Action>& send) {
+        try {
+            auto path = client.pickNote(vault);
+            send(FileLinked{id, std::move(path)});
+        } catch (...) {
+            reportFailure("Failed to pick note: ");
+        }
+    });
+}
+
+Result TasksFeature::on(State& state, const FileLinked& action) {
+    state.tasks.withLock([&](TaskCollection& list) {
+        list.mutate(action.id, [&](TavlenTask& task) { task.obsidianPath = action.path; });
+    });
+    return Result::send(SyncWithObsidian{action.id, state.obsidianVaultPath.get()});
+}
+
+Result TasksFeature::on(State& state, const PrepareTaskSwitch& action) {
+    if (!state.currentFocusedTaskID) {
+        state.currentFocusedTaskID = action.newTaskID;
+        return Result::none();
+    }
+    if (action.newTaskID == state.currentFocusedTaskID) return Result::none();
+    state.pendingSwitch = PendingSwitch{*state.currentFocusedTaskID, action.newTaskID};
+    state.switchMemo.clear();
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const ConfirmTaskSwitch& action) {
+    if (!state.pendingSwitch) return Result::none();
+    const PendingSwitch pending = *state.pendingSwitch;
+    state.pendingSwitch.reset();
+    state.switchMemo.clear();
+    if (!action.memo.empty()) {
+        const auto stamp = memoStamp(action.memo);
+        const bool stamped =
+            changeTask(state.tasks, pending.previousID, [&](TavlenTask& task) { task.notes += stamp; });
+        const auto left = stamped ? findTask(state.tasks, pending.previousID) : std::nullopt;
+        if (left && left->obsidianPath && !state.obsidianVaultPath.get().empty()) {
+            // The memo is on its way to the note before the focus leaves the task.
+            return Result::concatenate(
+                Result::send(WriteToObsidian{pending.previousID}),
+                Result::run([newID = pending.newID](const Send<Action>& send) { send(SetFocusedTask{newID}); }));
+        }
+    }
+    state.currentFocusedTaskID = pending.newID;
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const CancelTaskSwitch&) {
+    state.pendingSwitch.reset();
+    state.switchMemo.clear();
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const SetFilter& action) {
+    state.taskFilter = action.filter;
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const ArchiveOldCompletedTasks&) {
+    const Date cutoff = LocalCalendar::current().addingDays(dependency<NowKey>()(), -7);
+    std::vector<TavlenTask> selected;
+    state.tasks.withLock([&](TaskCollection& list) {
+        selected.clear();
+        std::unordered_set<Uuid> ids;
+        for (const auto& task : list) {
+            if (task.status == TaskStatus::completed && task.completedAt && *task.completedAt < cutoff) {
+                selected.push_back(task);
+                ids.insert(task.id);
+            }
+        }
+        list.removeAll([&](const TavlenTask& task) { return ids.count(task.id) != 0; });
+    });
+    // A task the archive already holds (another process wrote both files) replaces that copy
+    // instead of being lost from both.
+    state.archivedTasks.withLock([&](TaskCollection& archive) {
+        for (const auto& task : selected) archive.upsert(task);
+    });
+    return Result::none();
+}
+
+Result TasksFeature::on(State& state, const RestoreTask& action) {
+    const auto archived = state.archivedTasks.get();
+    const auto* found = archived.find(action.id);
+    if (!found) return Result::none();
+    TavlenTask restored = *found;
+    restored.status = TaskStatus::inProgress;
+    restored.progress = 0;
+    restored.completedAt.reset();
+    state.archivedTasks.withLock([&](TaskCollection& archive) { archive.remove(action.id); });
+    // Should the list hold the identifier already, the restored copy replaces it rather than vanish.
+    state.tasks.withLock([&](TaskCollection& list) { list.upsert(restored); });
+    return Result::none();
+}
+
+}  // namespace tavlen

@@ -1,0 +1,205 @@
+#include "features/tasks/TasksFixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace tavlen {
+namespace {
+
+namespace fs = std::filesystem;
+using F = TasksFeature;
+using testing::TasksFixture;
+
+// Task notes against a real temporary vault through the live note client.
+class TaskNotesTest : public TasksFixture {
+protected:
+    testing::TempDir root;
+    fs::path vault = root / "Notes";
+    std::string vaultPath = vault.string();
+
+    void SetUp() override {
+        TasksFixture::SetUp();
+        fs::create_directory(vault);
+    }
+    void note(const std::string& relative, const std::string& text, double modified = 0) const {
+        const auto path = root.write("Notes/" + relative, text);
+        if (modified != 0) {
+            ASSERT_TRUE(testing::setModified(path, Date(modified)));
+        }
+    }
+    std::string noteText(const std::string& relative) const { return root.read("Notes/" + relative); }
+
+    // Runs `body`, waits for the store's effects, and answers what they printed.
+    static std::string printed(testing::TasksStore& store, const std::function<void()>& body) {
+        ::testing::internal::CaptureStdout();
+        body();
+        waitForEffects(store);
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(TaskNotesTest, SyncReadsTheLinkedNoteOrTheNewestNoteNamedAfterTheTitle) {
+    note("a/Plan.md", "older plan", 1000);
+    note("b/Plan.md", "newer plan", 2000);
+    note(".trash/Plan.md", "hidden plan", 3000);
+    note("Linked.md", "linked text");
+    note("Plan-linked.md", "not this one");
+    auto unlinked = task(1, "Plan");
+    unlinked.notes = "my own notes";
+    auto linked = task(2, "Plan-linked");
+    linked.obsidianPath = "Linked.md";
+    auto store = storeWith(stateWith({unlinked, linked}, {}, vaultPath), Date(), ObsidianClient::liveValue());
+
+    store->send(F::SyncWithObsidian{unlinked.id, vaultPath});
+    store->receive(F::SyncFinished{unlinked.id, "newer plan", "b/Plan.md"});
+    auto synced = unlinked;
+    synced.notes = "newer plan";
+    synced.obsidianPath = "b/Plan.md";
+    synced.obsidianLastKnownContent = "newer plan";
+    EXPECT_EQ(stored(*store, 1), synced);
+
+    store->send(F::SyncWithObsidian{linked.id, vaultPath});
+    store->receive(F::SyncFinished{linked.id, "linked text", "Linked.md"});
+    EXPECT_EQ(stored(*store, 2).notes, "linked text");
+
+    // The result of a sync whose task was deleted meanwhile changes nothing.
+    store->send(F::DeleteTask{linked.id});
+    store->send(F::SyncFinished{linked.id, "late", "Linked.md"});
+    EXPECT_EQ(store->state().tasks.get().size(), 1u);
+}
+
+TEST_F(TaskNotesTest, AFailedSyncIsPrintedAndChangesNothing) {
+    note("Plan.md", "a note named like the task");
+    root.write("outside.md", "beyond the vault");
+    auto missing = task(1, "Plan");
+    missing.obsidianPath = "Gone.md";  // linked: no search by title
+    auto nowhere = task(2, "No such note");
+    auto escaping = task(3, "Escaping");
+    escaping.obsidianPath = "../outside.md";  // as another writer of the task file might store it
+    const auto tasks = std::vector<TavlenTask>{missing, nowhere, escaping};
+    auto store = storeWith(stateWith(tasks, {}, vaultPath), Date(), ObsidianClient::liveValue());
+
+    for (const auto& t : tasks) {
+        const auto output = printed(*store, [&] { store->send(F::SyncWithObsidian{t.id, vaultPath}); });
+        EXPECT_TRUE(output.starts_with("Sync failed: ")) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+    EXPECT_EQ(store->state().tasks.get().elements(), tasks);
+}
+
+TEST_F(TaskNotesTest, WithoutAVaultSyncingAndLinkingDoNothing) {
+    std::atomic<int> calls = 0;
+    auto client = ObsidianClient::testValue();
+    client.findNote = [&](const fs::path&, const std::string&) -> std::optional<std::string> {
+        ++calls;
+        return std::nullopt;
+    };
+    client.readNote = [&](const fs::path&, const std::string&) {
+        ++calls;
+        return std::string();
+    };
+    auto store = storeWith(stateWith({task(1, "t")}), Date(), client);
+    store->send(F::SyncWithObsidian{Uuid::fromInt(1), ""});
+    store->send(F::LinkFileTapped{Uuid::fromInt(1), ""});
+    waitForEffects(*store);
+    EXPECT_EQ(calls, 0);
+
+    auto state = stateWith({task(1, "t")});
+    EXPECT_TRUE(reduced(state, F::SyncWithObsidian{Uuid::fromInt(1), ""}).isNone());
+    EXPECT_TRUE(reduced(state, F::LinkFileTapped{Uuid::fromInt(1), ""}).isNone());
+    EXPECT_TRUE(reduced(state, F::SyncWithObsidian{Uuid::fromInt(9), vaultPath}).isNone());
+}
+
+TEST_F(TaskNotesTest, LinkingAChosenNoteReplacesTheTasksNotesWithIt) {
+    note("Daily/2024-05-01.md", "the note's text");
+    std::optional<fs::path> chosen = vault / "Daily/2024-05-01.md";
+    auto desktop = ObsidianDesktop::unavailable();
+    desktop.chooseNote = [&](const fs::path&) { return chosen; };
+    auto t = task(1, "t");
+    t.notes = "notes from before";
+    auto store = storeWith(stateWith({t}, {}, vaultPath), Date(), ObsidianClient::live(desktop));
+
+    store->send(F::LinkFileTapped{t.id, vaultPath});
+    store->receive(F::FileLinked{t.id, "Daily/2024-05-01.md"});
+    EXPECT_EQ(stored(*store, 1).obsidianPath, "Daily/2024-05-01.md");
+    EXPECT_EQ(stored(*store, 1).notes, "notes from before");
+    store->receive(F::SyncWithObsidian{t.id, vaultPath});
+    store->receive(F::SyncFinished{t.id, "the note's text", "Daily/2024-05-01.md"});
+    EXPECT_EQ(stored(*store, 1).notes, "the note's text");
+    EXPECT_EQ(stored(*store, 1).obsidianLastKnownContent, "the note's text");
+
+    // A cancel, or a file in a sibling folder that only starts like the vault, links nothing.
+    root.write("Notes Old/a.md", "sibling");
+    const auto before = store->state().tasks.get();
+    for (const auto& choice : {std::optional<fs::path>(), std::optional<fs::path>(root / "Notes Old/a.md")}) {
+        chosen = choice;
+        const auto output = printed(*store, [&] { store->send(F::LinkFileTapped{t.id, vaultPath}); });
+        EXPECT_EQ(output, "Failed to pick note: The operation was cancelled.\n");
+    }
+    EXPECT_EQ(store->state().tasks.get(), before);
+}
+
+TEST_F(TaskNotesTest, WriteBackKeepsWhatTheNoteGainedMeanwhile) {
+    note("Plan.md", "A");
+    auto t = task(1, "Plan");
+    t.notes = "A";
+    t.obsidianPath = "Plan.md";
+    t.obsidianLastKnownContent = "A";
+    auto store = storeWith(stateWith({t}, {}, vaultPath), Date(), ObsidianClient::liveValue());
+    note("Plan.md", "A\nB");  // edited in the note application
+
+    store->send(F::UpdateTask{t.id, "Plan", "A\nC"});
+    store->receive(F::WriteToObsidian{t.id});
+    store->receive(F::ObsidianWriteSucceeded{t.id, "A\nC"});
+    EXPECT_EQ(noteText("Plan.md"), "A\nB\nC");
+    // The task remembers what it wrote, not the merged note.
+    EXPECT_EQ(stored(*store, 1).obsidianLastKnownContent, "A\nC");
+    EXPECT_EQ(stored(*store, 1).notes, "A\nC");
+}
+
+TEST_F(TaskNotesTest, AFailedWriteBackIsPrintedAndKeepsTheLastKnownText) {
+    root.write("outside.md", "beyond the vault");
+    auto noFolder = task(1, "no folder");
+    noFolder.obsidianPath = "Missing folder/x.md";
+    noFolder.obsidianLastKnownContent = "before";
+    auto escaping = task(2, "escaping");
+    escaping.obsidianPath = "../outside.md";
+    auto store = storeWith(stateWith({noFolder, escaping}, {}, vaultPath), Date(), ObsidianClient::liveValue());
+
+    for (const auto& t : {noFolder, escaping}) {
+        const auto output = printed(*store, [&] {
+            store->send(F::UpdateTask{t.id, t.title, "new notes"});
+            store->receive(F::WriteToObsidian{t.id});
+        });
+        EXPECT_TRUE(output.starts_with("Failed auto-save to Obsidian: ")) << output;
+        EXPECT_EQ(store->state().tasks.get().find(t.id)->obsidianLastKnownContent, t.obsidianLastKnownContent);
+    }
+    EXPECT_EQ(root.read("outside.md"), "beyond the vault");
+    EXPECT_FALSE(fs::exists(vault / "Missing folder"));
+
+    // Nothing to write for a task without a link, or one the list does not hold.
+    auto state = stateWith({task(3, "unlinked")}, {}, vaultPath);
+    EXPECT_TRUE(reduced(state, F::WriteToObsidian{Uuid::fromInt(3)}).isNone());
+    EXPECT_TRUE(reduced(state, F::WriteToObsidian{Uuid::fromInt(9)}).isNone());
+}
+
+TEST_F(TaskNotesTest, OpeningANoteChangesNoStateAndSendsTheNoteApplicationsUrl) {
+    std::vector<std::string> opened;
+    std::mutex mutex;
+    auto desktop = ObsidianDesktop::unavailable();
+    desktop.openUrl = [&](const std::string& url) {
+        std::lock_guard lock(mutex);
+        opened.push_back(url);
+    };
+    auto store = storeWith(stateWith({task(1, "t")}, {}, vaultPath), Date(), ObsidianClient::live(desktop));
+    store->send(F::OpenInObsidian{"Projects/My Note.md"});
+    store->send(F::OpenInObsidian{"R&D"});
+    waitForEffects(*store);
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"obsidian://open?file=Projects/My%20Note.md", "obsidian://open?file=R%26D"}));
+}
+
+}  // namespace
+}  // namespace tavlen

@@ -1,0 +1,284 @@
+#include "base/SharedFile.h"
+#include "features/tasks/TasksFixture.h"
+#include "storage/TaskStorageClient.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tavlen {
+namespace {
+
+using F = TasksFeature;
+using testing::TasksFixture;
+
+class TaskListTest : public TasksFixture {};
+
+TEST(TaskFilterTest, ReadsExactlyItsLabels) {
+    struct Case {
+        std::string raw;
+        std::optional<TaskFilter> filter;
+    };
+    const Case cases[] = {{"すべて", TaskFilter::all},
+                          {"進行中", TaskFilter::active},
+                          {"完了済み", TaskFilter::completed},
+                          {"active", std::nullopt},
+                          {"", std::nullopt},
+                          {"進行中 ", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(taskFilterFromRaw(c.raw), c.filter) << c.raw;
+    for (const auto filter : allTaskFilters()) EXPECT_EQ(taskFilterFromRaw(rawValue(filter)), filter);
+}
+
+TEST_F(TaskListTest, StartsFromTheFilesAndSharesTheListWithTheToolsClient) {
+    F::State state;
+    EXPECT_TRUE(state.tasks.get().empty());
+    EXPECT_TRUE(state.archivedTasks.get().empty());
+    EXPECT_EQ(rawValue(state.taskFilter), "進行中");
+    EXPECT_EQ(state.obsidianVaultPath.get(), "");
+    EXPECT_EQ(state.currentFocusedTaskID, std::nullopt);
+    EXPECT_EQ(state.pendingSwitch, std::nullopt);
+
+    TaskStorageClient::liveValue().addTask(task(1, "from a tool"));
+    EXPECT_EQ(titles(state.tasks.get()), std::vector<std::string>{"from a tool"});
+    auto store = storeWith(state, Date());
+    store->send(F::AddTask{"from the list", TaskType::todo, ""});
+    EXPECT_EQ(titles(TaskStorageClient::liveValue().getTasks()),
+              (std::vector<std::string>{"from a tool", "from the list"}));
+}
+
+TEST_F(TaskListTest, AddingAndDeletingKeepTheOrderAndTheFocusRule) {
+    auto store = storeWith(stateWith({}), Date());
+    store->send(F::AddTask{"Write", TaskType::todo, "first notes"});
+    store->send(F::AddTask{"Write", TaskType::notTodo, ""});
+    auto tasks = store->state().tasks.get();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_NE(tasks[0].id, tasks[1].id);
+    TavlenTask expected;
+    expected.id = tasks[0].id;
+    expected.title = "Write";
+    expected.notes = "first notes";
+    EXPECT_EQ(tasks[0], expected);
+    EXPECT_EQ(tasks[1].type, TaskType::notTodo);
+    EXPECT_EQ(tasks[1].status, TaskStatus::notStarted);
+
+    const auto first = tasks[0].id;
+    const auto second = tasks[1].id;
+    store->send(F::SetFocusedTask{first}, [&](auto& s) { s.currentFocusedTaskID = first; });
+    store->send(F::DeleteTask{second});  // another task: the focus stays
+    store->send(F::DeleteTask{Uuid::fromInt(99)});
+    EXPECT_EQ(store->state().tasks.get().size(), 1u);
+    store->send(F::DeleteTask{first}, [](auto& s) { s.currentFocusedTaskID.reset(); });
+    EXPECT_TRUE(store->state().tasks.get().empty());
+
+    // The focus is not checked against the list.
+    store->send(F::SetFocusedTask{Uuid::fromInt(42)}, [](auto& s) { s.currentFocusedTaskID = Uuid::fromInt(42); });
+    store->send(F::SetFocusedTask{std::nullopt}, [](auto& s) { s.currentFocusedTaskID.reset(); });
+    store->send(F::SetFilter{TaskFilter::completed}, [](auto& s) { s.taskFilter = TaskFilter::completed; });
+}
+
+TEST_F(TaskListTest, TogglingCompletesWithTheTimeAndReopensAsInProgress) {
+    const Date now = berlin(2025, 3, 14, 9, 5) + 0.25;
+    auto a = task(1, "a");
+    a.notes = "kept";
+    a.customFocusDurationMin = 40;
+    auto store = storeWith(stateWith({task(0, "before"), a, task(2, "after")}), now);
+
+    store->send(F::ToggleTaskCompletion{a.id});
+    auto completed = a;
+    completed.status = TaskStatus::completed;
+    completed.progress = 1;
+    completed.completedAt = now;
+    EXPECT_EQ(stored(*store, 1), completed);
+
+    store->send(F::ToggleTaskCompletion{a.id});
+    auto reopened = a;
+    reopened.status = TaskStatus::inProgress;
+    EXPECT_EQ(stored(*store, 1), reopened);
+    EXPECT_EQ(titles(store->state().tasks.get()), (std::vector<std::string>{"before", "a", "after"}));
+
+    const auto before = store->state().tasks.get();
+    store->send(F::ToggleTaskCompletion{Uuid::fromInt(99)});
+    EXPECT_EQ(store->state().tasks.get(), before);
+}
+
+TEST_F(TaskListTest, ProgressIsStoredAsGivenAndDecidesTheStatus) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        TaskStatus from;
+        double progress;
+        double storedProgress;
+        TaskStatus status;
+    };
+    const Case cases[] = {
+        {TaskStatus::notStarted, 1.0, 1.0, TaskStatus::completed},
+        {TaskStatus::inProgress, 0.0, 0.0, TaskStatus::notStarted},
+        {TaskStatus::notStarted, 0.3, 0.3, TaskStatus::inProgress},
+        {TaskStatus::notStarted, 1.5, 1.5, TaskStatus::completed},
+        {TaskStatus::completed, 0.5, 0.5, TaskStatus::inProgress},
+        {TaskStatus::inProgress, -0.2, -0.2, TaskStatus::notStarted},
+        // A number the task file cannot hold leaves the task as it was.
+        {TaskStatus::inProgress, nan, 0.4, TaskStatus::inProgress},
+        {TaskStatus::inProgress, infinity, 0.4, TaskStatus::inProgress},
+    };
+    for (const auto& c : cases) {
+        auto t = task(1, "t");
+        t.status = c.from;
+        t.progress = 0.4;
+        t.completedAt = Date(500);
+        auto store = storeWith(stateWith({t}), Date());
+        store->send(F::UpdateProgress{t.id, c.progress});
+        const auto after = stored(*store, 1);
+        EXPECT_EQ(after.progress, c.storedProgress) << c.progress;
+        EXPECT_EQ(after.status, c.status) << c.progress;
+        EXPECT_EQ(after.completedAt, Date(500)) << c.progress;
+    }
+}
+
+TEST_F(TaskListTest, EditingChangesTheTaskInItsPlaceAndAsksForAWriteBackOnlyWhenLinked) {
+    auto linked = task(1, "linked");
+    linked.obsidianPath = "Projects/linked.md";
+    auto store = storeWith(stateWith({task(0, "first"), linked, task(2, "last")}, {}, "/vault"), Date());
+
+    // Unchanged text still writes back.
+    store->send(F::UpdateTask{linked.id, "linked", ""});
+    store->receive(F::WriteToObsidian{linked.id});
+    store->receive(F::ObsidianWriteSucceeded{linked.id, ""});
+    EXPECT_EQ(stored(*store, 1).obsidianLastKnownContent, "");
+
+    store->send(F::UpdateTask{Uuid::fromInt(2), "renamed", "notes"});
+    EXPECT_EQ(titles(store->state().tasks.get()), (std::vector<std::string>{"first", "linked", "renamed"}));
+    EXPECT_EQ(stored(*store, 2).notes, "notes");
+    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), 45});
+    EXPECT_EQ(stored(*store, 2).customFocusDurationMin, 45);
+    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), std::nullopt});
+    EXPECT_EQ(stored(*store, 2).customFocusDurationMin, std::nullopt);
+
+    // No write-back: an unlinked task, no vault, or a task the list does not hold.
+    auto state = stateWith({task(0, "first"), linked}, {}, "/vault");
+    EXPECT_TRUE(reduced(state, F::UpdateTask{Uuid::fromInt(0), "x", "y"}).isNone());
+    EXPECT_TRUE(reduced(state, F::UpdateTask{Uuid::fromInt(9), "x", "y"}).isNone());
+    EXPECT_EQ(state.tasks.get().size(), 2u);
+    state.obsidianVaultPath.set("");
+    EXPECT_TRUE(reduced(state, F::UpdateTask{linked.id, "x", "y"}).isNone());
+    EXPECT_EQ(state.tasks.get()[1].notes, "y");
+}
+
+TEST_F(TaskListTest, ArchivingMovesCompletedTasksOlderThanSevenCalendarDaysInTheirOrder) {
+    // Summer time began the day before yesterday: seven calendar days are 167 hours here.
+    const Date now = berlin(2025, 3, 31, 12);
+    const auto calendar = LocalCalendar::current();
+    const Date cutoff = calendar.addingDays(now, -7);
+    ASSERT_EQ(now - cutoff, 7 * 86400 - 3600);
+    const auto completedAt = [](std::uint64_t n, const std::string& title, std::optional<Date> when,
+                                TaskStatus status = TaskStatus::completed) {
+        auto t = task(n, title);
+        t.status = status;
+        t.progress = status == TaskStatus::completed ? 1 : 0.5;
+        t.completedAt = when;
+        t.notes = title + " notes";
+        return t;
+    };
+    const std::vector<TavlenTask> list = {
+        completedAt(1, "eight days back", calendar.addingDays(now, -8)),
+        completedAt(2, "six days back", calendar.addingDays(now, -6)),
+        completedAt(3, "exactly at the cutoff", cutoff),
+        completedAt(4, "seven times 24 hours back", now - 7 * 86400),
+        completedAt(5, "completed without a time", std::nullopt),
+        completedAt(6, "open with an old time", calendar.addingDays(now, -30), TaskStatus::inProgress),
+        completedAt(7, "a month back", calendar.addingDays(now, -30)),
+    };
+    const auto alreadyArchived = completedAt(20, "archived before", calendar.addingDays(now, -60));
+    auto state = stateWith(list, {alreadyArchived});
+    state.currentFocusedTaskID = Uuid::fromInt(1);
+    auto store = storeWith(state, now);
+
+    store->send(F::ArchiveOldCompletedTasks{});
+    EXPECT_EQ(titles(store->state().tasks.get()),
+              (std::vector<std::string>{"six days back", "exactly at the cutoff", "completed without a time",
+                                        "open with an old time"}));
+    const auto archive = store->state().archivedTasks.get();
+    EXPECT_EQ(archive.elements(), (std::vector<TavlenTask>{alreadyArchived, list[0], list[3], list[6]}));
+
+    const auto tasksBefore = store->state().tasks.get();
+    store->send(F::ArchiveOldCompletedTasks{});
+    EXPECT_EQ(store->state().tasks.get(), tasksBefore);
+    EXPECT_EQ(store->state().archivedTasks.get(), archive);
+}
+
+TEST_F(TaskListTest, ArchivingATaskTheArchiveAlreadyHoldsReplacesThatCopy) {
+    const Date now = berlin(2025, 3, 14, 9);
+    auto stale = task(7, "stale copy");
+    auto fresh = task(7, "fresh copy");
+    fresh.status = TaskStatus::completed;
+    fresh.completedAt = now - 30 * 86400.0;
+    auto store = storeWith(stateWith({fresh}, {task(1, "other"), stale}), now);
+    store->send(F::ArchiveOldCompletedTasks{});
+    EXPECT_TRUE(store->state().tasks.get().empty());
+    EXPECT_EQ(store->state().archivedTasks.get().elements(), (std::vector<TavlenTask>{task(1, "other"), fresh}));
+}
+
+TEST_F(TaskListTest, RestoringReopensTheTaskAtTheEndOfTheList) {
+    auto archived = task(3, "archived");
+    archived.status = TaskStatus::completed;
+    archived.progress = 1;
+    archived.completedAt = Date(1000);
+    archived.notes = "notes";
+    archived.obsidianPath = "a.md";
+    auto listed = task(4, "listed copy");  // the same task, back in the list through another writer
+    auto archivedTwin = task(4, "archived copy");
+    archivedTwin.status = TaskStatus::completed;
+    auto store = storeWith(stateWith({task(1, "open"), listed}, {archived, task(5, "stays"), archivedTwin}), Date());
+
+    store->send(F::RestoreTask{archived.id});
+    auto restored = archived;
+    restored.status = TaskStatus::inProgress;
+    restored.progress = 0;
+    restored.completedAt.reset();
+    EXPECT_EQ(store->state().tasks.get().elements(), (std::vector<TavlenTask>{task(1, "open"), listed, restored}));
+    EXPECT_EQ(titles(store->state().archivedTasks.get()), (std::vector<std::string>{"stays", "archived copy"}));
+
+    store->send(F::RestoreTask{Uuid::fromInt(99)});
+    EXPECT_EQ(store->state().tasks.get().size(), 3u);
+
+    // Restoring a task the list holds again replaces the list's copy instead of losing it.
+    store->send(F::RestoreTask{archivedTwin.id});
+    EXPECT_EQ(titles(store->state().tasks.get()), (std::vector<std::string>{"open", "archived copy", "archived"}));
+    EXPECT_EQ(stored(*store, 4).status, TaskStatus::inProgress);
+    EXPECT_EQ(titles(store->state().archivedTasks.get()), std::vector<std::string>{"stays"});
+}
+
+TEST_F(TaskListTest, WhatTheListWritesIsReadBackIdenticallyFromTheFiles) {
+    const Date now = berlin(2025, 3, 14, 9, 5) + 0.123456;
+    auto a = task(1, "日本語のタスク \"quoted\" / slash");
+    a.notes = "line\nline";
+    a.obsidianPath = "Projects/a.md";
+    a.obsidianLastKnownContent = "line";
+    a.nextActionDate = now;
+    a.completionCriteria = "done when done";
+    auto b = task(2, "b");
+    b.status = TaskStatus::completed;
+    b.completedAt = now - 30 * 86400.0;
+    auto store = storeWith(stateWith({a, b, task(3, "c")}), now);
+    store->send(F::SetFocusedTask{a.id}, [&](auto& s) { s.currentFocusedTaskID = a.id; });
+    store->send(F::PrepareTaskSwitch{Uuid::fromInt(3)}, [&](auto& s) {
+        s.pendingSwitch = F::PendingSwitch{a.id, Uuid::fromInt(3)};
+    });
+    store->send(F::ConfirmTaskSwitch{"memo"}, [&](auto& s) {
+        s.pendingSwitch.reset();
+        s.currentFocusedTaskID = Uuid::fromInt(3);
+    });
+    store->send(F::UpdateProgress{Uuid::fromInt(3), 0.3});
+    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(3), 25});
+    store->send(F::ToggleTaskCompletion{a.id});
+    store->send(F::ArchiveOldCompletedTasks{});
+    store->send(F::AddTask{"added", TaskType::notTodo, "n"});
+
+    flushSharedFiles();
+    EXPECT_EQ(decodeTaskCollection(home.root().read("data/tasks.json")), store->state().tasks.get());
+    EXPECT_EQ(decodeTaskCollection(home.root().read("data/archived_tasks.json")), store->state().archivedTasks.get());
+    EXPECT_EQ(store->state().tasks.get().size(), 3u);
+    EXPECT_EQ(stored(*store, 1).notes, "line\nline\n[2025-03-14 09:05] memo");
+}
+
+}  // namespace
+}  // namespace tavlen
