@@ -53,6 +53,26 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+
+// A temporary file beside `path` holding `content` with `mode`, flushed and closed; the
+// caller moves it into place. Returns its path.
+std::string writeTemporary(const std::filesystem::path& path, std::string_view content,
+                           std::filesystem::perms mode) {
+    std::string temporary = temporaryPattern(path);
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) fail("cannot create a temporary file for", path);
+    try {
+        writeAll(fd.get(), content, path);
+        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail("cannot set the mode of", path);
+        if (::fsync(fd.get()) != 0) fail("cannot flush", path);
+        if (::close(fd.release()) != 0) fail("cannot close", path);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    return temporary;
+}
+
 }  // namespace
 
 void AtomicFile::write(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode,
@@ -63,18 +83,11 @@ void AtomicFile::write(const std::filesystem::path& path, std::string_view conte
         std::filesystem::create_directories(folder, error);
         if (error) fail("cannot create folder", folder, error.value());
     }
-    std::string temporary = temporaryPattern(path);
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) fail("cannot create a temporary file for", path);
-    try {
-        writeAll(fd.get(), content, path);
-        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail("cannot set the mode of", path);
-        if (::fsync(fd.get()) != 0) fail("cannot flush", path);
-        if (::close(fd.release()) != 0) fail("cannot close", path);
-        if (::rename(temporary.c_str(), path.c_str()) != 0) fail("cannot replace", path);
-    } catch (...) {
+    const auto temporary = writeTemporary(path, content, mode);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
-        throw;
+        fail("cannot replace", path, error);
     }
     syncFolder(folder);
 }
@@ -84,28 +97,15 @@ bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_
     // Written under a temporary name first, then linked into place: link() fails when
     // the name exists, so a file that appeared meanwhile is never replaced, and no reader
     // ever sees a half-written file.
-    const auto folder = path.parent_path();
-    std::string temporary = temporaryPattern(path);
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.get() < 0) fail("cannot create a temporary file for", path);
-    try {
-        writeAll(fd.get(), content, path);
-        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail("cannot set the mode of", path);
-        if (::fsync(fd.get()) != 0) fail("cannot flush", path);
-        if (::close(fd.release()) != 0) fail("cannot close", path);
-        if (::link(temporary.c_str(), path.c_str()) != 0) {
-            if (errno == EEXIST) {
-                ::unlink(temporary.c_str());
-                return false;
-            }
-            fail("cannot create", path);
-        }
-        ::unlink(temporary.c_str());
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    const auto temporary = writeTemporary(path, content, mode);
+    const int linked = ::link(temporary.c_str(), path.c_str());
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0) {
+        if (error == EEXIST) return false;
+        fail("cannot create", path, error);
     }
-    syncFolder(folder);
+    syncFolder(path.parent_path());
     return true;
 }
 
