@@ -1,8 +1,13 @@
+#include "mcp/MCPServer.h"
+#include "mcp/MCPServerConfig.h"
+#include "mcp/MCPSocketClient.h"
 #include "mcp/MCPSocketPath.h"
+#include "mcp/MCPSocketServerThread.h"
 #include "ui/DesktopApp.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     bool mcpMode = false;
@@ -12,8 +17,14 @@ int main(int argc, char** argv) {
     // Both modes make sure the socket's folder exists before acting on the mode.
     const auto socketPath = tavlen::mcpSocketPath();
     if (mcpMode) {
-        std::fputs("tavlen: the MCP server mode is not available in this build yet\n", stderr);
-        return 1;
+        // Forward to the running application when there is one; else serve here. No
+        // store, window or database is made in this mode.
+        if (tavlen::mcpTrySocketClient(socketPath)) return 0;
+        tavlen::MCPServer server(tavlen::MCPServerConfig::parse(std::vector<std::string>(argv, argv + argc)));
+        server.run();
+        return 0;
     }
+    tavlen::MCPSocketServerThread socketServer(socketPath);
+    socketServer.start();
     return tavlen::runDesktopApplication(argc, argv);
 }

@@ -5,8 +5,8 @@
 namespace tavlen {
 
 // The path of the socket through which `tavlen --mcp` reaches the running application:
-// "mcp.sock" in the "tavlen" data folder. Creates that folder (owner only) when missing;
-// a failure to create it is ignored.
+// "mcp.sock" in the "tavlen" data folder. Creates that folder for its owner alone, and
+// narrows an existing one of the same owner to that; failures are ignored.
 std::string mcpSocketPath();
 
 }  // namespace tavlen

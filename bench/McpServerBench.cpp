@@ -1,0 +1,184 @@
+// The MCP server mode: the time from starting `tavlen --mcp` to its answer to
+// "tools/list", and the rate of sequential "tools/call" round trips over standard input
+// and output, over the socket directly, and through a forwarding `tavlen --mcp`. This
+// program stands in for the running application: it runs the socket server itself.
+//
+// Runs the built tavlen beside this program (or $TAVLEN_EXECUTABLE) in a temporary home.
+#include "base/ChildProcess.h"
+#include "base/Uuid.h"
+#include "mcp/MCPSocketPath.h"
+#include "mcp/MCPSocketServerThread.h"
+#include "model/TavlenTask.h"
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace tavlen;
+
+constexpr int roundTrips = 1000;
+const std::string callRequest =
+    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_tasks","arguments":{"status":"all"}}})"
+    "\n";
+const std::string listRequest = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"
+                                "\n";
+
+std::filesystem::path tavlenExecutable() {
+    if (const char* path = std::getenv("TAVLEN_EXECUTABLE"); path && *path) return path;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tavlen";
+}
+
+// A temporary XDG home with a task file of 20 tasks, for this process and its children.
+class BenchHome {
+public:
+    BenchHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavlen-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root_ = pattern;
+        std::filesystem::create_directories(root_ / "data");
+        ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        Json tasks = Json::array();
+        for (int index = 0; index < 20; ++index) {
+            TavlenTask task;
+            task.id = Uuid::random();
+            task.title = "Task " + std::to_string(index);
+            task.status = TaskStatus::inProgress;
+            task.progress = 0.25;
+            task.notes = "Notes of the task, long enough to be cut: " + std::string(120, 'n');
+            tasks.push_back(task.toJson());
+        }
+        std::ofstream(root_ / "data" / "tasks.json") << tasks.dump();
+    }
+    ~BenchHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto written = ::write(fd, bytes.data(), bytes.size());
+        if (written <= 0) throw std::runtime_error("write failed");
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Reads up to and including the next "\n"; the answers are read whole, one at a time.
+void readAnswer(int fd, std::string& pending) {
+    for (;;) {
+        if (const auto newline = pending.find('\n'); newline != std::string::npos) {
+            pending.erase(0, newline + 1);
+            return;
+        }
+        char buffer[65536];
+        const auto count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0) throw std::runtime_error("the server closed the stream");
+        pending.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+std::unique_ptr<ChildProcess> startServer() {
+    ProcessOptions options;
+    options.executable = tavlenExecutable();
+    options.arguments = {"--mcp"};
+    return ChildProcess::start(options);
+}
+
+int connectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("no socket server");
+}
+
+void BM_StartToToolsList(benchmark::State& state) {
+    BenchHome home;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto server = startServer();
+        writeAll(server->stdinFd(), listRequest);
+        std::string pending;
+        readAnswer(server->stdoutFd(), pending);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        server->closeStdin();
+        server->wait();
+    }
+}
+BENCHMARK(BM_StartToToolsList)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// One server over pipes, a thousand calls one after another.
+void BM_ToolCallsOverStandardIO(benchmark::State& state) {
+    BenchHome home;
+    auto server = startServer();
+    std::string pending;
+    for (auto _ : state) {
+        writeAll(server->stdinFd(), callRequest);
+        readAnswer(server->stdoutFd(), pending);
+    }
+    state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    server->closeStdin();
+    server->wait();
+}
+BENCHMARK(BM_ToolCallsOverStandardIO)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The socket server in this process, one connection, a thousand calls.
+void BM_ToolCallsOverTheSocket(benchmark::State& state) {
+    BenchHome home;
+    MCPSocketServerThread socketServer(mcpSocketPath());
+    socketServer.start();
+    const int fd = connectTo(socketServer.socketPath());
+    std::string pending;
+    for (auto _ : state) {
+        writeAll(fd, callRequest);
+        readAnswer(fd, pending);
+    }
+    state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    ::close(fd);
+}
+BENCHMARK(BM_ToolCallsOverTheSocket)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// As a client sees the application: through a forwarding `tavlen --mcp`.
+void BM_ToolCallsThroughTheForwarder(benchmark::State& state) {
+    BenchHome home;
+    MCPSocketServerThread socketServer(mcpSocketPath());
+    socketServer.start();
+    ::close(connectTo(socketServer.socketPath()));
+    auto forwarder = startServer();
+    std::string pending;
+    for (auto _ : state) {
+        writeAll(forwarder->stdinFd(), callRequest);
+        readAnswer(forwarder->stdoutFd(), pending);
+    }
+    state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    forwarder->closeStdin();
+    forwarder->wait();
+}
+BENCHMARK(BM_ToolCallsThroughTheForwarder)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace tavlen {
+
+// Blocking reads and writes of the server's pipes and sockets.
+class MCPFileDescriptor {
+public:
+    static constexpr std::size_t chunkSize = 4096;
+
+    // Up to `size` bytes; 0 at the end of input, -1 on an error. Interrupted reads are repeated.
+    static ssize_t readSome(int fd, char* buffer, std::size_t size);
+    // Writes all of `bytes`, continuing partial and interrupted writes. False when the
+    // peer has gone or another error stops it.
+    static bool writeAll(int fd, std::string_view bytes);
+};
+
+}  // namespace tavlen

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/Date.h"
+#include "model/SessionRecord.h"
+#include "model/WorkActivity.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavlen {
+
+// The server's own session file, loaded and saved whole on every call.
+class MCPFileSessionStorage {
+public:
+    explicit MCPFileSessionStorage(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+
+    // The records in stored order; empty when there is no file. Throws MCPStorageError
+    // when the file exists but cannot be read or decoded.
+    std::vector<SessionRecord> loadRecords() const;
+    // Replaces the file atomically, creating its folder. Throws MCPStorageError on failure.
+    void saveRecords(const std::vector<SessionRecord>& records) const;
+
+    // Files `activities` into the records of the day of `date` (current calendar): each
+    // goes to the first record of that day whose span holds its timestamp, or else to a
+    // new free-form record of its own of 15 minutes. Activities whose source identifier
+    // is already stored anywhere are left out. Returns how many were filed; saves only
+    // when that is more than 0. Throws MCPStorageError when the file cannot be read or saved.
+    std::int64_t addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities) const;
+
+    // Held across a load, change and save so that writers of this process do not lose
+    // each other's changes.
+    [[nodiscard]] std::unique_lock<std::mutex> lockForUpdate() const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace tavlen

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/TavlenTask.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavlen {
+
+// The task file shared with the desktop task list, loaded and saved whole on every call.
+// The file is read as a plain list: two tasks with one id are both kept.
+class MCPFileTaskStorage {
+public:
+    explicit MCPFileTaskStorage(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+
+    // The tasks in stored order; empty when there is no file. Throws MCPStorageError when
+    // the file exists but cannot be read or decoded.
+    std::vector<TavlenTask> loadTasks() const;
+    // Replaces the file atomically. Throws MCPStorageError when it cannot be written.
+    void saveTasks(const std::vector<TavlenTask>& tasks) const;
+
+    // Held across a load, change and save so that writers of this process do not lose
+    // each other's changes.
+    [[nodiscard]] std::unique_lock<std::mutex> lockForUpdate() const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace tavlen

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/Json.h"
+
+#include <optional>
+#include <string>
+
+namespace tavlen {
+
+// The whole-file JSON arrays of the server's storages.
+class MCPJSONFile {
+public:
+    // The JSON array of the file; none when there is no file. Throws MCPStorageError,
+    // naming the file as `label`, when the file exists but cannot be read or holds no
+    // JSON array.
+    static std::optional<Json> readArray(const std::string& path, const std::string& label);
+
+    // Replaces the file atomically with `array` indented and with the members of every
+    // object sorted by key; creates the missing folders. Throws MCPStorageError on failure.
+    static void writeSorted(const std::string& path, const Json& array, const std::string& label);
+};
+
+}  // namespace tavlen

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace tavlen {
+
+// The error member of a JSON-RPC response.
+struct MCPJSONRPCError {
+    static constexpr int methodNotFound = -32601;
+    static constexpr int invalidParams = -32602;
+    static constexpr int internalError = -32603;
+
+    int code = 0;
+    std::string message;
+
+    bool operator==(const MCPJSONRPCError&) const = default;
+
+    nlohmann::ordered_json toJson() const { return {{"code", code}, {"message", message}}; }
+};
+
+}  // namespace tavlen

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace tavlen {
+
+// The application's socket server: removes a leftover socket file, listens at
+// `socketPath` (owner only) and serves each connection of the same user on a thread of
+// its own. Returns when it cannot start, when accepting fails for good, or when `stopFd`
+// (if not -1) becomes readable. The socket file is left in place.
+void mcpRunSocketServer(const std::string& socketPath, int stopFd = -1);
+
+}  // namespace tavlen

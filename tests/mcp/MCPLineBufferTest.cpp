@@ -1,0 +1,44 @@
+#include "mcp/MCPLineBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tavlen {
+namespace {
+
+// Feeds the chunks and returns the lines, each as the buffer gave it.
+std::vector<std::string> linesOf(MCPLineBuffer& buffer, const std::vector<std::string>& chunks) {
+    std::vector<std::string> lines;
+    for (const auto& chunk : chunks) buffer.append(chunk, [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+TEST(MCPLineBuffer, CutsLinesAcrossChunksAndDropsThoseOverTheLimit) {
+    const struct {
+        std::vector<std::string> chunks;
+        std::vector<std::string> lines;
+        std::size_t pending;
+    } cases[] = {
+        {{"a\nb\n"}, {"a", "b"}, 0},
+        {{"ab", "cd", "e\nf"}, {"abcde"}, 1},
+        {{"\n\n"}, {"", ""}, 0},
+        {{"12345678\n"}, {"12345678"}, 0},                 // exactly the limit
+        {{"123456789\nok\n"}, {"ok"}, 0},                  // over it in one chunk
+        {{"12345", "6789", "xyz\nok\n"}, {"ok"}, 0},       // over it across chunks, dropped to its "\n"
+        {{"1234", "56789", "more", "\nok\n"}, {"ok"}, 0},  // still dropping while no "\n" comes
+        {{"123456789"}, {}, 0},                            // an unending line is not kept
+    };
+    ::testing::internal::CaptureStderr();
+    for (const auto& testCase : cases) {
+        MCPLineBuffer buffer(8);
+        EXPECT_EQ(linesOf(buffer, testCase.chunks), testCase.lines);
+        EXPECT_EQ(buffer.pendingSize(), testCase.pending);
+    }
+    const auto notices = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(notices.find("MCP: an input line longer than 8 bytes was discarded\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavlen

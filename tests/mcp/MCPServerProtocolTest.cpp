@@ -1,0 +1,111 @@
+// The methods and error answers of `tavlen --mcp` over real pipes.
+#include "McpChild.h"
+#include "McpHome.h"
+
+#include <gtest/gtest.h>
+
+namespace tavlen::testing {
+namespace {
+
+using nlohmann::json;
+
+json rpc(int id, const std::string& method, const json& params = nullptr) {
+    json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+    if (!params.is_null()) message["params"] = params;
+    return message;
+}
+
+std::vector<std::string> toolNames(const json& answer) {
+    std::vector<std::string> names;
+    for (const auto& tool : answer["result"]["tools"]) names.push_back(tool["name"]);
+    return names;
+}
+
+TEST(MCPServerProtocol, InitializeAndPingAnswerWhateverTheHandshake) {
+    McpHome home;
+    McpChild server;
+    // No initialize is needed first, and the jsonrpc text is not examined.
+    EXPECT_EQ(server.request({{"jsonrpc", "1.0"}, {"id", 1}, {"method", "ping"}}),
+              json::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+    const auto expected = json::parse(R"({"jsonrpc":"2.0","id":2,"result":{"protocolVersion":"2024-11-05",
+        "capabilities":{"tools":{}},"serverInfo":{"name":"tavlen","version":"0.3.0"}}})");
+    EXPECT_EQ(server.request(rpc(2, "initialize", {{"protocolVersion", "2099-01-01"}})), expected);
+    EXPECT_EQ(server.request(rpc(2, "initialize")), expected);
+}
+
+TEST(MCPServerProtocol, ErrorAnswers) {
+    McpHome home;
+    McpChild server;
+    const json invalidParams = {{"code", -32602}, {"message", "Invalid params: name required"}};
+    const struct {
+        json request;
+        json error;
+    } cases[] = {
+        {rpc(1, "tools/call"), invalidParams},
+        {rpc(2, "tools/call", json::object()), invalidParams},
+        {rpc(3, "tools/call", json::array({"get_tasks"})), invalidParams},
+        {rpc(4, "tools/call", {{"name", 5}}), invalidParams},
+        {rpc(5, "tools/call", {{"arguments", json::object()}}), invalidParams},
+        {rpc(6, "Tools/List"), {{"code", -32601}, {"message", "Method not found: Tools/List"}}},
+        {rpc(7, "resources/list"), {{"code", -32601}, {"message", "Method not found: resources/list"}}},
+    };
+    for (const auto& testCase : cases) {
+        const auto answer = server.request(testCase.request);
+        EXPECT_EQ(answer, (json{{"jsonrpc", "2.0"}, {"id", testCase.request["id"]}, {"error", testCase.error}}))
+            << testCase.request.dump();
+    }
+}
+
+TEST(MCPServerProtocol, ToolNamesAreResultsNotErrors) {
+    McpHome home;
+    McpChild server;
+    EXPECT_EQ(server.call("Get_Tasks"), "Unknown tool: Get_Tasks");
+    EXPECT_EQ(server.call("nothing"), "Unknown tool: nothing");
+    // Arguments that are no object count as none.
+    const auto answer =
+        server.request(rpc(1, "tools/call", {{"name", "add_task"}, {"arguments", json::array({1, 2})}}));
+    EXPECT_EQ(answer["result"], json::parse(R"({"content":[{"type":"text","text":"error: title is required"}]})"));
+    // A vault tool is reached without a vault and answers in its own text.
+    const auto text = server.call("read_canvas", {{"canvas_name", "x"}});
+    EXPECT_FALSE(text.empty());
+    EXPECT_FALSE(text.starts_with("Unknown tool")) << text;
+}
+
+TEST(MCPServerProtocol, ToolsListHoldsSixToolsWithoutAVaultAndSixteenWithOne) {
+    McpHome home;
+    const std::vector<std::string> always = {"get_tasks",           "add_task",          "update_task_status",
+                                             "update_work_history", "get_work_sessions", "get_pomodoro_logs"};
+    auto withVault = always;
+    withVault.insert(withVault.end(), {"read_obsidian_note", "create_obsidian_note", "edit_obsidian_note",
+                                       "link_task_obsidian", "get_obsidian_files_by_date", "get_task_notes_by_date",
+                                       "create_canvas", "read_canvas", "edit_canvas", "list_obsidian_structure"});
+    {
+        McpChild server;
+        EXPECT_EQ(toolNames(server.request(rpc(1, "tools/list"))), always);
+    }
+    {
+        McpChild server({"--vault-path", home.vault().string()});
+        const auto answer = server.request(rpc(1, "tools/list"));
+        EXPECT_EQ(toolNames(answer), withVault);
+        const auto& getTasks = answer["result"]["tools"][0];
+        EXPECT_EQ(getTasks, json::parse(R"json({"name":"get_tasks",
+            "description":"tavlenのタスクを取得します。デフォルトでは進捗中(in_progress)のタスクのみ取得します。",
+            "inputSchema":{"type":"object","properties":{
+              "status":{"type":"string","description":"ステータスフィルタ (not_started, in_progress, completed, all)。デフォルト: in_progress",
+                        "enum":["not_started","in_progress","completed","all"]},
+              "type":{"type":"string","description":"タイプフィルタ (todo, not_todo)","enum":["todo","not_todo"]},
+              "limit":{"type":"number","description":"最大取得件数 (デフォルト: 20)"}}}})json"));
+        const auto& editCanvas = answer["result"]["tools"][14];
+        EXPECT_EQ(editCanvas["inputSchema"]["required"], json::array({"canvas_name"}));
+        EXPECT_EQ(editCanvas["inputSchema"]["properties"]["remove_node_ids"],
+                  json::parse(R"({"type":"array","description":"削除するノードIDの配列","items":{"type":"string"}})"));
+        EXPECT_EQ(editCanvas["inputSchema"]["properties"]["add_edges"]["items"]["required"],
+                  json::array({"from_node", "to_node"}));
+        server.finish();
+        EXPECT_NE(server.standardError().find("MCP: vault path detected: " + home.vault().string() + "\n"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace tavlen::testing

@@ -1,0 +1,292 @@
+// The socket server inside this test process stands in for the running application;
+// `tavlen --mcp` processes forward to it.
+#include "McpChild.h"
+#include "McpHome.h"
+#include "McpSocketClient.h"
+#include "mcp/MCPSocketPath.h"
+#include "mcp/MCPSocketServer.h"
+#include "mcp/MCPSocketServerThread.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace tavlen::testing {
+namespace {
+
+using nlohmann::json;
+
+const char* const warning = "MCP: warning - no Obsidian vault path found. Obsidian tools will be unavailable.\n";
+
+json rpc(int id, const std::string& method, const json& params = nullptr) {
+    json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+    if (!params.is_null()) message["params"] = params;
+    return message;
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// A socket file with nobody listening, as a crashed application leaves it.
+void leaveStaleSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(MCPSocket, ForwarderPassesEverythingThroughTheApplication) {
+    McpHome home;
+    // An existing folder with wider rights is narrowed to its owner.
+    std::filesystem::create_directories(home.socketFile().parent_path());
+    ::chmod(home.socketFile().parent_path().c_str(), 0755);
+    const auto path = mcpSocketPath();
+    EXPECT_EQ(path, home.socketFile().string());
+    EXPECT_EQ(modeOf(home.socketFile().parent_path()), 0700u);
+    // A leftover file is removed when the server starts.
+    McpHome::writeFile(home.socketFile(), "left over");
+
+    MCPSocketServerThread server(path);
+    server.start();
+    ASSERT_TRUE(waitForListener(path));
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // The forwarder's own --vault-path has no effect: this process's command line counts.
+    McpChild forwarder({"--vault-path", home.vault().string()});
+    const auto tools = forwarder.request(rpc(1, "tools/list"));
+    EXPECT_EQ(tools["result"]["tools"].size(), 6u);
+    EXPECT_TRUE(forwarder.call("add_task", {{"title", "Through the socket"}})
+                    .starts_with("タスクを追加しました: Through the socket"));
+    EXPECT_EQ(home.readTasks().at(0).title, "Through the socket");
+    // Lines written just before the end of input are all answered before the forwarder ends.
+    forwarder.write(rpc(2, "ping").dump() + "\n" + rpc(3, "ping").dump() + "\n" + rpc(4, "ping").dump());
+    const auto rest = forwarder.finish();
+    EXPECT_EQ(rest, R"({"jsonrpc":"2.0","id":2,"result":{}})"
+                    "\n"
+                    R"({"jsonrpc":"2.0","id":3,"result":{}})"
+                    "\n");
+    ASSERT_TRUE(forwarder.exit());
+    EXPECT_EQ(*forwarder.exit(), (ProcessExit{0, 0}));
+    // The forwarder neither configured nor served anything itself.
+    EXPECT_EQ(forwarder.standardError(), "");
+}
+
+TEST(MCPSocket, AForwarderWithEmptyInputEndsAtOnce) {
+    McpHome home;
+    MCPSocketServerThread server(mcpSocketPath());
+    server.start();
+    ASSERT_TRUE(waitForListener(server.socketPath()));
+    McpChild forwarder;
+    EXPECT_EQ(forwarder.finish(), "");
+    ASSERT_TRUE(forwarder.exit());
+    EXPECT_EQ(forwarder.exit()->exitCode, 0);
+    EXPECT_EQ(forwarder.standardError(), "");
+}
+
+TEST(MCPSocket, WithoutAListenerTheForwarderServesByItself) {
+    McpHome home;
+    for (const bool staleFile : {false, true}) {
+        if (staleFile) leaveStaleSocket(mcpSocketPath());
+        McpChild server;
+        EXPECT_EQ(server.request(rpc(1, "ping")), json::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+        server.finish();
+        EXPECT_EQ(server.standardError(), warning);
+        EXPECT_EQ(server.exit()->exitCode, 0);
+    }
+}
+
+TEST(MCPSocket, ConnectionsAreServedInParallelEachWithItsOwnServer) {
+    McpHome home;
+    MCPSocketServerThread server(mcpSocketPath());
+    server.start();
+    ::testing::internal::CaptureStderr();
+    McpSocketClient first(server.socketPath());
+    McpSocketClient second(server.socketPath());
+    ASSERT_TRUE(first.connected() && second.connected());
+    // The first holds an unfinished line; the second is answered meanwhile.
+    first.send(R"({"jsonrpc":"2.0","id":1,)");
+    second.send(rpc(2, "ping").dump() + "\n");
+    EXPECT_EQ(second.readLine(), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+    first.send("\"method\":\"ping\"}\n" + rpc(3, "ping").dump());
+    EXPECT_EQ(first.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    // At the end of input the unfinished last line is dropped and the connection closed.
+    first.shutdownWrite();
+    EXPECT_EQ(first.readLine(), std::nullopt);
+    second.shutdownWrite();
+    EXPECT_EQ(second.readLine(), std::nullopt);
+    server.stop();
+    const auto notices = ::testing::internal::GetCapturedStderr();
+    // Configured once per connection.
+    std::size_t count = 0;
+    for (auto at = notices.find(warning); at != std::string::npos; at = notices.find(warning, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << notices;
+    EXPECT_NE(notices.find("MCP socket server listening on " + server.socketPath() + "\n"), std::string::npos);
+}
+
+TEST(MCPSocket, WritesOfParallelConnectionsAreNotLost) {
+    McpHome home;
+    MCPSocketServerThread server(mcpSocketPath());
+    server.start();
+    constexpr int perConnection = 40;
+    std::vector<std::unique_ptr<McpSocketClient>> clients;
+    for (int connection = 0; connection < 2; ++connection) {
+        clients.push_back(std::make_unique<McpSocketClient>(server.socketPath()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    // Both connections send all their writes at once, then read the answers.
+    for (int connection = 0; connection < 2; ++connection) {
+        std::string batch;
+        for (int index = 0; index < perConnection; ++index) {
+            const auto name = std::to_string(connection) + "-" + std::to_string(index);
+            batch += rpc(index, "tools/call", {{"name", "add_task"}, {"arguments", {{"title", name}}}}).dump() + "\n";
+            batch +=
+                rpc(index, "tools/call",
+                    {{"name", "update_work_history"},
+                     {"arguments",
+                      {{"date", "2024-05-01"},
+                       {"activities",
+                        json::array(
+                            {{{"title", name}, {"timestamp", "2024-05-01T10:00:00"}, {"source_identifier", name}}})}}}})
+                    .dump() +
+                "\n";
+        }
+        clients[connection]->send(batch);
+    }
+    for (auto& client : clients) {
+        for (int index = 0; index < 2 * perConnection; ++index) ASSERT_TRUE(client->readLine());
+    }
+    EXPECT_EQ(home.readTasks().size(), 2u * perConnection);
+    std::size_t activities = 0;
+    for (const auto& record : home.readSessions()) activities += record.activities.size();
+    EXPECT_EQ(activities, 2u * perConnection);
+}
+
+TEST(MCPSocket, APathThatDoesNotFitIsRefusedOnBothSides) {
+    McpHome home;
+    const auto deep = home.root().path() / std::string(120, 'd');
+    std::filesystem::create_directories(deep);
+    ::setenv("XDG_DATA_HOME", deep.c_str(), 1);
+    const auto path = mcpSocketPath();
+    ASSERT_GT(path.size(), 107u);
+
+    ::testing::internal::CaptureStderr();
+    mcpRunSocketServer(path);  // returns at once
+    const auto serverNotice = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(serverNotice, "MCP socket: socket path too long (more than 107 bytes): " + path + "\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path.substr(0, 107)));
+
+    McpChild forwarder;
+    EXPECT_EQ(forwarder.request(rpc(1, "ping"))["id"], 1);
+    forwarder.finish();
+    EXPECT_EQ(
+        forwarder.standardError(),
+        "MCP: socket path too long (more than 107 bytes), serving without the application: " + path + "\n" + warning);
+}
+
+TEST(MCPSocket, AConnectionOfAnotherUserIsClosedAtOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    McpHome home;
+    // Open the way on purpose, so that only the credential check stands.
+    const auto open = home.root().path() / "open";
+    std::filesystem::create_directories(open);
+    ::chmod(home.root().path().c_str(), 0755);
+    ::chmod(open.c_str(), 0777);
+    const auto path = (open / "mcp.sock").string();
+    MCPSocketServerThread server(path);
+    server.start();
+    ASSERT_TRUE(waitForListener(path));
+    ::chmod(path.c_str(), 0666);
+
+    ::testing::internal::CaptureStderr();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only calls that are safe after fork.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+        const char request[] = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n";
+        (void)::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+        char buffer[256];
+        const auto count = ::read(fd, buffer, sizeof buffer);
+        ::_exit(count <= 0 ? 0 : 5);  // closed (or reset) without an answer
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // The owner is still served.
+    McpSocketClient owner(path);
+    owner.send(rpc(2, "ping").dump() + "\n");
+    EXPECT_EQ(owner.readLine(), R"({"jsonrpc":"2.0","id":2,"result":{}})");
+    server.stop();
+    const auto notices = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(notices.find("MCP socket: refused a connection of another user\n"), std::string::npos) << notices;
+}
+
+TEST(MCPSocket, RunningOutOfDescriptorsDoesNotEndTheServer) {
+    McpHome home;
+    MCPSocketServerThread server(mcpSocketPath());
+    server.start();
+    {
+        // Once the server has closed this connection its handler is done: no other thread
+        // needs a descriptor while they are used up.
+        McpSocketClient first(server.socketPath());
+        ASSERT_TRUE(first.connected());
+        first.shutdownWrite();
+        ASSERT_EQ(first.readLine(), std::nullopt);
+    }
+
+    // Nothing in the window below may need a descriptor, not even the sanitizers' checks.
+    const std::string request = rpc(1, "ping").dump() + "\n";
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    std::vector<int> fillers;
+    {
+        // Use up every descriptor but one, which the client takes: the server's accept fails.
+        rlimit lowered = original;
+        lowered.rlim_cur = std::min<rlim_t>(original.rlim_cur, 1024);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+             fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+            fillers.push_back(fd);
+        }
+        ASSERT_FALSE(fillers.empty());
+        ::close(fillers.back());
+        fillers.pop_back();
+    }
+    McpSocketClient client(server.socketPath());
+    const bool connected = client.connected();
+    client.send(request);
+    // Let the server meet the shortage before descriptors come back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const int fd : fillers) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(client.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+}
+
+}  // namespace
+}  // namespace tavlen::testing

@@ -1,0 +1,36 @@
+// A save that fails is reported as a failure, never as success.
+#include "mcp/MCPExecuteTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tavlen {
+namespace {
+
+using Object = MCPJSONValue::Object;
+
+TEST(MCPStorageFailure, AFailedSaveIsAnsweredAsAFailure) {
+    ::setenv("TZ", "Europe/Berlin", 1);
+    // Reading finds no file there; writing cannot create the folder.
+    MCPServerConfig config{std::nullopt, "/proc/tavlen-missing/tasks.json",
+                           "/proc/tavlen-missing/tavlen/session_records.json"};
+    const MCPFileTaskStorage tasks(config.tasksPath);
+    const MCPFileSessionStorage sessions(config.sessionRecordsPath);
+
+    const auto added = MCPExecuteTool("add_task", Object{{"title", "T"}}, config, tasks, sessions);
+    EXPECT_TRUE(added.starts_with("タスクファイル '/proc/tavlen-missing/tasks.json' の保存に失敗しました（")) << added;
+    EXPECT_TRUE(added.ends_with("）。")) << added;
+
+    const Object history{
+        {"date", "2024-05-01"},
+        {"activities", MCPJSONValue::Array{
+                           Object{{"title", "a"}, {"timestamp", "2024-05-01T10:00:00"}, {"source_identifier", "a"}}}}};
+    const auto filed = MCPExecuteTool("update_work_history", history, config, tasks, sessions);
+    EXPECT_TRUE(filed.starts_with(
+        "作業セッションファイル '/proc/tavlen-missing/tavlen/session_records.json' の保存に失敗しました（"))
+        << filed;
+}
+
+}  // namespace
+}  // namespace tavlen
