@@ -1,33 +1,23 @@
 #include "mcp/MCPExecuteTool.h"
 
 #include "mcp/MCPExecuteAddTask.h"
+#include "mcp/MCPExecuteCreateCanvas.h"
+#include "mcp/MCPExecuteCreateNote.h"
+#include "mcp/MCPExecuteEditCanvas.h"
+#include "mcp/MCPExecuteEditNote.h"
+#include "mcp/MCPExecuteGetObsidianFilesByDate.h"
 #include "mcp/MCPExecuteGetPomodoroLogs.h"
+#include "mcp/MCPExecuteGetTaskNotesByDate.h"
 #include "mcp/MCPExecuteGetTasks.h"
 #include "mcp/MCPExecuteGetWorkSessions.h"
 #include "mcp/MCPExecuteLinkTaskObsidian.h"
+#include "mcp/MCPExecuteListStructure.h"
+#include "mcp/MCPExecuteReadCanvas.h"
+#include "mcp/MCPExecuteReadNote.h"
 #include "mcp/MCPExecuteUpdateTaskStatus.h"
 #include "mcp/MCPExecuteUpdateWorkHistory.h"
 
-#include <array>
-#include <string_view>
-
 namespace tavlen {
-namespace {
-
-// The vault tools that this build does not carry yet.
-constexpr std::array<std::string_view, 9> pendingVaultTools{
-    "read_obsidian_note",
-    "create_obsidian_note",
-    "edit_obsidian_note",
-    "create_canvas",
-    "read_canvas",
-    "edit_canvas",
-    "list_obsidian_structure",
-    "get_obsidian_files_by_date",
-    "get_task_notes_by_date",
-};
-
-}  // namespace
 
 std::string MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args, const MCPServerConfig& config,
                            const MCPFileTaskStorage& taskStorage, const MCPFileSessionStorage& sessionStorage) {
@@ -37,11 +27,17 @@ std::string MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& 
     if (name == "update_work_history") return MCPExecuteUpdateWorkHistory(args, sessionStorage);
     if (name == "get_work_sessions") return MCPExecuteGetWorkSessions(args, sessionStorage);
     if (name == "get_pomodoro_logs") return MCPExecuteGetPomodoroLogs(args, sessionStorage);
-    if (name == "link_task_obsidian")
-        return MCPExecuteLinkTaskObsidian(args, taskStorage, config.vaultPath.value_or(""));
-    for (const auto pending : pendingVaultTools) {
-        if (name == pending) return "ツール '" + name + "' はこのバージョンのtavlenではまだ利用できません。";
-    }
+    const std::string vault = config.vaultPath.value_or("");
+    if (name == "link_task_obsidian") return MCPExecuteLinkTaskObsidian(args, taskStorage, vault);
+    if (name == "read_obsidian_note") return MCPExecuteReadNote(args, vault);
+    if (name == "create_obsidian_note") return MCPExecuteCreateNote(args, vault, taskStorage);
+    if (name == "edit_obsidian_note") return MCPExecuteEditNote(args, vault);
+    if (name == "create_canvas") return MCPExecuteCreateCanvas(args, vault);
+    if (name == "read_canvas") return MCPExecuteReadCanvas(args, vault);
+    if (name == "edit_canvas") return MCPExecuteEditCanvas(args, vault);
+    if (name == "list_obsidian_structure") return MCPExecuteListStructure(args, vault);
+    if (name == "get_obsidian_files_by_date") return MCPExecuteGetObsidianFilesByDate(args, vault);
+    if (name == "get_task_notes_by_date") return MCPExecuteGetTaskNotesByDate(args, taskStorage, config.vaultPath);
     return "Unknown tool: " + name;
 }
 

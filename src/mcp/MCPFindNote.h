@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tavlen {
+
+// The vault-relative path of the note a client names: the name (".md" added unless it
+// ends so) when something exists there, else the newest note of that file name anywhere
+// outside hidden folders. None when nothing matches or the name leaves the vault.
+std::optional<std::string> mcpFindNote(const std::string& vaultPath, const std::string& name);
+
+}  // namespace tavlen

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "base/Date.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavlen {
+
+// The vault folder as the server's vault tools see it. Every name a client sends is
+// confined to it: a path that leaves it (absolute, ".." above it, a symbolic link that
+// leads out) is located nowhere, and walks neither enter linked folders nor yield links
+// that lead out, so nothing outside the vault is read, listed or written.
+class MCPVault {
+public:
+    // The answer of every vault tool when no vault is configured.
+    static constexpr const char* notConfigured = "Obsidian Vaultが設定されていません。";
+
+    // `path` as configured; a relative one is taken from the current folder.
+    explicit MCPVault(const std::string& path);
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // Where `relative` lies inside the vault; none when it would leave it. The empty text
+    // and "." name the vault itself only when `allowVaultItself`.
+    std::optional<std::filesystem::path> locate(std::string_view relative, bool allowVaultItself = false) const;
+
+    // Calls `visit(entry, relativePath)` for every visible entry below the vault, depth
+    // first, each folder in the order the file system lists it. Hidden entries are skipped
+    // and hidden folders not entered. False when the walk cannot start.
+    bool walk(const std::function<void(const std::filesystem::directory_entry&, const std::string&)>& visit) const;
+
+    // The relative path of the newest entry named `fileName` (its last path component,
+    // case-sensitive) with extension `extension` (".md"); among equal dates the first met
+    // wins, an unreadable date counts as the earliest. `filesOnly` leaves out everything
+    // that is not a regular file.
+    std::optional<std::string> newestNamed(const std::string& fileName, const std::string& extension,
+                                           bool filesOnly) const;
+
+    // The result text's description of a name that leaves the vault.
+    static std::string outsideDescription(std::string_view relative);
+
+    static bool isHidden(const std::filesystem::path& path);
+    static std::optional<Date> modificationDate(const std::filesystem::path& path);
+
+    // The whole file. Throws std::system_error when it is missing, not a regular file,
+    // unreadable or larger than the server reads.
+    static std::string read(const std::filesystem::path& file);
+    // The whole file as UTF-8 text; none when it cannot be read or is not valid UTF-8.
+    static std::optional<std::string> readText(const std::filesystem::path& file);
+    // Replaces the file (where a link leads, when it is one) atomically, keeping the mode
+    // of the file it replaces. Throws
+    // std::system_error; the old file is then intact.
+    static void replace(const std::filesystem::path& file, std::string_view content);
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace tavlen

@@ -1,0 +1,385 @@
+// The note tools of the MCP server on real temporary vaults.
+#include "McpHome.h"
+#include "mcp/MCPEditSection.h"
+#include "mcp/MCPExecuteCreateNote.h"
+#include "mcp/MCPExecuteEditNote.h"
+#include "mcp/MCPExecuteReadNote.h"
+#include "mcp/MCPFindNote.h"
+#include "mcp/MCPInsertAt.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+
+namespace tavlen::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Object = MCPJSONValue::Object;
+
+void setModified(const fs::path& path, double unixSeconds) {
+    const timespec time{static_cast<time_t>(std::floor(unixSeconds)), 0};
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// "é" as e and a combining accent: one character of three bytes.
+std::string characters(std::size_t count) {
+    std::string text;
+    for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
+    return text;
+}
+
+class MCPNoteTools : public ::testing::Test {
+protected:
+    MCPNoteTools() {
+        fs::create_directories(vault);
+        fs::create_directories(outside);
+    }
+
+    std::string read(const Object& args) const { return MCPExecuteReadNote(args, vault.string()); }
+    std::string edit(const Object& args) const { return MCPExecuteEditNote(args, vault.string()); }
+    std::string create(const Object& args) const { return MCPExecuteCreateNote(args, vault.string(), storage); }
+    fs::path note(const std::string& relative, const std::string& content) const {
+        return root.write("vault/" + relative, content);
+    }
+    std::string text(const std::string& relative) const { return root.read("vault/" + relative); }
+
+    TempDir root;
+    fs::path vault = root / "vault";
+    fs::path outside = root / "outside";
+    MCPFileTaskStorage storage{(root / "tasks.json").string()};
+};
+
+TEST_F(MCPNoteTools, FindNoteResolvesNamesPathsAndNewestByFileName) {
+    setModified(note("Plan.md", "top"), 1'000'000);
+    setModified(note("A/Other.md", "older"), 2'000'000);
+    setModified(note("B/Other.md", "newer"), 3'000'000);
+    setModified(note("C/Other.md", "oldest"), 1'000);
+    note(".trash/Hidden.md", "hidden");
+    note("C/Plan.MD.md", "capitals");
+    note("D/Doc.md/inner.md", "");  // a folder named like a note
+    note("E/Doc.txt", "");
+    root.write("outside/secret.md", "outside");
+    fs::create_directory_symlink(outside, vault / "out");
+    fs::create_symlink(outside / "secret.md", vault / "leak.md");
+
+    const struct {
+        std::string name;
+        std::optional<std::string> found;
+    } cases[] = {
+        {"Plan", "Plan.md"},  // found directly, though older than the others
+        {"Plan.md", "Plan.md"},
+        {"Other", "B/Other.md"},           // the newest of three
+        {"Projects/Other", "B/Other.md"},  // a path that does not exist falls back to its file name
+        {"A/Other", "A/Other.md"},         // a path that exists wins over newer files
+        {"Hidden", std::nullopt},          // hidden folders are not searched
+        {".trash/Hidden", ".trash/Hidden.md"},
+        {"Plan.MD", "C/Plan.MD.md"},
+        {"plan", std::nullopt},  // case-sensitive
+        {"Doc", "D/Doc.md"},     // anything of that name counts
+        {"../outside/secret", std::nullopt},
+        {"out/secret", std::nullopt},  // through a link that leads out
+        {"secret", std::nullopt},      // linked folders are not walked
+        {"leak", std::nullopt},        // a linked note that leads out
+        {(outside / "secret").string(), std::nullopt},
+    };
+    for (const auto& [name, found] : cases) EXPECT_EQ(mcpFindNote(vault.string(), name), found) << name;
+    EXPECT_EQ(mcpFindNote((root / "missing").string(), "Plan"), std::nullopt);
+}
+
+TEST_F(MCPNoteTools, FindNoteTakesTheFirstOfEquallyNewNotesInWalkOrder) {
+    for (const auto* folder : {"a", "b", "c"}) setModified(note(std::string(folder) + "/Same.md", folder), 5'000'000);
+    std::string first;
+    for (const auto& entry : fs::recursive_directory_iterator(vault)) {
+        if (entry.path().filename() == "Same.md") {
+            first = fs::relative(entry.path(), vault).string();
+            break;
+        }
+    }
+    EXPECT_EQ(mcpFindNote(vault.string(), "Same"), first);
+}
+
+TEST_F(MCPNoteTools, ReadNoteCutsToMaxLengthInCharacters) {
+    note("Ten.md", characters(10));
+    note("Eleven.md", characters(11));
+    note("Long.md", characters(10001));
+    note("Bad.md", "ok \xFF\xFE");
+    note("Dir.md/x.md", "");
+    const struct {
+        Object args;
+        std::string result;
+    } cases[] = {
+        {{}, "error: note_name is required"},
+        {{{"note_name", 7}}, "error: note_name is required"},
+        {{{"note_name", "Nope"}}, "ノート 'Nope' が見つかりません。"},
+        {{{"note_name", "Ten"}, {"max_length", 10}}, "## Ten.md\n\n" + characters(10)},
+        {{{"note_name", "Eleven"}, {"max_length", 10}}, "## Eleven.md\n\n" + characters(10) + "\n...(truncated)"},
+        {{{"note_name", "Ten.md"}, {"max_length", 0}}, "## Ten.md\n\n\n...(truncated)"},
+        {{{"note_name", "Long"}}, "## Long.md\n\n" + characters(10000) + "\n...(truncated)"},
+        {{{"note_name", "Long"}, {"max_length", 10.0}}, "## Long.md\n\n" + characters(10000) + "\n...(truncated)"},
+        {{{"note_name", "Long"}, {"max_length", "10"}}, "## Long.md\n\n" + characters(10000) + "\n...(truncated)"},
+        // A negative length means the default.
+        {{{"note_name", "Long"}, {"max_length", -1}}, "## Long.md\n\n" + characters(10000) + "\n...(truncated)"},
+        {{{"note_name", "Bad"}}, "ファイルの読み取りに失敗しました。"},
+        {{{"note_name", "Dir"}}, "ファイルの読み取りに失敗しました。"},
+    };
+    for (const auto& [args, result] : cases) EXPECT_EQ(read(args), result) << MCPJSONValue(args).toJson().dump();
+    EXPECT_EQ(MCPExecuteReadNote({{"note_name", "Ten"}}, ""), "Obsidian Vaultが設定されていません。");
+}
+
+TEST_F(MCPNoteTools, CreateNoteWritesOnlyNewFiles) {
+    EXPECT_EQ(create({{"file_name", "x"}}), "error: folder_path is required");
+    EXPECT_EQ(create({{"folder_path", ""}, {"file_name", 3}}), "error: file_name is required");
+    EXPECT_EQ(MCPExecuteCreateNote({{"folder_path", ""}, {"file_name", "x"}}, "", storage),
+              "Obsidian Vaultが設定されていません。");
+
+    EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "memo"}, {"content", "first"}}),
+              "Obsidianファイルを作成しました: memo.md");
+    EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "memo.md"}, {"content", "second"}}),
+              "ファイル 'memo.md' は既に存在します。edit_obsidian_note で編集してください。");
+    EXPECT_EQ(text("memo.md"), "first");
+    EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "Memo.MD"}}), "Obsidianファイルを作成しました: Memo.MD.md");
+    EXPECT_EQ(create({{"folder_path", ""}, {"file_name", ""}, {"content", 5}}), "Obsidianファイルを作成しました: .md");
+    EXPECT_EQ(text(".md"), "");
+    EXPECT_EQ(create({{"folder_path", "Projects/tavlen"}, {"file_name", "plan"}, {"content", "# Plan"}}),
+              "Obsidianファイルを作成しました: Projects/tavlen/plan.md");
+    EXPECT_EQ(text("Projects/tavlen/plan.md"), "# Plan");
+    // Something else in the way counts as existing too.
+    fs::create_directories(vault / "Taken.md");
+    EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "Taken"}}),
+              "ファイル 'Taken.md' は既に存在します。edit_obsidian_note で編集してください。");
+}
+
+TEST_F(MCPNoteTools, CreateNoteLinksTheFirstTaskWithThePrefix) {
+    auto first = makeTask("AAAA1111-0000-4000-8000-000000000001", "First");
+    first.notes = "old notes";
+    first.obsidianLastKnownContent = "known";
+    auto second = makeTask("AAAA2222-0000-4000-8000-000000000002", "Second");
+    second.notes = "kept";
+    storage.saveTasks({first, second});
+
+    EXPECT_EQ(create({{"folder_path", "N"}, {"file_name", "a"}, {"content", "body"}, {"task_id", "AAAA"}}),
+              "Obsidianファイルを作成しました: N/a.md\nタスク 'First' と紐付けました。");
+    EXPECT_EQ(create({{"folder_path", "N"}, {"file_name", "b"}, {"task_id", "AAAA2"}}),
+              "Obsidianファイルを作成しました: N/b.md\nタスク 'Second' と紐付けました。");
+    EXPECT_EQ(create({{"folder_path", "N"}, {"file_name", "c"}, {"content", "x"}, {"task_id", "aaaa"}}),
+              "Obsidianファイルを作成しました: N/c.md");
+    EXPECT_EQ(create({{"folder_path", "N"}, {"file_name", "d"}, {"task_id", 1}}),
+              "Obsidianファイルを作成しました: N/d.md");
+
+    const auto tasks = storage.loadTasks();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].obsidianPath, "N/a.md");
+    EXPECT_EQ(tasks[0].notes, "body");
+    EXPECT_EQ(tasks[0].obsidianLastKnownContent, "known");
+    EXPECT_EQ(tasks[1].obsidianPath, "N/b.md");
+    EXPECT_EQ(tasks[1].notes, "kept");  // empty content leaves the notes
+
+    // A task file that cannot be read is passed over and left as it is.
+    fs::remove(root / "tasks.json");
+    root.write("tasks.json", "{not json");
+    EXPECT_EQ(create({{"folder_path", "N"}, {"file_name", "e"}, {"task_id", ""}}),
+              "Obsidianファイルを作成しました: N/e.md");
+    EXPECT_EQ(root.read("tasks.json"), "{not json");
+}
+
+TEST_F(MCPNoteTools, EditNoteModes) {
+    const struct {
+        std::string before;
+        Object args;
+        std::string result;
+        std::string after;
+    } cases[] = {
+        {"old", {}, "ノートを更新しました: n.md (mode: replace)", ""},
+        {"old", {{"content", "new"}, {"mode", 4}}, "ノートを更新しました: n.md (mode: replace)", "new"},
+        {"old", {{"content", "new"}, {"mode", "Append"}}, "ノートを更新しました: n.md (mode: Append)", "new"},
+        {"old", {{"content", "new"}, {"mode", "append"}}, "ノートを更新しました: n.md (mode: append)", "old\nnew"},
+        {"", {{"content", "new"}, {"mode", "append"}}, "ノートを更新しました: n.md (mode: append)", "\nnew"},
+        {"old", {{"content", "new"}, {"mode", "prepend"}}, "ノートを更新しました: n.md (mode: prepend)", "new\nold"},
+        {"# A\n## Plan\nold\n\n## Next\nx",
+         {{"mode", "edit_section"}, {"section", "Plan"}, {"content", "new\nbody"}},
+         "ノートを更新しました: n.md (mode: edit_section)",
+         "# A\n## Plan\nnew\nbody\n## Next\nx"},
+        {"a\nb\nc",
+         {{"mode", "insert_at"}, {"content", "X"}, {"line", 2}},
+         "ノートを更新しました: n.md (mode: insert_at)",
+         "a\nX\nb\nc"},
+    };
+    for (const auto& [before, args, result, after] : cases) {
+        note("n.md", before);
+        auto call = args;
+        call["note_name"] = "n";
+        EXPECT_EQ(edit(call), result) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(text("n.md"), after) << MCPJSONValue(args).toJson().dump();
+    }
+}
+
+TEST_F(MCPNoteTools, EditNoteRefusalsWriteNothing) {
+    note("n.md", "keep");
+    const struct {
+        Object args;
+        std::string result;
+    } cases[] = {
+        {{}, "error: note_name is required"},
+        {{{"note_name", "missing"}, {"mode", "edit_section"}}, "ノート 'missing' が見つかりません。"},
+        {{{"note_name", "n"}, {"mode", "edit_section"}, {"content", "c"}}, "error: section is required"},
+        {{{"note_name", "n"}, {"mode", "edit_section"}, {"section", ""}, {"content", "c"}},
+         "error: section is required"},
+        {{{"note_name", "n"}, {"mode", "edit_section"}, {"section", "S"}}, "error: content is required"},
+        {{{"note_name", "n"}, {"mode", "find_replace"}}, "error: find is required"},
+        {{{"note_name", "n"}, {"mode", "find_replace"}, {"find", ""}}, "error: find is required"},
+    };
+    for (const auto& [args, result] : cases) {
+        EXPECT_EQ(edit(args), result) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(text("n.md"), "keep");
+    }
+    EXPECT_EQ(MCPExecuteEditNote({{"note_name", "n"}}, ""), "Obsidian Vaultが設定されていません。");
+}
+
+TEST_F(MCPNoteTools, EditNoteNeverRebuildsANoteThatIsNotUtf8) {
+    const std::string bytes = "caf\xE9 latin-1";
+    for (const auto* mode : {"append", "prepend", "edit_section", "find_replace", "insert_at"}) {
+        note("latin.md", bytes);
+        EXPECT_EQ(edit({{"note_name", "latin"}, {"mode", mode}, {"content", "c"}, {"section", "S"}, {"find", "a"}}),
+                  "ファイルの読み取りに失敗しました。")
+            << mode;
+        EXPECT_EQ(text("latin.md"), bytes) << mode;
+    }
+    // Replacing does not build on the old text.
+    EXPECT_EQ(edit({{"note_name", "latin"}, {"content", "fresh"}}), "ノートを更新しました: latin.md (mode: replace)");
+    EXPECT_EQ(text("latin.md"), "fresh");
+}
+
+TEST_F(MCPNoteTools, EditNoteKeepsModeAndLinks) {
+    const auto file = note("Real/n.md", "old");
+    ::chmod(file.c_str(), 0600);
+    fs::create_symlink(file, vault / "alias.md");
+    EXPECT_EQ(edit({{"note_name", "alias"}, {"content", "new"}}), "ノートを更新しました: alias.md (mode: replace)");
+    EXPECT_TRUE(fs::is_symlink(vault / "alias.md"));
+    EXPECT_EQ(text("Real/n.md"), "new");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(MCPNoteTools, NoteToolsTouchNothingOutsideTheVault) {
+    root.write("outside/secret.md", "secret");
+    fs::create_directory_symlink(outside, vault / "out");
+    for (const auto* name : {"../outside/secret", "out/secret", "/etc/hostname"}) {
+        EXPECT_EQ(read({{"note_name", name}}), "ノート '" + std::string(name) + "' が見つかりません。") << name;
+        EXPECT_EQ(edit({{"note_name", name}, {"content", "x"}}),
+                  "ノート '" + std::string(name) + "' が見つかりません。");
+    }
+    const struct {
+        std::string folder;
+        std::string fileName;
+        std::string relative;
+    } cases[] = {
+        {"../outside", "new", "../outside/new.md"},
+        {"out", "new", "out/new.md"},
+        {"out/deeper", "new", "out/deeper/new.md"},
+        {"", "../../outside/new", "../../outside/new.md"},
+        {"/tmp", "new", "/tmp/new.md"},
+    };
+    for (const auto& [folder, fileName, relative] : cases) {
+        EXPECT_EQ(create({{"folder_path", folder}, {"file_name", fileName}}),
+                  "ファイル作成に失敗: the path \"" + relative + "\" leads outside the vault")
+            << relative;
+    }
+    EXPECT_EQ(root.read("outside/secret.md"), "secret");
+    EXPECT_FALSE(fs::exists(outside / "new.md"));
+    EXPECT_FALSE(fs::exists(outside / "deeper"));
+    // Inside the vault ".." is fine.
+    EXPECT_EQ(create({{"folder_path", "a/../b"}, {"file_name", "c"}}), "Obsidianファイルを作成しました: a/../b/c.md");
+    EXPECT_TRUE(fs::exists(vault / "b" / "c.md"));
+}
+
+TEST_F(MCPNoteTools, FindReplacePlainAndRegularExpressions) {
+    const struct {
+        std::string before;
+        Object args;
+        std::string count;
+        std::string after;
+    } cases[] = {
+        {"a-b-a", {{"find", "a"}, {"replace", "x"}}, "2", "x-b-x"},
+        {"aaaa", {{"find", "aa"}, {"replace", "b"}}, "2", "bb"},  // non-overlapping, left to right
+        {"Aa", {{"find", "a"}, {"replace", "x"}}, "1", "Ax"},     // case-sensitive
+        {"a-b-a", {{"find", "-"}}, "2", "aba"},                   // no replacement deletes
+        {"a-b", {{"find", "z"}, {"replace", "x"}}, "0", "a-b"},
+        {"a.b", {{"find", "."}, {"replace", "!"}, {"is_regex", "true"}}, "1", "a!b"},  // the flag only as a boolean
+        {"ab-cd", {{"find", "(\\w)(\\w)"}, {"replace", "$2$1"}, {"is_regex", true}}, "2", "ba-dc"},
+        {"ab", {{"find", "b"}, {"replace", "[$0]"}, {"is_regex", true}}, "1", "a[b]"},
+        {"ab", {{"find", "(b)"}, {"replace", "\\$1"}, {"is_regex", true}}, "1", "a$1"},
+        {"a\na", {{"find", "^a"}, {"replace", "x"}, {"is_regex", true}}, "1", "x\na"},
+        {"a\na", {{"find", "a$"}, {"replace", "x"}, {"is_regex", true}}, "1", "a\nx"},
+        {"a\nb", {{"find", "a.b"}, {"replace", "x"}, {"is_regex", true}}, "0", "a\nb"},
+        {"Ab", {{"find", "a"}, {"replace", "x"}, {"is_regex", true}}, "0", "Ab"},
+        {"a(b", {{"find", "("}, {"replace", "x"}, {"is_regex", true}}, "0", "a(b"},
+        {"日本語", {{"find", "本."}, {"replace", "<$0>"}, {"is_regex", true}}, "1", "日<本語>"},
+    };
+    for (const auto& [before, args, count, after] : cases) {
+        note("f.md", before);
+        auto call = args;
+        call["note_name"] = "f";
+        call["mode"] = "find_replace";
+        EXPECT_EQ(edit(call), "ノートを更新しました: f.md (mode: find_replace, " + count + "件置換)")
+            << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(text("f.md"), after) << MCPJSONValue(args).toJson().dump();
+    }
+}
+
+TEST(MCPEditSection, ReplacesTheBodyUpToTheNextHeadingOfTheSameOrHigherLevel) {
+    const struct {
+        std::string note;
+        std::string section;
+        std::string result;
+    } cases[] = {
+        {"# A\n## Plan\nold\n\n## Next\nx", "Plan", "# A\n## Plan\nB\n## Next\nx"},
+        {"  ## Plan\nold\n### Sub\ns\n## Next", "Plan", "  ## Plan\nB\n## Next"},  // indented; subsections go
+        {"##Plan\t\nold\n# Top", "Plan", "##Plan\t\nB\n# Top"},                    // title trimmed, no space needed
+        {"## Plan\nold\n#tag line\nx", "Plan", "## Plan\nB\n#tag line\nx"},        // every "#" line is a heading
+        {"## Plan\n```\n# comment\n```", "Plan", "## Plan\nB\n# comment\n```"},    // even inside a code block
+        {"## Plan\nold\n####### deep\nx", "Plan", "## Plan\nB"},                   // level 7 ends nothing of level 2
+        {"intro\n## Plan", "Plan", "intro\n## Plan\nB"},                           // heading on the last line
+        {"## plan\nx", "Plan", "## plan\nx\n\n## Plan\n\nB\n"},                    // case-sensitive
+        {"####### Plan\nx", "Plan", "####### Plan\nx\n\n## Plan\n\nB\n"},          // sections are levels 1 to 6
+        {"# A\r\n## Plan\r\nold\r\n", "Plan", "# A\r\n## Plan\r\nold\r\n\n\n## Plan\n\nB\n"},  // CR stays in titles
+        {"## Plan\n1\n## Plan\n2", "Plan", "## Plan\nB\n## Plan\n2"},                          // the first match
+        {"", "Plan", "\n\n## Plan\n\nB\n"},
+    };
+    for (const auto& [note, section, result] : cases) EXPECT_EQ(mcpEditSection(note, section, "B"), result) << note;
+    EXPECT_EQ(mcpEditSection("## S\nx\n## T", "S", "1\n2\n"), "## S\n1\n2\n\n## T");
+    EXPECT_EQ(mcpEditSection("## S \nx", " S", "B"), "## S \nx\n\n##  S\n\nB\n");  // the name is not trimmed
+}
+
+TEST(MCPInsertAt, InsertsAtALineAfterAHeadingOrAtTheEnd) {
+    const std::string note = "# T\na\n## H\nb";  // four lines
+    const struct {
+        Object args;
+        std::string result;
+    } cases[] = {
+        {{{"line", 1}}, "X\nY\n# T\na\n## H\nb"},
+        {{{"line", 4}}, "# T\na\n## H\nX\nY\nb"},
+        {{{"line", 5}}, "# T\na\n## H\nb\nX\nY"},  // after the last line
+        {{{"line", 0}}, "# T\na\n## H\nb\nX\nY"},
+        {{{"line", 6}}, "# T\na\n## H\nb\nX\nY"},
+        {{{"line", -3}}, "# T\na\n## H\nb\nX\nY"},
+        {{{"line", 2.0}}, "# T\na\n## H\nb\nX\nY"},  // only whole numbers
+        {{{"after_heading", "H"}}, "# T\na\n## H\nX\nY\nb"},
+        {{{"after_heading", "T"}}, "# T\nX\nY\na\n## H\nb"},
+        {{{"after_heading", "Missing"}}, "# T\na\n## H\nb\nX\nY"},
+        {{{"line", 2}, {"after_heading", "H"}}, "# T\nX\nY\na\n## H\nb"},  // the line wins
+        {{{"line", 9}, {"after_heading", "H"}}, "# T\na\n## H\nX\nY\nb"},
+        {{}, "# T\na\n## H\nb\nX\nY"},
+    };
+    for (const auto& [args, result] : cases) {
+        EXPECT_EQ(mcpInsertAt(note, "X\nY", args), result) << MCPJSONValue(args).toJson().dump();
+    }
+    EXPECT_EQ(mcpInsertAt("", "X", {{"line", 1}}), "X\n");
+    EXPECT_EQ(mcpInsertAt("a\n", "X", {{"line", 3}}), "a\n\nX");  // a final line break leaves an empty last line
+}
+
+}  // namespace
+}  // namespace tavlen::testing
