@@ -5,6 +5,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -130,6 +131,34 @@ std::size_t UnicodeText::utf16Length(std::string_view text) {
         units += U16_LENGTH(c);
     }
     return units;
+}
+
+std::string_view UnicodeText::trimmed(std::string_view text, Blanks blanks) {
+    const auto isBlank = [blanks](UChar32 c) {
+        if (c < 0) return false;
+        if (blanks == Blanks::spacesAndNewlines) return static_cast<bool>(u_isUWhiteSpace(c));
+        return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+    };
+    if (text.size() > icuLimit) return text;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t start = 0;
+    while (start < length) {
+        std::int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (!isBlank(c)) break;
+        start = next;
+    }
+    std::int32_t end = length;
+    while (end > start) {
+        std::int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (!isBlank(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
 }  // namespace tavlen

@@ -19,6 +19,14 @@ public:
     static std::string prefixGraphemes(std::string_view text, std::size_t count);
     // Length in UTF-16 code units.
     static std::size_t utf16Length(std::string_view text);
+
+    enum class Blanks {
+        spaces,              // tabs and space separators, not line breaks
+        spacesAndNewlines,   // every white-space character
+    };
+    // `text` without the blanks of that kind at both ends; a view into `text`. An
+    // ill-formed sequence counts as no blank.
+    static std::string_view trimmed(std::string_view text, Blanks blanks);
 };
 
 }  // namespace tavlen

@@ -1,7 +1,7 @@
 #include "mcp/MCPNoteLines.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "base/UnicodeText.h"
+
 
 #include <algorithm>
 #include <cstdint>
@@ -9,29 +9,7 @@
 namespace tavlen {
 namespace {
 
-bool isBlank(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
-std::string_view trimmed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t start = 0;
-    while (start < length) {
-        std::int32_t next = start;
-        UChar32 c = 0;
-        U8_NEXT(bytes, next, length, c);
-        if (!isBlank(c)) break;
-        start = next;
-    }
-    std::int32_t end = length;
-    while (end > start) {
-        std::int32_t previous = end;
-        UChar32 c = 0;
-        U8_PREV(bytes, start, previous, c);
-        if (!isBlank(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
+std::string_view trimmed(std::string_view text) { return UnicodeText::trimmed(text, UnicodeText::Blanks::spaces); }
 
 }  // namespace
 

@@ -117,3 +117,27 @@ TEST(UnicodeTextTest, InvalidUtf8NeverFailsAndGivesValidText) {
 
 }  // namespace
 }  // namespace tavlen
+
+namespace tavlen {
+namespace {
+
+TEST(UnicodeTextTrimTest, TrimsTheChosenBlanksAtBothEndsOnly) {
+    using B = UnicodeText::Blanks;
+    struct Case {
+        const char* text;
+        B blanks;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  a b  ", B::spaces, "a b"},
+        {"\t\u3000見出し\u00a0", B::spaces, "見出し"},          // ideographic and no-break spaces
+        {"\n a \n", B::spaces, "\n a \n"},                     // line breaks are no spaces
+        {"\n a \r\n", B::spacesAndNewlines, "a"},
+        {"   ", B::spacesAndNewlines, ""},
+        {" \xff ", B::spaces, "\xff"},                          // ill-formed bytes are kept
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnicodeText::trimmed(c.text, c.blanks), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace tavlen
