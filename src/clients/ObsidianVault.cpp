@@ -5,6 +5,7 @@
 #include "base/UnicodeText.h"
 #include "base/Utf8.h"
 #include "base/VaultPath.h"
+#include "base/VaultWalk.h"
 #include "clients/CanvasData.h"
 #include "clients/ObsidianError.h"
 
@@ -50,44 +51,7 @@ bool endsWithCanonically(std::string_view text, std::string_view suffix) {
     return canonicallyEqual(text.substr(head.size()), suffix);
 }
 
-bool isHidden(const fs::path& path) {
-    const auto name = path.filename().string();
-    return !name.empty() && name.front() == '.';
-}
 
-std::optional<Date> modificationDate(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return Date::fromUnix(static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
-}
-
-// Calls `visit(entry, relativePath)` for every visible entry below `vault`, depth first, each
-// folder in listing order; hidden folders are not entered, nor are links to folders. `visit`
-// returns false to stop. False when the vault cannot be walked at all.
-template <class Visit>
-bool walkVisible(const fs::path& vault, Visit visit) {
-    // A relative vault would be a walk of whatever the working folder happens to be.
-    if (!vault.is_absolute()) return false;
-    std::error_code error;
-    fs::recursive_directory_iterator entries(vault, fs::directory_options::skip_permission_denied, error);
-    if (error) return false;
-    std::string prefix = vault.string();
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    while (entries != fs::recursive_directory_iterator()) {
-        const fs::directory_entry& entry = *entries;
-        if (isHidden(entry.path())) {
-            entries.disable_recursion_pending();
-        } else {
-            // Entries are named by appending to the vault path, so only its leading copy goes.
-            const std::string full = entry.path().string();
-            const std::string relative = full.starts_with(prefix) ? full.substr(prefix.size()) : full;
-            if (!visit(entry, relative)) break;
-        }
-        entries.increment(error);
-        if (error) break;
-    }
-    return true;
-}
 
 [[noreturn]] void failNotUtf8(const fs::path& file) {
     throw std::system_error(EILSEQ, std::generic_category(), "not valid UTF-8: " + file.string());
@@ -144,10 +108,10 @@ std::optional<std::string> ObsidianVault::findNote(const fs::path& vault, std::s
         std::optional<std::string> found;
         if (pieces < 2) {
             std::optional<Date> foundDate;
-            walkVisible(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+            VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
                 if (entry.path().extension() != ".md") return true;
                 if (!canonicallyEqual(entry.path().filename().string(), target)) return true;
-                const auto date = modificationDate(entry.path());
+                const auto date = VaultWalk::modificationDate(entry.path());
                 if (date && (!foundDate || *date > *foundDate)) {
                     found = relative;
                     foundDate = date;
@@ -155,7 +119,7 @@ std::optional<std::string> ObsidianVault::findNote(const fs::path& vault, std::s
                 return true;
             });
         } else {
-            walkVisible(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+            VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
                 if (entry.path().extension() != ".md" || !endsWithCanonically(relative, target)) return true;
                 found = relative;
                 return false;
@@ -222,13 +186,13 @@ std::vector<ObsidianFileInfo> ObsidianVault::listFilesByDate(const fs::path& vau
         for (const auto type : types) allowed.emplace_back(ObsidianFileInfo::rawValue(type));
 
         std::vector<ObsidianFileInfo> files;
-        walkVisible(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+        VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
             std::error_code error;
             if (entry.is_directory(error)) return true;
             auto extension = lowercaseAscii(entry.path().extension().string());
             if (!extension.empty()) extension.erase(0, 1);
             if (std::find(allowed.begin(), allowed.end(), extension) == allowed.end()) return true;
-            const auto date = modificationDate(entry.path());
+            const auto date = VaultWalk::modificationDate(entry.path());
             if (!date || *date < start || !(*date < *end)) return true;
 
             ObsidianFileInfo info;

@@ -3,6 +3,7 @@
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
 #include "base/UnicodeText.h"
+#include "base/VaultWalk.h"
 #include "clients/ObsidianFileInfo.h"
 #include "mcp/MCPCanvasFile.h"
 #include "mcp/MCPDateRange.h"
@@ -50,7 +51,7 @@ std::string MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, c
     const bool walked = MCPVault(vaultPath).walk([&](const fs::directory_entry& entry, const std::string& relative) {
         const auto extension = entry.path().extension();
         if (extension != ".md" && extension != ".canvas") return;
-        const auto modified = MCPVault::modificationDate(entry.path());
+        const auto modified = VaultWalk::modificationDate(entry.path());
         if (!modified || *modified < day.lower || *modified >= day.upper) return;
         const auto type =
             extension == ".md" ? ObsidianFileInfo::FileType::markdown : ObsidianFileInfo::FileType::canvas;

@@ -1,6 +1,7 @@
 #include "mcp/MCPListDirectory.h"
 
 #include "base/UnicodeText.h"
+#include "base/VaultWalk.h"
 #include "mcp/MCPVault.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ void mcpListDirectory(const fs::path& folder, const std::string& indent, std::in
     std::vector<Entry> entries;
     for (; listing != fs::directory_iterator(); listing.increment(error)) {
         if (error) break;
-        if (MCPVault::isHidden(listing->path())) continue;
+        if (VaultWalk::isHidden(listing->path())) continue;
         entries.push_back(Entry{UnicodeText::nfc(listing->path().filename().string()), *listing});
     }
     // Code point order of UTF-8 is byte order.

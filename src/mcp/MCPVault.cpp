@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/Utf8.h"
 #include "base/VaultPath.h"
+#include "base/VaultWalk.h"
 #include "mcp/MCPVaultNote.h"
 
 #include <sys/stat.h>
@@ -27,25 +28,12 @@ std::optional<fs::path> MCPVault::locate(std::string_view relative, bool allowVa
 }
 
 bool MCPVault::walk(const std::function<void(const fs::directory_entry&, const std::string&)>& visit) const {
-    std::error_code error;
-    // Links to folders are not followed, so a link loop cannot make the walk endless.
-    fs::recursive_directory_iterator entries(folder_, fs::directory_options::skip_permission_denied, error);
-    if (error) return false;
-    std::string prefix = folder_.string();
-    if (prefix.back() != '/') prefix += '/';
-    while (entries != fs::recursive_directory_iterator()) {
-        const fs::directory_entry& entry = *entries;
-        if (isHidden(entry.path())) {
-            entries.disable_recursion_pending();
-        } else {
-            const std::string full = entry.path().string();
-            const std::string relative = full.starts_with(prefix) ? full.substr(prefix.size()) : full;
-            if (!entry.is_symlink(error) || locate(relative)) visit(entry, relative);
-        }
-        entries.increment(error);
-        if (error) break;
-    }
-    return true;
+    // Links leading out of the vault are passed over.
+    return VaultWalk::visibleEntries(folder_, [&](const fs::directory_entry& entry, const std::string& relative) {
+        std::error_code error;
+        if (!entry.is_symlink(error) || locate(relative)) visit(entry, relative);
+        return true;
+    });
 }
 
 std::optional<std::string> MCPVault::newestNamed(const std::string& fileName, const std::string& extension,
@@ -56,7 +44,7 @@ std::optional<std::string> MCPVault::newestNamed(const std::string& fileName, co
         if (entry.path().extension() != extension || entry.path().filename() != fileName) return;
         std::error_code error;
         if (filesOnly && !entry.is_regular_file(error)) return;
-        const auto date = modificationDate(entry.path());
+        const auto date = VaultWalk::modificationDate(entry.path());
         if (found && !(date && (!foundDate || *date > *foundDate))) return;
         found = relative;
         foundDate = date;
@@ -68,16 +56,6 @@ std::string MCPVault::outsideDescription(std::string_view relative) {
     return "the path \"" + Utf8::makeValid(relative) + "\" leads outside the vault";
 }
 
-bool MCPVault::isHidden(const fs::path& path) {
-    const auto name = path.filename().string();
-    return !name.empty() && name.front() == '.';
-}
-
-std::optional<Date> MCPVault::modificationDate(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return Date::fromUnix(static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
-}
 
 std::string MCPVault::read(const fs::path& file) {
     auto content = AtomicFile::read(file, MCPVaultNote::readLimit);

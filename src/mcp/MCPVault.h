@@ -43,8 +43,6 @@ public:
     // The result text's description of a name that leaves the vault.
     static std::string outsideDescription(std::string_view relative);
 
-    static bool isHidden(const std::filesystem::path& path);
-    static std::optional<Date> modificationDate(const std::filesystem::path& path);
 
     // The whole file. Throws std::system_error when it is missing, not a regular file,
     // unreadable or larger than the server reads.
