@@ -9,8 +9,8 @@
 
 namespace tavlen {
 
-// A list of callbacks to call on a change. Connecting and emitting are thread-safe;
-// callbacks run on the emitting thread, and a callback may disconnect itself or others.
+// A list of callbacks to call on a change. Connecting and notifying are thread-safe;
+// callbacks run on the notifying thread, and a callback may disconnect itself or others.
 class ChangeSignal {
 public:
     ChangeSignal() : state_(std::make_shared<State>()) {}
@@ -28,7 +28,7 @@ public:
         });
     }
 
-    void emit() const {
+    void notify() const {
         std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> snapshot;
         {
             std::lock_guard lock(state_->mutex);

@@ -76,8 +76,8 @@ protected:
     void notify() {
         std::weak_ptr<SharedStorage> weak = this->weak_from_this();
         MainThread::post([weak] {
-            if (auto self = weak.lock()) self->changed_.emit();
-            SharedChanges::signal().emit();
+            if (auto self = weak.lock()) self->changed_.notify();
+            SharedChanges::signal().notify();
         });
     }
 

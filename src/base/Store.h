@@ -43,7 +43,7 @@ public:
             [this](Action action, std::stop_token stop, std::function<void()> onReduced) {
                 deliver(std::move(action), std::move(stop), std::move(onReduced));
             });
-        sharedChanges_ = SharedChanges::signal().connect([this] { changed_.emit(); });
+        sharedChanges_ = SharedChanges::signal().connect([this] { changed_.notify(); });
     }
     ~Store() { runtime_->shutDown(); }
     Store(const Store&) = delete;
@@ -78,7 +78,7 @@ public:
     void reduceIntercepted(Action action, const std::function<void()>& onReduced) {
         reduceOne(action);
         if (onReduced) onReduced();
-        changed_.emit();
+        changed_.notify();
     }
     // Cancels every effect and waits for their threads.
     void cancelAllEffects() { runtime_->shutDown(); }
@@ -109,7 +109,7 @@ private:
             if (next.onReduced) next.onReduced();
         }
         draining_ = false;
-        changed_.emit();
+        changed_.notify();
     }
 
     void reduceOne(const Action& action) {

@@ -1,12 +1,18 @@
 #include "ui/DesktopApp.h"
 
+#include "base/ContinuousClock.h"
 #include "base/MainThread.h"
 #include "base/SharedFile.h"
-#include "ui/PopupWindow.h"
+#include "base/StandardDependencies.h"
+#include "clients/NotificationClient.h"
+#include "clients/ObsidianClient.h"
 #include "ui/QtExecutor.h"
-#include "ui/TabsView.h"
 #include "ui/Theme.h"
-#include "ui/TrayController.h"
+#include "ui/app/AppView.h"
+#include "ui/app/FocusedTaskPanel.h"
+#include "ui/app/TimerTab.h"
+#include "ui/notifications/DesktopNotifications.h"
+#include "ui/obsidian/QtObsidianDesktop.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -15,24 +21,51 @@
 
 namespace tavlen {
 
+DesktopApp::DesktopApp(StoreOptions options)
+    : store_(AppFeature::State(), AppFeature(), std::move(options)),
+      popup_(QSystemTrayIcon::isSystemTrayAvailable()),
+      view_(new AppView(store_.scoped())),
+      tray_(popup_) {
+    popup_.setContent(view_);
+    tray_.show(MenuBarLabel::of(store_.state().timer.status));
+    // Redrawn on every tick: the status holds the time left.
+    label_ = store_.scoped().observe([](const AppFeature::State& state) { return state.timer.status; },
+                                     [this](const SessionStatus& status) { tray_.show(MenuBarLabel::of(status)); });
+}
+
+void DesktopApp::prepareToQuit() {
+    view_->timerTab()->focusedTaskPanel()->sendUnsentNotesNow();
+    flushSharedFiles();
+}
+
+StoreOptions DesktopApp::liveOptions() {
+    StoreOptions options;
+    options.dependencies.set<ClockKey>(std::make_shared<ContinuousClock>());
+    options.dependencies.set<NotificationClient>(DesktopNotifications::sessionBusClient());
+    options.dependencies.set<ObsidianClient>(QtObsidianDesktop::client());
+    return options;
+}
+
 int runDesktopApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavlen"));
     QApplication::setQuitOnLastWindowClosed(false);
     Theme::applyDark(app);
+    // Before the store: its state binds shared values, which notify on the main thread.
     MainThread::install(std::make_shared<QtExecutor>(&app));
 
-    PopupWindow popup(QSystemTrayIcon::isSystemTrayAvailable());
-    auto* tabs = new TabsView;
-    popup.setContent(tabs);
-    TrayController tray(popup);
-    tray.setLabel(QStringLiteral("timer"), QString());
-    if (!tray.hasTray()) {
+    DesktopApp desktop(DesktopApp::liveOptions());
+    if (!desktop.tray().hasTray()) {
         QApplication::setQuitOnLastWindowClosed(true);
-        popup.show();
+        desktop.popup().show();
     }
-    // Changes that wait for their throttled write reach the disk before the process ends.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { flushSharedFiles(); });
+    // For measuring the cost of a running timer (bench/idle-cost.sh): no user can reach it.
+    if (qEnvironmentVariableIsSet("TAVLEN_BENCH_CLOCK_IN")) {
+        desktop.store().send(AppFeature::Timer{TimerFeature::ClockInTapped{}});
+    }
+    // Notes typed in the last second and changes that wait for their throttled write reach
+    // the disk before the process ends.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&desktop] { desktop.prepareToQuit(); });
     return QApplication::exec();
 }
 

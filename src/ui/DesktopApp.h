@@ -1,6 +1,42 @@
 #pragma once
 
+#include "base/Store.h"
+#include "base/Subscription.h"
+#include "features/app/AppFeature.h"
+#include "ui/PopupWindow.h"
+#include "ui/TrayController.h"
+
 namespace tavlen {
+
+class AppView;
+
+// The desktop application: the one store, the popup with the root view, and the tray
+// item whose label follows the timer. Needs a QApplication and the main thread installed.
+class DesktopApp {
+public:
+    explicit DesktopApp(StoreOptions options);
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // The live clients: the continuous clock, notices over the session bus, the vault on the desktop.
+    static StoreOptions liveOptions();
+
+    // Sends the notes still being typed and writes every pending change of the shared files.
+    void prepareToQuit();
+
+    Store<AppFeature>& store() { return store_; }
+    PopupWindow& popup() { return popup_; }
+    AppView& view() { return *view_; }
+    TrayController& tray() { return tray_; }
+
+private:
+    // Declared first: the views and their observations go before the store.
+    Store<AppFeature> store_;
+    PopupWindow popup_;
+    AppView* view_;
+    TrayController tray_;
+    Subscription label_;
+};
 
 // Runs the tray application until it quits; returns its exit status.
 int runDesktopApplication(int argc, char** argv);

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavlen {
 
 PopupWindow::PopupWindow(bool asPopup, QWidget* parent) : QWidget(parent), asPopup_(asPopup) {
@@ -29,6 +31,25 @@ void PopupWindow::showNear(const QRect& anchor) {
     show();
     raise();
     activateWindow();
+}
+
+void PopupWindow::dismiss() {
+    dismissing_ = true;
+    hide();
+    dismissing_ = false;
+}
+
+bool PopupWindow::closedByOutsideClickJustNow() const {
+    return asPopup_ && closedOutside_.isValid() && !closedOutside_.hasExpired(400);
+}
+
+void PopupWindow::hideEvent(QHideEvent* event) {
+    if (dismissing_) {
+        closedOutside_.invalidate();
+    } else {
+        closedOutside_.start();
+    }
+    QWidget::hideEvent(event);
 }
 
 }  // namespace tavlen

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
-
-class QTabWidget;
 
 namespace tavlen {
 
-// The window that hangs from the tray icon: 400x600, frameless, hidden when it loses
-// focus. Where no tray exists it is an ordinary window.
+// The window that hangs from the tray icon: 400x600, frameless, closed by a click
+// outside it. Where no tray exists it is an ordinary window.
 class PopupWindow : public QWidget {
     Q_OBJECT
 public:
@@ -20,9 +19,19 @@ public:
     bool isPopup() const { return asPopup_; }
     // Shows the window below (or above) `anchor`, kept on the screen that holds it.
     void showNear(const QRect& anchor);
+    // Hides the window on request, unlike a close by a click outside it.
+    void dismiss();
+    // True right after a click outside closed the window: when that click was on the tray
+    // icon, its activation must not open the window again.
+    bool closedByOutsideClickJustNow() const;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool asPopup_;
+    bool dismissing_ = false;
+    QElapsedTimer closedOutside_;
 };
 
 }  // namespace tavlen

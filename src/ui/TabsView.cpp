@@ -1,21 +1,47 @@
 #include "ui/TabsView.h"
 
-#include <QVBoxLayout>
+#include "ui/Symbols.h"
+
+#include <QTabBar>
 
 namespace tavlen {
 
 TabsView::TabsView(QWidget* parent) : QTabWidget(parent) {
     setDocumentMode(true);
-    for (const char* title : {"Timer", "Tasks", "History", "AI", "Settings"}) {
-        addTab(new QWidget, QString::fromUtf8(title));
+    setIconSize(QSize(14, 14));
+    const struct {
+        const char* title;
+        const char* symbol;
+    } tabs[] = {{"Timer", "timer"},
+                {"Tasks", "list.bullet"},
+                {"History", "calendar"},
+                {"AI", "sparkles"},
+                {"Settings", "gearshape"}};
+    for (const auto& tab : tabs) {
+        addTab(new QWidget, QIcon(Symbols::pixmap(QString::fromUtf8(tab.symbol), 14, Qt::white, 2.0)),
+               QString::fromUtf8(tab.title));
     }
+    // At their natural widths, so that each symbol stays beside its text.
+    tabBar()->setExpanding(false);
+    tabBar()->setDrawBase(false);
+    // The chosen tab in white, the others dimmed.
+    setStyleSheet(
+        QStringLiteral("QTabWidget::tab-bar { alignment: center; }"
+                       "QTabBar::tab { background: transparent; border: none; padding: 7px 6px;"
+                       " color: #98989D; border-bottom: 2px solid transparent; }"
+                       "QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }"
+                       "QTabBar::tab:hover:!selected { color: #ECECEC; }"
+                       "QTabWidget::pane { border: none; border-top: 1px solid #3A3A3C; }"));
 }
 
 void TabsView::setView(Tab tab, QWidget* view) {
     const QString title = tabText(tab);
+    const QIcon icon = tabIcon(tab);
     QWidget* old = widget(tab);
+    const bool wasCurrent = currentIndex() == tab;
     removeTab(tab);
-    insertTab(tab, view, title);
+    insertTab(tab, view, icon, title);
+    if (wasCurrent) setCurrentIndex(tab);
     delete old;
 }
 

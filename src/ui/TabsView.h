@@ -4,7 +4,8 @@
 
 namespace tavlen {
 
-// The popup's tabs, in their fixed order; each tab holds its feature's view.
+// The popup's tabs, in their fixed order, each labelled with a text and a symbol; each
+// tab holds its feature's view. It opens on its first tab and remembers the chosen one.
 class TabsView : public QTabWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QPushButton>
 #include <QStyleFactory>
 
 namespace tavlen {
@@ -56,6 +58,92 @@ QPalette Theme::lightPalette() {
 void Theme::applyDark(QApplication& app) {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(darkPalette());
+}
+
+QColor Theme::blue() { return {0x0A, 0x84, 0xFF}; }
+QColor Theme::green() { return {0x30, 0xD1, 0x58}; }
+QColor Theme::orange() { return {0xFF, 0x9F, 0x0A}; }
+QColor Theme::red() { return {0xFF, 0x45, 0x3A}; }
+QColor Theme::purple() { return {0xBF, 0x5A, 0xF2}; }
+QColor Theme::yellow() { return {0xFF, 0xD6, 0x0A}; }
+QColor Theme::primaryText() { return darkPalette().color(QPalette::Text); }
+QColor Theme::secondaryText() { return darkPalette().color(QPalette::PlaceholderText); }
+QColor Theme::windowBackground() { return darkPalette().color(QPalette::Window); }
+QColor Theme::controlBackground() { return {0x2C, 0x2C, 0x2E}; }
+QColor Theme::selectedControl() { return {0x3F, 0x63, 0x8B}; }
+
+QFont Theme::font(TextStyle style, bool monospaced) {
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
+    const QFont base = QApplication::font();
+    qreal factor = 1.0;
+    bool bold = false;
+    switch (style) {
+        case TextStyle::title:
+            factor = 2.0;
+            break;
+        case TextStyle::title2:
+            factor = 1.55;
+            break;
+        case TextStyle::title3:
+            factor = 1.3;
+            break;
+        case TextStyle::headline:
+            factor = 1.1;
+            bold = true;
+            break;
+        case TextStyle::subheadline:
+            factor = 0.95;
+            break;
+        case TextStyle::body:
+            factor = 1.0;
+            break;
+        case TextStyle::caption:
+            factor = 0.85;
+            break;
+        case TextStyle::caption2:
+            factor = 0.8;
+            break;
+    }
+    if (base.pointSizeF() > 0) {
+        font.setPointSizeF(base.pointSizeF() * factor);
+    } else {
+        font.setPixelSize(qMax(8, qRound(base.pixelSize() * factor)));
+    }
+    font.setBold(bold);
+    return font;
+}
+
+QString Theme::css(const QColor& color) {
+    if (color.alpha() == 255) return color.name();
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+void Theme::styleButton(QPushButton& button, ButtonStyle style, ControlSize size, const QColor& tint) {
+    const bool large = size == ControlSize::large;
+    const QString padding = large ? QStringLiteral("7px 22px") : QStringLiteral("3px 10px");
+    const int radius = large ? 7 : 5;
+    QColor fill;
+    QColor text;
+    if (style == ButtonStyle::borderedProminent) {
+        fill = tint.isValid() ? tint : blue();
+        text = Qt::white;
+    } else {
+        fill = QColor(0x3A, 0x3A, 0x3C);
+        text = tint.isValid() ? tint : primaryText();
+    }
+    button.setFont(font(large ? TextStyle::body : TextStyle::subheadline));
+    button.setCursor(Qt::PointingHandCursor);
+    button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
+                                        " border-radius: %3px; padding: %4; }"
+                                        "QPushButton:hover { background-color: %5; }"
+                                        "QPushButton:pressed { background-color: %6; }")
+                             .arg(css(fill), css(text))
+                             .arg(radius)
+                             .arg(padding, css(fill.lighter(115)), css(fill.darker(125))));
 }
 
 }  // namespace tavlen

@@ -1,17 +1,47 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QPalette>
 
 class QApplication;
+class QPushButton;
 
 namespace tavlen {
 
-// The application's look: the Fusion style with our own dark and light palettes.
+// The application's look: the Fusion style with our own dark and light palettes, the
+// system colours and text styles the views name, and the looks of their buttons.
 class Theme {
 public:
     static QPalette darkPalette();
     static QPalette lightPalette();
     static void applyDark(QApplication& app);
+
+    static QColor blue();
+    static QColor green();
+    static QColor orange();
+    static QColor red();
+    static QColor purple();
+    static QColor yellow();
+    static QColor primaryText();
+    static QColor secondaryText();
+    static QColor windowBackground();
+    // Behind text editors, cards and progress tracks.
+    static QColor controlBackground();
+    static QColor selectedControl();
+
+    enum class TextStyle { title, title2, title3, headline, subheadline, body, caption, caption2 };
+    // Sized against the application's font, so that the styles keep their order on any desktop.
+    static QFont font(TextStyle style, bool monospaced = false);
+
+    enum class ButtonStyle { bordered, borderedProminent };
+    enum class ControlSize { small, large };
+    // A prominent button is filled with `tint` (the accent without one) and has white
+    // text; a bordered one has a grey fill and text in `tint`, or in the primary colour.
+    static void styleButton(QPushButton& button, ButtonStyle style, ControlSize size, const QColor& tint = QColor());
+
+    // "#rrggbb" or "rgba(r, g, b, a)" for style sheets.
+    static QString css(const QColor& color);
 };
 
 }  // namespace tavlen

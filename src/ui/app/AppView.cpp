@@ -1,0 +1,78 @@
+#include "ui/app/AppView.h"
+
+#include "ui/TabsView.h"
+#include "ui/Theme.h"
+#include "ui/app/TimerTab.h"
+#include "ui/tasks/TasksView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace tavlen {
+namespace {
+
+using Root = AppFeature;
+
+ScopedStore<TimerFeature::State, TimerFeature::Action> timerStore(const AppView::Store& store) {
+    return store.scope<TimerFeature::State, TimerFeature::Action>(
+        [](const Root::State& state) -> const TimerFeature::State& { return state.timer; },
+        [](TimerFeature::Action action) -> Root::Action { return Root::Timer{std::move(action)}; });
+}
+
+ScopedStore<TasksFeature::State, TasksFeature::Action> tasksStore(const AppView::Store& store) {
+    return store.scope<TasksFeature::State, TasksFeature::Action>(
+        [](const Root::State& state) -> const TasksFeature::State& { return state.tasks; },
+        [](TasksFeature::Action action) -> Root::Action { return Root::Tasks{std::move(action)}; });
+}
+
+QLabel* label(const QString& text, Theme::TextStyle style, const QColor& color, bool bold = false) {
+    auto* l = new QLabel(text);
+    QFont font = Theme::font(style);
+    font.setBold(bold);
+    l->setFont(font);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, color);
+    l->setPalette(palette);
+    return l;
+}
+
+}  // namespace
+
+AppView::AppView(Store store, QWidget* parent) : QWidget(parent), store_(std::move(store)) {
+    setFixedSize(width, height);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+
+    tabs_ = new TabsView;
+    timerTab_ = new TimerTab(timerStore(store_), tasksStore(store_));
+    tabs_->setView(TabsView::timer, timerTab_);
+    tabs_->setView(TabsView::tasks, new TasksView(tasksStore(store_)));
+    tabs_->setCurrentIndex(TabsView::timer);
+    layout->addWidget(tabs_, 1);
+}
+
+QWidget* AppView::buildHeader() {
+    auto* header = new QWidget;
+    header->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->addWidget(label(QStringLiteral("tavlen"), Theme::TextStyle::title2, Qt::white, true), 0, Qt::AlignVCenter);
+    row->addStretch();
+    row->addWidget(label(QStringLiteral("v0.2.0"), Theme::TextStyle::caption, Theme::secondaryText()), 0,
+                   Qt::AlignVCenter);
+    return header;
+}
+
+void AppView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Only the application's own showing counts as appearing, not a window system's
+    // restore of a minimised window.
+    if (!event->spontaneous()) store_.send(AppFeature::OnAppear{});
+}
+
+}  // namespace tavlen

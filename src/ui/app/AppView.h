@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/ScopedStore.h"
+#include "features/app/AppFeature.h"
+
+#include <QWidget>
+
+namespace tavlen {
+
+class TabsView;
+class TimerTab;
+
+// The popup's whole content, 400x600: the header and the five tabs, each over its part of
+// the one store. Each time it is shown it starts the root's start-up work.
+class AppView : public QWidget {
+public:
+    using Store = ScopedStore<AppFeature::State, AppFeature::Action>;
+    static constexpr int width = 400;
+    static constexpr int height = 600;
+
+    explicit AppView(Store store, QWidget* parent = nullptr);
+
+    TabsView* tabs() const { return tabs_; }
+    TimerTab* timerTab() const { return timerTab_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+
+    Store store_;
+    TabsView* tabs_ = nullptr;
+    TimerTab* timerTab_ = nullptr;
+};
+
+}  // namespace tavlen

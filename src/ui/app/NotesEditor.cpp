@@ -1,0 +1,26 @@
+#include "ui/app/NotesEditor.h"
+
+#include "ui/Theme.h"
+
+namespace tavlen {
+
+NotesEditor::NotesEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    setFont(Theme::font(Theme::TextStyle::body, true));
+    setMinimumHeight(minimumEditorHeight);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; border: none;"
+                                 " border-radius: 8px; padding: 4px; }")
+                      .arg(Theme::css(Theme::controlBackground()), Theme::css(Theme::primaryText())));
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loading_) emit edited();
+    });
+}
+
+void NotesEditor::load(const QString& notes) {
+    if (toPlainText() == notes) return;
+    loading_ = true;
+    setPlainText(notes);
+    loading_ = false;
+}
+
+}  // namespace tavlen

@@ -1,0 +1,103 @@
+#include "ui/app/DesktopFixture.h"
+
+#include "ui/DesktopApp.h"
+#include "ui/TabsView.h"
+#include "ui/WidgetSnapshot.h"
+#include "ui/app/AppView.h"
+#include "ui/app/TimerTab.h"
+#include "ui/timer/TimerView.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+
+namespace tavlen {
+namespace {
+
+using App = AppFeature;
+using Timer = TimerFeature;
+
+class DesktopAppTest : public testing::DesktopFixture {
+protected:
+    static QPushButton* button(QWidget& root, const QString& title) {
+        for (auto* b : root.findChildren<QPushButton*>()) {
+            if (b->text() == title && b->isVisibleTo(&root)) return b;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(DesktopAppTest, ClockingInAndOneTickShowTheTimeLeftInThePanelAndTheTray) {
+    DesktopApp app(options());
+    EXPECT_EQ(app.tray().symbol(), "timer");
+    EXPECT_EQ(app.tray().time(), "");
+    EXPECT_EQ(app.tray().tooltip(), "tavlen");
+    app.popup().show();
+
+    QTest::mouseClick(button(app.view(), "Clock In"), Qt::LeftButton);
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return app.view().timerTab()->timerView()->clockLabel()->text().toStdString(); }, std::string("24:59")));
+    EXPECT_EQ(app.tray().symbol(), "brain.head.profile");
+    EXPECT_EQ(app.tray().time(), "24:59");
+    EXPECT_EQ(app.tray().tooltip(), "24:59");
+
+    QTest::mouseClick(button(app.view(), "Start Break"), Qt::LeftButton);
+    EXPECT_EQ(app.tray().symbol(), "cup.and.saucer.fill");
+    EXPECT_EQ(app.tray().time(), "5:00");
+
+    QTest::mouseClick(button(app.view(), "Clock Out"), Qt::LeftButton);
+    EXPECT_EQ(app.tray().symbol(), "timer");
+    EXPECT_EQ(app.tray().time(), "");
+    EXPECT_EQ(app.tray().tooltip(), "tavlen");
+}
+
+TEST_F(DesktopAppTest, EachShowingOfThePopupStartsTheStartUpWork) {
+    // Completed more than a week before the test clock's 1 January 2001.
+    auto done = task(1, "Done long ago");
+    done.status = TaskStatus::completed;
+    done.completedAt = Date(-30 * 86400.0);
+    writeTasks({done, task(2, "Open")});
+    DesktopApp app(options());
+    EXPECT_EQ(calls->authorizations, 0) << "nothing before the popup is shown";
+
+    app.popup().show();
+    ASSERT_TRUE(testing::eventually([&] { return calls->authorizations.load(); }, 1));
+    ASSERT_TRUE(
+        testing::eventually([&] { return app.store().state().tasks.archivedTasks.get().size(); }, std::size_t{1}));
+    EXPECT_EQ(app.store().state().tasks.tasks.get().size(), 1u);
+
+    app.popup().hide();
+    app.popup().show();
+    ASSERT_TRUE(testing::eventually([&] { return calls->authorizations.load(); }, 2));
+}
+
+TEST_F(DesktopAppTest, ThePopupHasTheHeaderTheFiveTabsAndAQuitEntryInTheTrayMenu) {
+    DesktopApp app(options());
+    app.popup().show();
+    EXPECT_EQ(app.view().size(), QSize(400, 600));
+    const auto texts = testing::visibleTexts(app.view());
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[0], "tavlen");
+    EXPECT_EQ(texts[1], "v0.2.0");
+
+    auto* tabs = app.view().tabs();
+    ASSERT_EQ(tabs->count(), 5);
+    const QStringList titles{"Timer", "Tasks", "History", "AI", "Settings"};
+    for (int i = 0; i < tabs->count(); ++i) {
+        EXPECT_EQ(tabs->tabText(i), titles[i]);
+        EXPECT_FALSE(tabs->tabIcon(i).isNull()) << titles[i].toStdString();
+    }
+    EXPECT_EQ(tabs->currentIndex(), TabsView::timer);
+    EXPECT_TRUE(texts.contains("Select a task in the Tasks tab to focus."));
+
+    const auto entries = app.tray().contextMenu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->text(), "Quit");
+}
+
+}  // namespace
+}  // namespace tavlen
