@@ -6,6 +6,8 @@
 #include "base/Shared.h"
 #include "base/SharedRegistry.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -138,6 +140,7 @@ private:
             }
             AtomicFile::write(file_, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             lastWritten_ = std::move(bytes);
+            lastWrittenIdentity_ = identity();
             ++writes_;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "tavlen: cannot write %s: %s\n", file_.c_str(), error.what());
@@ -147,6 +150,8 @@ private:
     // Takes over what another process wrote; our own writes are recognised by their bytes.
     void reload() {
         std::lock_guard writing(writeMutex_);
+        // Our own last write, still in place: nothing to read.
+        if (const auto current = identity(); current && current == lastWrittenIdentity_) return;
         std::optional<std::string> bytes;
         try {
             bytes = AtomicFile::read(file_);
@@ -166,6 +171,22 @@ private:
         }
     }
 
+    // What tells one version of the file from another without reading it: every write
+    // replaces the file (a new inode), and a write in place changes size or time.
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        std::int64_t modifiedNanoseconds;
+        bool operator==(const Identity&) const = default;
+    };
+    std::optional<Identity> identity() const {
+        struct stat info {};
+        if (::stat(file_.c_str(), &info) != 0) return std::nullopt;
+        return Identity{info.st_dev, info.st_ino, info.st_size,
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+
     std::filesystem::path file_;
     FileCoding<T> coding_;
 
@@ -176,6 +197,7 @@ private:
 
     mutable std::mutex writeMutex_;
     std::string lastWritten_;
+    std::optional<Identity> lastWrittenIdentity_;
     bool keepAside_ = false;
     std::size_t writes_ = 0;
 
