@@ -8,7 +8,9 @@
 #include "base/ScopedStore.h"
 #include "base/SharedChanges.h"
 
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <memory>
 
 namespace tavlen {
@@ -113,12 +115,19 @@ private:
     }
 
     void reduceOne(const Action& action) {
-        Effect<Action> effect;
-        {
-            DependencyScope installed(runtime_->dependencies());
-            effect = reducer_.reduce(state_, action);
+        // A failing reducer loses its action, never the store: the queue goes on.
+        try {
+            Effect<Action> effect;
+            {
+                DependencyScope installed(runtime_->dependencies());
+                effect = reducer_.reduce(state_, action);
+            }
+            if (!effect.isNone()) runtime_->start(effect);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tavlen: an action failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "tavlen: an action failed\n");
         }
-        if (!effect.isNone()) runtime_->start(effect);
     }
 
     State state_;

@@ -319,3 +319,38 @@ TEST(StoreTest, DependencyOverridesReachReducersAndEffects) {
 
 }  // namespace
 }  // namespace tavlen
+
+namespace tavlen {
+namespace {
+
+struct Fragile {
+    struct State {
+        int count = 0;
+        bool operator==(const State&) const = default;
+    };
+    struct Break {
+        bool operator==(const Break&) const = default;
+    };
+    struct Count {
+        bool operator==(const Count&) const = default;
+    };
+    using Action = std::variant<Break, Count>;
+    Effect<Action> reduce(State& state, const Action& action) {
+        if (std::holds_alternative<Break>(action)) throw std::runtime_error("broken");
+        ++state.count;
+        return Effect<Action>::none();
+    }
+};
+
+TEST(StoreTest, AFailingReducerLosesItsActionButNotTheStore) {
+    auto executor = std::make_shared<ManualExecutor>();
+    StoreOptions options;
+    options.executor = executor;
+    Store<Fragile> store(Fragile::State{}, Fragile{}, std::move(options));
+    store.send(Fragile::Break{});
+    store.send(Fragile::Count{});
+    EXPECT_EQ(store.state().count, 1);
+}
+
+}  // namespace
+}  // namespace tavlen
