@@ -115,8 +115,11 @@ async function converse(client, home) {
   assert.equal(await text(client, 'get_tasks', { status: 'not_started' }),
     `## タスク一覧 (1件)\n\n--- **Write report** (ToDo)\n- ID: ${id}\n- 進捗: 0%\n- メモ: draft`);
   assert.equal(await text(client, 'update_task_status', { task_id: '', status: 'completed' }), 'error: task_id is required');
-  assert.equal(await text(client, 'update_task_status', { task_id: id.toLowerCase() }),
-    `タスクID '${id.toLowerCase()}' が見つかりません。`);
+  // Identifiers are matched with their case; a random one made of digits alone has none.
+  if (/[A-F]/.test(id)) {
+    assert.equal(await text(client, 'update_task_status', { task_id: id.toLowerCase() }),
+      `タスクID '${id.toLowerCase()}' が見つかりません。`);
+  }
   assert.equal(await text(client, 'update_task_status', { task_id: id, status: 'completed', progress: 0.5 }),
     'タスクを更新しました: Write report - 進行中 (50%)');
   assert.equal(await text(client, 'get_tasks'),
