@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,7 +21,9 @@ QString saveSnapshot(QWidget& widget, const QString& name) {
     if (!widget.isVisible()) widget.show();
     QApplication::processEvents();
     const QString path = folder + "/" + name + ".png";
-    widget.grab().save(path);
+    // Written whole and renamed into place, so a reader never sees half a picture.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && widget.grab().save(&file, "PNG")) file.commit();
     return path;
 }
 
