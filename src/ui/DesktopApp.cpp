@@ -7,6 +7,7 @@
 #include "clients/NotificationClient.h"
 #include "clients/ObsidianClient.h"
 #include "ui/QtExecutor.h"
+#include "ui/QuitOnSignals.h"
 #include "ui/Theme.h"
 #include "ui/app/AppView.h"
 #include "ui/app/FocusedTaskPanel.h"
@@ -50,6 +51,7 @@ int runDesktopApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavlen"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QuitOnSignals quitOnSignals;
     Theme::applyDark(app);
     // Before the store: its state binds shared values, which notify on the main thread.
     MainThread::install(std::make_shared<QtExecutor>(&app));
