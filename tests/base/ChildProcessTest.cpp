@@ -1,4 +1,5 @@
 #include "base/ChildProcess.h"
+#include "support/ProcessEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,7 @@ std::string readLine(int fd) {
     return line;
 }
 
-bool processEnds(pid_t pid) {
-    const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < giveUp) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const auto state = line.substr(line.rfind(')') + 2, 1);
-        if (state == "Z" || state == "X") return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
+using testing::processEnds;
 
 TEST(ChildProcessTest, TalksThroughItsPipes) {
     ProcessOptions options;

@@ -1,4 +1,5 @@
 #include "base/Process.h"
+#include "support/ProcessEnds.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +28,7 @@ ProcessOptions shell(const std::string& script) {
     return options;
 }
 
-// True once `pid` has ended: no such process, or only a zombie left for its new parent to reap.
-// Waits generously, since the process may still be handling its signal.
-bool processEnds(pid_t pid) {
-    const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < giveUp) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const auto state = line.substr(line.rfind(')') + 2, 1);
-        if (state == "Z" || state == "X") return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
+using testing::processEnds;
 
 TEST(ProcessTest, DrainsBothOutputStreamsAtOnce) {
     // Whichever stream a sequential reader left for later would fill its pipe and stall the child.
