@@ -6,8 +6,8 @@
 // Runs the built tavlen beside this program (or $TAVLEN_EXECUTABLE) in a temporary home.
 #include "base/ChildProcess.h"
 #include "base/Uuid.h"
-#include "mcp/MCPSocketPath.h"
-#include "mcp/MCPSocketServerThread.h"
+#include "mcp/transport/MCPSocketPath.h"
+#include "mcp/transport/MCPSocketServerThread.h"
 #include "model/TavlenTask.h"
 
 #include <benchmark/benchmark.h>

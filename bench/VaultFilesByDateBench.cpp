@@ -3,7 +3,7 @@
 // 200 of the notes fall on the chosen day; the rest are spread over the 99 days before it.
 #include "base/LocalCalendar.h"
 #include "base/Process.h"
-#include "mcp/MCPExecuteGetObsidianFilesByDate.h"
+#include "mcp/tools/MCPExecuteGetObsidianFilesByDate.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "mcp/MCPServer.h"
-#include "mcp/MCPServerConfig.h"
-#include "mcp/MCPSocketClient.h"
-#include "mcp/MCPSocketPath.h"
-#include "mcp/MCPSocketServerThread.h"
+#include "mcp/rpc/MCPServer.h"
+#include "mcp/config/MCPServerConfig.h"
+#include "mcp/transport/MCPSocketClient.h"
+#include "mcp/transport/MCPSocketPath.h"
+#include "mcp/transport/MCPSocketServerThread.h"
 #include "ui/DesktopApp.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // The canvas tools of the MCP server on real temporary vaults.
-#include "mcp/MCPExecuteCreateCanvas.h"
-#include "mcp/MCPExecuteEditCanvas.h"
-#include "mcp/MCPExecuteReadCanvas.h"
-#include "mcp/MCPFindCanvas.h"
+#include "mcp/tools/MCPExecuteCreateCanvas.h"
+#include "mcp/tools/MCPExecuteEditCanvas.h"
+#include "mcp/tools/MCPExecuteReadCanvas.h"
+#include "mcp/vault/MCPFindCanvas.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-#include "mcp/MCPJSONRPCRequest.h"
-#include "mcp/MCPJSONValue.h"
+#include "mcp/rpc/MCPJSONRPCRequest.h"
+#include "mcp/rpc/MCPJSONValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mcp/MCPLineBuffer.h"
+#include "mcp/transport/MCPLineBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The note tools of the MCP server on real temporary vaults.
 #include "McpHome.h"
-#include "mcp/MCPEditSection.h"
-#include "mcp/MCPExecuteCreateNote.h"
-#include "mcp/MCPExecuteEditNote.h"
-#include "mcp/MCPExecuteReadNote.h"
-#include "mcp/MCPFindNote.h"
-#include "mcp/MCPInsertAt.h"
+#include "mcp/vault/MCPEditSection.h"
+#include "mcp/tools/MCPExecuteCreateNote.h"
+#include "mcp/tools/MCPExecuteEditNote.h"
+#include "mcp/tools/MCPExecuteReadNote.h"
+#include "mcp/vault/MCPFindNote.h"
+#include "mcp/vault/MCPInsertAt.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "base/LocalCalendar.h"
-#include "mcp/MCPParseDate.h"
+#include "mcp/tools/MCPParseDate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "McpHome.h"
-#include "mcp/MCPServerConfig.h"
+#include "mcp/config/MCPServerConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Not a test of its own: the Node peer suite runs this test program with this one test
 // enabled as the application that listens on the socket, in the XDG folders it sets.
 #include "McpSocketClient.h"
-#include "mcp/MCPSocketPath.h"
-#include "mcp/MCPSocketServerThread.h"
+#include "mcp/transport/MCPSocketPath.h"
+#include "mcp/transport/MCPSocketServerThread.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

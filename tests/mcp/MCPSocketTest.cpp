@@ -3,9 +3,9 @@
 #include "McpChild.h"
 #include "McpHome.h"
 #include "McpSocketClient.h"
-#include "mcp/MCPSocketPath.h"
-#include "mcp/MCPSocketServer.h"
-#include "mcp/MCPSocketServerThread.h"
+#include "mcp/transport/MCPSocketPath.h"
+#include "mcp/transport/MCPSocketServer.h"
+#include "mcp/transport/MCPSocketServerThread.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
 // A save that fails is reported as a failure, never as success.
-#include "mcp/MCPExecuteTool.h"
+#include "mcp/tools/MCPExecuteTool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "McpHome.h"
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
-#include "mcp/MCPExecuteGetObsidianFilesByDate.h"
-#include "mcp/MCPExecuteListStructure.h"
+#include "mcp/tools/MCPExecuteGetObsidianFilesByDate.h"
+#include "mcp/tools/MCPExecuteListStructure.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 #include "McpHome.h"
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
-#include "mcp/MCPExecuteGetTaskNotesByDate.h"
+#include "mcp/tools/MCPExecuteGetTaskNotesByDate.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

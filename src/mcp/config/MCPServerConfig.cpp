@@ -1,0 +1,71 @@
+#include "mcp/config/MCPServerConfig.h"
+
+#include "base/AppPaths.h"
+#include "base/AtomicFile.h"
+#include "base/Utf8.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace tavlen {
+namespace {
+
+constexpr const char* vaultKey = "obsidian_vault_path";
+constexpr std::size_t preferencesReadLimit = std::size_t{16} << 20;
+
+// The preferences object, or none when the file is missing or holds no JSON object. The
+// file is only read here: the server mode must not write the user's preferences.
+std::optional<nlohmann::json> readPreferences() {
+    try {
+        const auto content = AtomicFile::read(AppPaths::preferencesFile(), preferencesReadLimit);
+        if (!content) return std::nullopt;
+        auto parsed = nlohmann::json::parse(*content, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+        return parsed;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> textMember(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+}  // namespace
+
+MCPServerConfig MCPServerConfig::parse(const std::vector<std::string>& arguments) {
+    std::optional<std::string> candidate;
+    for (std::size_t index = 1; index < arguments.size();) {
+        if (arguments[index] == "--vault-path" && index + 1 < arguments.size()) {
+            candidate = arguments[index + 1];
+            index += 2;
+        } else {
+            index += 1;
+        }
+    }
+    // The user defaults of the desktop are the preferences file on this platform.
+    if (!candidate) {
+        if (const auto preferences = readPreferences()) candidate = textMember(*preferences, vaultKey);
+    }
+    if (!candidate || candidate->empty()) {
+        if (const auto preferences = readPreferences()) candidate = textMember(*preferences, vaultKey);
+    }
+
+    if (candidate && !candidate->empty()) {
+        const std::string notice = "MCP: vault path detected: " + Utf8::makeValid(*candidate) + "\n";
+        std::fputs(notice.c_str(), stderr);
+    } else {
+        std::fputs("MCP: warning - no Obsidian vault path found. Obsidian tools will be unavailable.\n", stderr);
+    }
+
+    MCPServerConfig config;
+    config.vaultPath = std::move(candidate);
+    config.tasksPath = (AppPaths::applicationSupport() / "tasks.json").string();
+    config.sessionRecordsPath = (AppPaths::tavlenFolder() / "session_records.json").string();
+    return config;
+}
+
+}  // namespace tavlen

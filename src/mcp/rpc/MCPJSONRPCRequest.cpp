@@ -1,0 +1,25 @@
+#include "mcp/rpc/MCPJSONRPCRequest.h"
+
+namespace tavlen {
+namespace {
+
+std::optional<MCPJSONValue> optionalMember(const nlohmann::ordered_json& object, const char* key) {
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) return std::nullopt;
+    return MCPJSONValue::fromJson(*found);
+}
+
+}  // namespace
+
+std::optional<MCPJSONRPCRequest> MCPJSONRPCRequest::fromJson(const nlohmann::ordered_json& json) {
+    if (!json.is_object()) return std::nullopt;
+    const auto jsonrpc = json.find("jsonrpc");
+    const auto method = json.find("method");
+    if (jsonrpc == json.end() || !jsonrpc->is_string() || method == json.end() || !method->is_string()) {
+        return std::nullopt;
+    }
+    return MCPJSONRPCRequest{jsonrpc->get<std::string>(), optionalMember(json, "id"), method->get<std::string>(),
+                             optionalMember(json, "params")};
+}
+
+}  // namespace tavlen

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace tavlen {
+
+// One JSON-RPC request or notification as a client sends it.
+struct MCPJSONRPCRequest {
+    std::string jsonrpc;             // read but not examined
+    std::optional<MCPJSONValue> id;  // absent when missing or null: a notification
+    std::string method;
+    std::optional<MCPJSONValue> params;  // absent when missing or null
+
+    // None unless `json` is an object with text members "jsonrpc" and "method".
+    static std::optional<MCPJSONRPCRequest> fromJson(const nlohmann::ordered_json& json);
+};
+
+}  // namespace tavlen

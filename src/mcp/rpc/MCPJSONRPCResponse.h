@@ -1,0 +1,27 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONRPCError.h"
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace tavlen {
+
+// One JSON-RPC response: a result or an error for the request of the same id.
+struct MCPJSONRPCResponse {
+    std::string jsonrpc = "2.0";
+    std::optional<MCPJSONValue> id;
+    std::optional<MCPJSONValue> result;
+    std::optional<MCPJSONRPCError> error;
+
+    static MCPJSONRPCResponse success(std::optional<MCPJSONValue> id, MCPJSONValue result);
+    static MCPJSONRPCResponse failure(std::optional<MCPJSONValue> id, int code, std::string message);
+
+    // "jsonrpc" always, then "id", "result" and "error" when present; never null members.
+    nlohmann::ordered_json toJson() const;
+};
+
+}  // namespace tavlen

@@ -1,0 +1,139 @@
+#include "mcp/rpc/MCPServer.h"
+
+#include "base/Utf8.h"
+#include "mcp/tools/MCPAllTools.h"
+#include "mcp/tools/MCPExecuteTool.h"
+#include "mcp/transport/MCPFileDescriptor.h"
+#include "mcp/transport/MCPLineBuffer.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace tavlen {
+namespace {
+
+constexpr const char* protocolVersion = "2024-11-05";
+constexpr const char* serverName = "tavlen";
+constexpr const char* serverVersion = "0.3.0";
+// Values are converted recursively; a request nested deeper than any real one is refused
+// before that could exhaust the stack.
+constexpr std::size_t nestingLimit = 256;
+
+bool nestedDeeperThan(const nlohmann::ordered_json& json, std::size_t limit) {
+    std::vector<std::pair<const nlohmann::ordered_json*, std::size_t>> pending{{&json, 1}};
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured()) continue;
+        if (depth > limit) return true;
+        for (const auto& element : *value) pending.emplace_back(&element, depth + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+MCPServer::MCPServer(MCPServerConfig config)
+    : config_(std::move(config)),
+      taskStorage_(config_.tasksPath),
+      sessionStorage_(config_.sessionRecordsPath),
+      tools_(MCPAllTools(config_.hasVault())) {}
+
+void MCPServer::run() {
+    // A client that stops reading makes writes fail instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    serve(STDIN_FILENO, STDOUT_FILENO);
+}
+
+void MCPServer::serve(int inputFd, int outputFd) {
+    MCPLineBuffer lines;
+    char buffer[MCPFileDescriptor::chunkSize];
+    for (;;) {
+        const auto count = MCPFileDescriptor::readSome(inputFd, buffer, sizeof buffer);
+        if (count <= 0) return;
+        lines.append(std::string_view(buffer, static_cast<std::size_t>(count)), [&](std::string_view line) {
+            // A peer that has gone makes the write fail; the next read then ends the loop.
+            if (auto answer = answerLine(line)) MCPFileDescriptor::writeAll(outputFd, *answer);
+        });
+    }
+}
+
+std::optional<std::string> MCPServer::answerLine(std::string_view line) {
+    if (line.empty()) return std::nullopt;
+    try {
+        // Bytes that are not UTF-8 become U+FFFD, so such a request is still answered.
+        const auto json = nlohmann::ordered_json::parse(Utf8::makeValid(line), nullptr, false);
+        if (json.is_discarded()) return std::nullopt;
+        if (nestedDeeperThan(json, nestingLimit)) {
+            std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
+            return std::nullopt;
+        }
+        const auto request = MCPJSONRPCRequest::fromJson(json);
+        if (!request) return std::nullopt;
+        const auto response = handleRequest(*request);
+        if (!request->id) return std::nullopt;
+        return response.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "MCP: a request line could not be answered: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
+MCPJSONRPCResponse MCPServer::handleRequest(const MCPJSONRPCRequest& request) {
+    if (!request.id) return MCPJSONRPCResponse{};
+    try {
+        return dispatch(request);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "MCP: %s failed: %s\n", Utf8::makeValid(request.method).c_str(), error.what());
+    } catch (...) {
+        std::fprintf(stderr, "MCP: %s failed\n", Utf8::makeValid(request.method).c_str());
+    }
+    return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::internalError, "Internal error");
+}
+
+MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
+    using Object = MCPJSONValue::Object;
+    if (request.method == "initialize") {
+        return MCPJSONRPCResponse::success(
+            request.id, Object{{"protocolVersion", protocolVersion},
+                               {"capabilities", Object{{"tools", Object{}}}},
+                               {"serverInfo", Object{{"name", serverName}, {"version", serverVersion}}}});
+    }
+    if (request.method == "tools/list") {
+        MCPJSONValue::Array list;
+        list.reserve(tools_.size());
+        for (const auto& tool : tools_) {
+            list.emplace_back(
+                Object{{"name", tool.name}, {"description", tool.description}, {"inputSchema", tool.inputSchema}});
+        }
+        return MCPJSONRPCResponse::success(request.id, Object{{"tools", std::move(list)}});
+    }
+    if (request.method == "tools/call") return callTool(request);
+    if (request.method == "ping") return MCPJSONRPCResponse::success(request.id, Object{});
+    return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::methodNotFound,
+                                       "Method not found: " + request.method);
+}
+
+MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
+    const auto* params = request.params ? request.params->asObject() : nullptr;
+    const auto name = params ? params->find("name") : MCPJSONValue::Object::const_iterator{};
+    if (!params || name == params->end() || !name->second.asString()) {
+        return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams, "Invalid params: name required");
+    }
+    static const MCPJSONValue::Object noArguments;
+    const auto arguments = params->find("arguments");
+    const auto* args =
+        arguments != params->end() && arguments->second.asObject() ? arguments->second.asObject() : &noArguments;
+
+    const auto text = MCPExecuteTool(*name->second.asString(), *args, config_, taskStorage_, sessionStorage_);
+    using Object = MCPJSONValue::Object;
+    return MCPJSONRPCResponse::success(
+        request.id,
+        Object{{"content", MCPJSONValue::Array{Object{{"type", "text"}, {"text", Utf8::makeValid(text)}}}}});
+}
+
+}  // namespace tavlen

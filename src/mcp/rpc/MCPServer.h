@@ -1,0 +1,51 @@
+#pragma once
+
+#include "mcp/storage/MCPFileSessionStorage.h"
+#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/rpc/MCPJSONRPCRequest.h"
+#include "mcp/rpc/MCPJSONRPCResponse.h"
+#include "mcp/config/MCPServerConfig.h"
+#include "mcp/tools/MCPToolDef.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavlen {
+
+// Answers MCP requests, one JSON-RPC text per line: over standard input and output, or
+// over one socket connection. Used by one thread; keeps nothing between requests but its
+// line buffer.
+class MCPServer {
+public:
+    explicit MCPServer(MCPServerConfig config);
+
+    // Serves standard input and output until the input ends.
+    void run();
+    // Serves the lines read from `inputFd` until it ends, writing each answer whole to
+    // `outputFd`. An unfinished last line is dropped.
+    void serve(int inputFd, int outputFd);
+
+    // The line to write for one input line (with its "\n"), or none: for a notification,
+    // a line that is no request, or an empty line.
+    std::optional<std::string> answerLine(std::string_view line);
+
+    // Answers one request. A request that fails unexpectedly is answered -32603
+    // "Internal error"; nothing a client sends ends the process.
+    MCPJSONRPCResponse handleRequest(const MCPJSONRPCRequest& request);
+
+    const MCPServerConfig& config() const { return config_; }
+    const std::vector<MCPToolDef>& tools() const { return tools_; }
+
+private:
+    MCPJSONRPCResponse dispatch(const MCPJSONRPCRequest& request);
+    MCPJSONRPCResponse callTool(const MCPJSONRPCRequest& request);
+
+    MCPServerConfig config_;
+    MCPFileTaskStorage taskStorage_;
+    MCPFileSessionStorage sessionStorage_;
+    std::vector<MCPToolDef> tools_;
+};
+
+}  // namespace tavlen

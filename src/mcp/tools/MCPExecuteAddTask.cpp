@@ -1,0 +1,43 @@
+#include "mcp/tools/MCPExecuteAddTask.h"
+
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPVaultNote.h"
+
+namespace tavlen {
+
+std::string MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                              const std::optional<std::string>& vaultPath) {
+    const MCPToolArguments arguments(args);
+    const auto title = arguments.nonEmptyText("title");
+    if (!title) return "error: title is required";
+
+    TavlenTask task;
+    task.id = Uuid::random();
+    task.title = *title;
+    task.type = arguments.text("type") == "not_todo" ? TaskType::notTodo : TaskType::todo;
+    task.status = TaskStatus::notStarted;
+    task.progress = 0;
+    task.notes = arguments.text("notes").value_or("");
+    task.obsidianPath = arguments.text("obsidian_path");
+    // Notes given in the call win over the note's text; an unreadable note is passed over.
+    if (task.obsidianPath && vaultPath && !vaultPath->empty() && task.notes.empty()) {
+        if (auto content = MCPVaultNote::read(*vaultPath, *task.obsidianPath)) task.notes = std::move(*content);
+    }
+
+    try {
+        const auto lock = storage.lockForUpdate();
+        auto tasks = storage.loadTasks();
+        tasks.push_back(task);
+        storage.saveTasks(tasks);
+    } catch (const MCPStorageError& error) {
+        return error.what();
+    }
+
+    std::string text = "タスクを追加しました: " + task.title + " (ID: " + MCPTaskTerms::shortIdentifier(task) + ")";
+    if (task.obsidianPath) text += "\nObsidianファイルと紐付けました: " + *task.obsidianPath;
+    return text;
+}
+
+}  // namespace tavlen

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <optional>
+#include <string>
+
+namespace tavlen {
+
+// Tool "add_task": appends a new task, taking the notes from a linked note of the vault
+// when none are given.
+std::string MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                              const std::optional<std::string>& vaultPath);
+
+}  // namespace tavlen

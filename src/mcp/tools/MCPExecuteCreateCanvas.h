@@ -1,0 +1,13 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <string>
+
+namespace tavlen {
+
+// Tool "create_canvas": writes a new canvas (never over an existing file) with the given
+// cards, three to a row where no position is given.
+std::string MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
+
+}  // namespace tavlen

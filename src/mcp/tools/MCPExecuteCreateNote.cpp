@@ -1,0 +1,75 @@
+#include "mcp/tools/MCPExecuteCreateNote.h"
+
+#include "base/AtomicFile.h"
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPVault.h"
+
+#include <filesystem>
+
+namespace tavlen {
+namespace {
+
+std::string existsText(const std::string& relative) {
+    return "ファイル '" + relative + "' は既に存在します。edit_obsidian_note で編集してください。";
+}
+
+// The link line of the result. A task list that cannot be read or holds no such task is
+// passed over; a link that could not be saved is said, not reported as made.
+std::string linkTask(const MCPFileTaskStorage& storage, const std::string& taskID, const std::string& relative,
+                     const std::string& content) {
+    const auto lock = storage.lockForUpdate();
+    std::vector<TavlenTask> tasks;
+    try {
+        tasks = storage.loadTasks();
+    } catch (const MCPStorageError&) {
+        return "";
+    }
+    const auto index = MCPTaskTerms::findByPrefix(tasks, taskID);
+    if (!index) return "";
+    auto& task = tasks[*index];
+    task.obsidianPath = relative;
+    if (!content.empty()) task.notes = content;
+    try {
+        storage.saveTasks(tasks);
+    } catch (const MCPStorageError& error) {
+        return std::string("\n") + error.what();
+    }
+    return "\nタスク '" + task.title + "' と紐付けました。";
+}
+
+}  // namespace
+
+std::string MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::string& vaultPath,
+                                 const MCPFileTaskStorage& storage) {
+    if (vaultPath.empty()) return MCPVault::notConfigured;
+    const MCPToolArguments arguments(args);
+    const auto folder = arguments.text("folder_path");
+    if (!folder) return "error: folder_path is required";
+    auto fileName = arguments.text("file_name");
+    if (!fileName) return "error: file_name is required";
+    const auto content = arguments.text("content").value_or("");
+
+    if (fileName->ends_with(".md")) fileName->resize(fileName->size() - 3);
+    const std::string relative = folder->empty() ? *fileName + ".md" : *folder + "/" + *fileName + ".md";
+    const MCPVault vault(vaultPath);
+    const auto file = vault.locate(relative);
+    if (!file) return "ファイル作成に失敗: " + MCPVault::outsideDescription(relative);
+
+    std::error_code error;
+    if (!folder->empty()) std::filesystem::create_directories(file->parent_path(), error);
+    if (std::filesystem::exists(std::filesystem::symlink_status(*file, error))) return existsText(relative);
+    try {
+        // Exclusive: a file that appears after the check above is not replaced either.
+        if (!AtomicFile::createExclusive(*file, content)) return existsText(relative);
+    } catch (const std::exception& failure) {
+        return std::string("ファイル作成に失敗: ") + failure.what();
+    }
+
+    std::string text = "Obsidianファイルを作成しました: " + relative;
+    if (const auto taskID = arguments.text("task_id")) text += linkTask(storage, *taskID, relative, content);
+    return text;
+}
+
+}  // namespace tavlen

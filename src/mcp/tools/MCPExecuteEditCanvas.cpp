@@ -1,0 +1,138 @@
+#include "mcp/tools/MCPExecuteEditCanvas.h"
+
+#include "mcp/vault/MCPCanvasEdgeEntry.h"
+#include "mcp/vault/MCPCanvasFile.h"
+#include "mcp/vault/MCPCanvasNodeEntry.h"
+#include "mcp/vault/MCPFindCanvas.h"
+#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPVault.h"
+#include "model/Saturating.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tavlen {
+namespace {
+using CanvasJson = MCPCanvasFile::Json;
+
+constexpr std::int64_t columns = 3;
+constexpr std::int64_t columnStep = 450;
+constexpr std::int64_t rowStep = 250;
+
+std::set<std::string> identifiers(const MCPJSONValue::Array& array) {
+    std::set<std::string> texts;
+    for (const auto& element : array) {
+        if (const auto* text = element.asString()) texts.insert(*text);
+    }
+    return texts;
+}
+
+std::string member(const CanvasJson& object, const char* name) {
+    return MCPCanvasFile::text(object, name).value_or("");
+}
+
+// Removes the elements `drop` picks, keeping the order of the rest; the number removed.
+template <class Drop>
+std::size_t removeWhere(std::vector<CanvasJson>& list, Drop drop) {
+    const auto before = list.size();
+    list.erase(std::remove_if(list.begin(), list.end(), drop), list.end());
+    return before - list.size();
+}
+
+// "nodes" or "edges" present but not a list of objects: editing would drop what is there.
+bool holdsUnknownList(const CanvasJson& document, const char* name) {
+    return document.contains(name) && !MCPCanvasFile::objects(document, name);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string text;
+    for (const auto& piece : texts) text += (text.empty() ? "" : ", ") + piece;
+    return text;
+}
+
+}  // namespace
+
+std::string MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPVault::notConfigured;
+    const MCPToolArguments arguments(args);
+    const auto name = arguments.nonEmptyText("canvas_name");
+    if (!name) return "error: canvas_name is required";
+    const std::string notFound = "キャンバス '" + *name + "' が見つかりませんでした。";
+    const auto found = mcpFindCanvas(vaultPath, *name);
+    if (!found) return notFound;
+    const auto file = MCPVault(vaultPath).locate(*found);
+    if (!file) return notFound;
+
+    CanvasJson document;
+    try {
+        document = MCPCanvasFile::parse(MCPVault::read(*file));
+    } catch (const std::exception& failure) {
+        return std::string("キャンバス編集に失敗: ") + failure.what();
+    }
+    const std::string unparsable = "キャンバスファイルの解析に失敗しました。";
+    if (!document.is_object() || holdsUnknownList(document, "nodes") || holdsUnknownList(document, "edges")) {
+        return unparsable;
+    }
+    auto nodes = MCPCanvasFile::objects(document, "nodes").value_or(std::vector<CanvasJson>{});
+    auto edges = MCPCanvasFile::objects(document, "edges").value_or(std::vector<CanvasJson>{});
+    std::vector<std::string> changes;
+
+    if (const auto* removeNodeIDs = arguments.array("remove_node_ids")) {
+        const auto removed = identifiers(*removeNodeIDs);
+        const auto count =
+            removeWhere(nodes, [&](const CanvasJson& node) { return removed.contains(member(node, "id")); });
+        removeWhere(edges, [&](const CanvasJson& edge) {
+            return removed.contains(member(edge, "fromNode")) || removed.contains(member(edge, "toNode"));
+        });
+        if (count > 0) changes.push_back(std::to_string(count) + "ノード削除");
+    }
+
+    try {
+        if (const auto* addNodes = arguments.array("add_nodes")) {
+            // New cards go to the right of the rightmost card, three to a row.
+            std::int64_t baseX = 0;
+            for (std::size_t index = 0; index < nodes.size(); ++index) {
+                const auto x = MCPCanvasFile::wholeNumber(nodes[index], "x").value_or(0);
+                baseX = index == 0 ? x : std::max(baseX, x);
+            }
+            for (std::size_t index = 0; index < addNodes->size(); ++index) {
+                const auto position = static_cast<std::int64_t>(index);
+                const auto defaultX = saturatingAdd(baseX, columnStep + (position % columns) * columnStep);
+                const auto node =
+                    MCPCanvasNodeEntry::node((*addNodes)[index], defaultX, (position / columns) * rowStep);
+                if (!node) continue;
+                nodes.push_back(CanvasJson(node->toJson()));
+                baseX = std::max(baseX, node->x);
+            }
+            if (!addNodes->empty()) changes.push_back(std::to_string(addNodes->size()) + "ノード追加");
+        }
+
+        if (const auto* removeEdgeIDs = arguments.array("remove_edge_ids")) {
+            const auto removed = identifiers(*removeEdgeIDs);
+            const auto count =
+                removeWhere(edges, [&](const CanvasJson& edge) { return removed.contains(member(edge, "id")); });
+            if (count > 0) changes.push_back(std::to_string(count) + "エッジ削除");
+        }
+
+        if (const auto* addEdges = arguments.array("add_edges")) {
+            for (const auto& element : *addEdges) {
+                if (const auto edge = MCPCanvasEdgeEntry::edge(element)) edges.push_back(CanvasJson(edge->toJson()));
+            }
+            if (!addEdges->empty()) changes.push_back(std::to_string(addEdges->size()) + "エッジ追加");
+        }
+
+        if (changes.empty()) {
+            return "変更が指定されていません。add_nodes, remove_node_ids, add_edges, remove_edge_ids "
+                   "のいずれかを指定してください。";
+        }
+        document["nodes"] = nodes;
+        document["edges"] = edges;
+        MCPVault::replace(*file, MCPCanvasFile::serialized(document));
+    } catch (const std::exception& failure) {
+        return std::string("キャンバス編集に失敗: ") + failure.what();
+    }
+    return "キャンバス更新: " + *found + " (" + joined(changes) + ")\n現在: " + std::to_string(nodes.size()) +
+           "ノード, " + std::to_string(edges.size()) + "エッジ";
+}
+
+}  // namespace tavlen

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <string>
+
+namespace tavlen {
+
+// Tool "edit_canvas": removes and adds cards and connections of a canvas, keeping every
+// member of the file it does not change.
+std::string MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
+
+}  // namespace tavlen

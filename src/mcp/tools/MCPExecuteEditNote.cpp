@@ -1,0 +1,71 @@
+#include "mcp/tools/MCPExecuteEditNote.h"
+
+#include "mcp/vault/MCPEditSection.h"
+#include "mcp/vault/MCPFindNote.h"
+#include "mcp/vault/MCPFindReplace.h"
+#include "mcp/vault/MCPInsertAt.h"
+#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPVault.h"
+
+namespace tavlen {
+namespace {
+
+// The modes that build on the note's old text; every other mode replaces it whole.
+bool usesOldText(const std::string& mode) {
+    return mode == "append" || mode == "prepend" || mode == "edit_section" || mode == "find_replace" ||
+           mode == "insert_at";
+}
+
+}  // namespace
+
+std::string MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPVault::notConfigured;
+    const MCPToolArguments arguments(args);
+    const auto name = arguments.text("note_name");
+    if (!name) return "error: note_name is required";
+    const auto mode = arguments.text("mode").value_or("replace");
+    const auto content = arguments.text("content").value_or("");
+
+    const std::string notFound = "ノート '" + *name + "' が見つかりません。";
+    const auto found = mcpFindNote(vaultPath, *name);
+    if (!found) return notFound;
+    const auto file = MCPVault(vaultPath).locate(*found);
+    if (!file) return notFound;
+    // A note that is unreadable or not UTF-8 is never rebuilt as if it were empty.
+    const auto old = MCPVault::readText(*file);
+    if (usesOldText(mode) && !old) return "ファイルの読み取りに失敗しました。";
+
+    std::string text;
+    std::string modeText = mode;
+    if (mode == "append") {
+        text = *old + "\n" + content;
+    } else if (mode == "prepend") {
+        text = content + "\n" + *old;
+    } else if (mode == "edit_section") {
+        const auto section = arguments.nonEmptyText("section");
+        if (!section) return "error: section is required";
+        if (content.empty()) return "error: content is required";
+        text = mcpEditSection(*old, *section, content);
+    } else if (mode == "find_replace") {
+        const auto find = arguments.nonEmptyText("find");
+        if (!find) return "error: find is required";
+        const auto replacement = arguments.text("replace").value_or("");
+        auto result = arguments.boolean("is_regex").value_or(false) ? MCPFindReplace::regex(*old, *find, replacement)
+                                                                    : MCPFindReplace::plain(*old, *find, replacement);
+        text = std::move(result.text);
+        modeText = "find_replace, " + std::to_string(result.replacements) + "件置換";
+    } else if (mode == "insert_at") {
+        text = mcpInsertAt(*old, content, args);
+    } else {
+        text = content;
+    }
+
+    try {
+        MCPVault::replace(*file, text);
+    } catch (const std::exception& failure) {
+        return std::string("編集に失敗: ") + failure.what();
+    }
+    return "ノートを更新しました: " + *found + " (mode: " + modeText + ")";
+}
+
+}  // namespace tavlen

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <string>
+
+namespace tavlen {
+
+// Tool "edit_obsidian_note": changes an existing note in one of the modes "replace",
+// "append", "prepend", "edit_section", "find_replace" and "insert_at".
+std::string MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::string& vaultPath);
+
+}  // namespace tavlen

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <string>
+
+namespace tavlen {
+
+// Tool "get_obsidian_files_by_date": the notes and canvases modified on one day, newest
+// first, with their text unless "include_content" is false.
+std::string MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath);
+
+}  // namespace tavlen

@@ -1,0 +1,93 @@
+#include "mcp/tools/MCPExecuteGetPomodoroLogs.h"
+
+#include "base/DateFormat.h"
+#include "base/LocalCalendar.h"
+#include "mcp/tools/MCPDateRange.h"
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPText.h"
+#include "mcp/tools/MCPToolArguments.h"
+#include "model/Saturating.h"
+
+#include <algorithm>
+
+namespace tavlen {
+namespace {
+
+constexpr const char* noLogs = "指定期間にポモドーロ履歴はありません。";
+constexpr int defaultPastDays = 7;
+
+struct TaskRow {
+    std::optional<Uuid> taskID;  // none: a session without a task, a row of its own
+    std::string title;
+    std::int64_t minutes = 0;
+    std::int64_t count = 0;
+};
+
+std::string dayReport(Date day, const std::vector<const SessionRecord*>& records, Date now,
+                      const LocalCalendar& calendar) {
+    std::vector<TaskRow> rows;
+    std::int64_t dayMinutes = 0;
+    for (const auto* record : records) {
+        const auto minutes = record->focusMinutes(now);
+        dayMinutes = saturatingAdd(dayMinutes, minutes);
+        auto row = record->taskID
+                       ? std::find_if(rows.begin(), rows.end(),
+                                      [&](const TaskRow& candidate) { return candidate.taskID == record->taskID; })
+                       : rows.end();
+        if (row == rows.end()) {
+            rows.push_back(TaskRow{record->taskID, record->taskTitle});
+            row = std::prev(rows.end());
+        }
+        row->minutes = saturatingAdd(row->minutes, minutes);
+        row->count += 1;
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TaskRow& a, const TaskRow& b) { return a.minutes > b.minutes; });
+
+    std::string text = "### " + DateFormat::format(day, DateFormat::Pattern::day, calendar) + " (" +
+                       std::to_string(records.size()) + "セッション, " + std::to_string(dayMinutes) + "分)\n";
+    for (const auto& row : rows) {
+        text += "- " + row.title + ": " + std::to_string(row.minutes) + "分 (" + std::to_string(row.count) + "回)\n";
+    }
+    return text + "\n";
+}
+
+}  // namespace
+
+std::string MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
+    const auto calendar = LocalCalendar::current();
+    const Date now = Date::now();
+    const Date today = calendar.startOfDay(now);
+    const MCPDateRange lastWeek{calendar.addingDays(today, -defaultPastDays), calendar.addingDays(today, 1)};
+    const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), lastWeek, calendar);
+    if (range.isEmpty()) return noLogs;
+
+    std::vector<SessionRecord> records;
+    try {
+        records = storage.loadRecords();
+    } catch (const MCPStorageError& error) {
+        return error.what();
+    }
+    std::vector<const SessionRecord*> kept;
+    for (const auto& record : records) {
+        if (range.contains(record.startTime)) kept.push_back(&record);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const SessionRecord* a, const SessionRecord* b) { return a->startTime < b->startTime; });
+    if (kept.empty()) return noLogs;
+
+    std::string text = "## ポモドーロ履歴\n\n";
+    // Sorted by start, so the records of one day lie together and the days come oldest first.
+    for (std::size_t first = 0; first < kept.size();) {
+        const Date day = calendar.startOfDay(kept[first]->startTime);
+        std::size_t last = first;
+        while (last < kept.size() && calendar.startOfDay(kept[last]->startTime) == day) ++last;
+        text += dayReport(
+            day, {kept.begin() + static_cast<std::ptrdiff_t>(first), kept.begin() + static_cast<std::ptrdiff_t>(last)},
+            now, calendar);
+        first = last;
+    }
+    return MCPText::trimmed(text);
+}
+
+}  // namespace tavlen

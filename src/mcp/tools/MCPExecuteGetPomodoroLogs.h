@@ -1,0 +1,14 @@
+#pragma once
+
+#include "mcp/storage/MCPFileSessionStorage.h"
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <string>
+
+namespace tavlen {
+
+// Tool "get_pomodoro_logs": per day of a range, the sessions that started in it and their
+// minutes per task, as Markdown. Without dates the range is today and the 7 days before.
+std::string MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage);
+
+}  // namespace tavlen

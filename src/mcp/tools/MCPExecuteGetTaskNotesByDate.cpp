@@ -1,0 +1,64 @@
+#include "mcp/tools/MCPExecuteGetTaskNotesByDate.h"
+
+#include "base/DateFormat.h"
+#include "base/LocalCalendar.h"
+#include "mcp/tools/MCPDateRange.h"
+#include "mcp/tools/MCPParseDate.h"
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/tools/MCPText.h"
+#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPVaultNote.h"
+
+namespace tavlen {
+namespace {
+constexpr std::size_t notesShown = 500;
+constexpr std::size_t noteShown = 1000;
+}  // namespace
+
+std::string MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                         const std::optional<std::string>& vaultPath) {
+    const MCPToolArguments arguments(args);
+    const auto calendar = LocalCalendar::current();
+    const auto dateText = arguments.text("date");
+    const auto parsed = dateText ? mcpParseDate(*dateText) : std::nullopt;
+    const Date target = parsed.value_or(Date::now());
+    const auto day = MCPDateRange::day(target, calendar);
+    const bool includeCompleted = arguments.boolean("include_completed").value_or(true);
+    const bool includeInProgress = arguments.boolean("include_in_progress").value_or(true);
+    const bool includeNoteContent = arguments.boolean("include_obsidian_content").value_or(true);
+    const bool hasVault = vaultPath && !vaultPath->empty();
+
+    std::vector<TavlenTask> tasks;
+    try {
+        tasks = storage.loadTasks();
+    } catch (const MCPStorageError& error) {
+        return error.what();
+    }
+    std::vector<const TavlenTask*> kept;
+    for (const auto& task : tasks) {
+        const bool completedThatDay = includeCompleted && task.status == TaskStatus::completed && task.completedAt &&
+                                      *task.completedAt >= day.lower && *task.completedAt < day.upper;
+        const bool workedOn = includeInProgress && task.status == TaskStatus::inProgress && !task.notes.empty();
+        // A linked task is listed for every day, whatever the flags say.
+        if (completedThatDay || workedOn || task.obsidianPath) kept.push_back(&task);
+    }
+
+    const auto dayText = DateFormat::format(target, DateFormat::Pattern::day, calendar);
+    if (kept.empty()) return dayText + " に該当するタスクがありません。";
+    std::string text = "## " + dayText + " のタスクメモ (" + std::to_string(kept.size()) + "件)\n\n";
+    for (const auto* task : kept) {
+        text += "### " + task->title + " (" + std::string(MCPTaskTerms::statusLabel(task->status)) + ", " +
+                std::to_string(MCPTaskTerms::percentage(task->progress)) + "%)\n";
+        if (!task->notes.empty()) text.append("\n").append(MCPText::shortened(task->notes, notesShown)).append("\n");
+        if (task->obsidianPath && includeNoteContent && hasVault) {
+            if (const auto note = MCPVaultNote::read(*vaultPath, *task->obsidianPath)) {
+                text += "\n**Obsidian: " + *task->obsidianPath + "**\n" + MCPText::shortened(*note, noteShown) + "\n";
+            }
+        }
+        text += "\n";
+    }
+    return MCPText::trimmed(text);
+}
+
+}  // namespace tavlen

@@ -1,0 +1,52 @@
+#include "mcp/tools/MCPExecuteGetTasks.h"
+
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/tools/MCPText.h"
+#include "mcp/tools/MCPToolArguments.h"
+
+namespace tavlen {
+namespace {
+constexpr std::int64_t defaultLimit = 20;
+constexpr std::size_t notesShown = 100;
+}  // namespace
+
+std::string MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
+    const MCPToolArguments arguments(args);
+    std::vector<TavlenTask> tasks;
+    try {
+        tasks = storage.loadTasks();
+    } catch (const MCPStorageError& error) {
+        return error.what();
+    }
+
+    // "all" and texts that name no status keep every status.
+    const auto statusName = arguments.text("status").value_or("in_progress");
+    const auto status = statusName == "all" ? std::nullopt : MCPTaskTerms::statusFromName(statusName);
+    const auto typeName = arguments.text("type");
+    const auto type = typeName ? MCPTaskTerms::typeFromName(*typeName) : std::nullopt;
+    const auto limit = arguments.wholeNumber("limit").value_or(defaultLimit);
+
+    std::vector<const TavlenTask*> kept;
+    for (const auto& task : tasks) {
+        if (status && task.status != *status) continue;
+        if (type && task.type != *type) continue;
+        if (limit >= 1 && static_cast<std::int64_t>(kept.size()) >= limit) break;
+        kept.push_back(&task);
+    }
+    if (kept.empty()) return "タスクが見つかりませんでした。";
+
+    std::string text = "## タスク一覧 (" + std::to_string(kept.size()) + "件)\n\n";
+    for (const auto* task : kept) {
+        text += std::string(MCPTaskTerms::statusMark(task->status)) + " **" + task->title + "** (" +
+                std::string(MCPTaskTerms::typeLabel(task->type)) + ")\n";
+        text += "- ID: " + MCPTaskTerms::shortIdentifier(*task) + "\n";
+        text += "- 進捗: " + std::to_string(MCPTaskTerms::percentage(task->progress)) + "%\n";
+        if (!task->notes.empty()) text += "- メモ: " + MCPText::shortened(task->notes, notesShown) + "\n";
+        if (task->obsidianPath) text += "- Obsidian: " + *task->obsidianPath + "\n";
+        text += "\n";
+    }
+    return MCPText::trimmed(text);
+}
+
+}  // namespace tavlen

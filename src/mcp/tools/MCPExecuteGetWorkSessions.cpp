@@ -1,0 +1,53 @@
+#include "mcp/tools/MCPExecuteGetWorkSessions.h"
+
+#include "base/DateFormat.h"
+#include "base/LocalCalendar.h"
+#include "mcp/tools/MCPDateRange.h"
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPText.h"
+#include "mcp/tools/MCPToolArguments.h"
+
+#include <algorithm>
+
+namespace tavlen {
+namespace {
+constexpr const char* noSessions = "指定期間に作業セッションがありません。";
+}
+
+std::string MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
+    const auto calendar = LocalCalendar::current();
+    const Date now = Date::now();
+    const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), MCPDateRange::day(now, calendar), calendar);
+    if (range.isEmpty()) return noSessions;
+
+    std::vector<SessionRecord> records;
+    try {
+        records = storage.loadRecords();
+    } catch (const MCPStorageError& error) {
+        return error.what();
+    }
+    std::vector<const SessionRecord*> kept;
+    for (const auto& record : records) {
+        if (record.startTime <= range.upper && record.endTime.value_or(now) >= range.lower) kept.push_back(&record);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const SessionRecord* a, const SessionRecord* b) { return a->startTime < b->startTime; });
+    if (kept.empty()) return noSessions;
+
+    const auto timeText = [&](Date date) { return DateFormat::format(date, DateFormat::Pattern::dayMinute, calendar); };
+    std::string text = "## 作業セッション (" + std::to_string(kept.size()) + "件)\n\n";
+    for (const auto* record : kept) {
+        text += "- **" + record->taskTitle + "**\n";
+        text += "  " + timeText(record->startTime) + " - " + (record->endTime ? timeText(*record->endTime) : "進行中") +
+                " (" + std::to_string(record->durationMinutes(now)) + "分)\n";
+        for (const auto& activity : record->activities) {
+            text += "  - " + activity.title;
+            if (!activity.detail.empty()) text += ": " + activity.detail;
+            text += "\n";
+        }
+        text += "\n";
+    }
+    return MCPText::trimmed(text);
+}
+
+}  // namespace tavlen

@@ -1,0 +1,47 @@
+#include "mcp/tools/MCPExecuteLinkTaskObsidian.h"
+
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/tools/MCPText.h"
+#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPVaultNote.h"
+
+namespace tavlen {
+namespace {
+constexpr std::size_t previewLength = 200;
+}
+
+std::string MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                       const std::string& vaultPath) {
+    if (vaultPath.empty()) return "Obsidian Vaultが設定されていません。";
+    const MCPToolArguments arguments(args);
+    // An empty identifier would be a prefix of every task and link the first one.
+    const auto taskID = arguments.nonEmptyText("task_id");
+    if (!taskID) return "error: task_id is required";
+    const auto notePath = arguments.text("note_path");
+    if (!notePath) return "error: note_path is required";
+
+    std::string title;
+    std::string content;
+    try {
+        const auto lock = storage.lockForUpdate();
+        auto tasks = storage.loadTasks();
+        const auto index = MCPTaskTerms::findByPrefix(tasks, *taskID);
+        if (!index) return "タスクID '" + *taskID + "' が見つかりません。";
+        auto note = MCPVaultNote::read(vaultPath, *notePath);
+        if (!note) return "ファイル '" + *notePath + "' の読み取りに失敗しました。";
+        content = std::move(*note);
+        auto& task = tasks[*index];
+        task.obsidianPath = *notePath;
+        task.notes = content;
+        storage.saveTasks(tasks);
+        title = task.title;
+    } catch (const MCPStorageError& error) {
+        return error.what();
+    }
+
+    return "タスク '" + title + "' とObsidianファイル '" + *notePath + "' を紐付けました。\n\n内容プレビュー:\n" +
+           MCPText::shortened(content, previewLength);
+}
+
+}  // namespace tavlen

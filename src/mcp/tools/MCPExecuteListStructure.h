@@ -1,0 +1,13 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <string>
+
+namespace tavlen {
+
+// Tool "list_obsidian_structure": the tree of folders, notes and canvases below a folder
+// of the vault, "max_depth" levels deep.
+std::string MCPExecuteListStructure(const MCPJSONValue::Object& args, const std::string& vaultPath);
+
+}  // namespace tavlen

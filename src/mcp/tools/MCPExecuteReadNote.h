@@ -1,0 +1,13 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <string>
+
+namespace tavlen {
+
+// Tool "read_obsidian_note": the text of a note found by name or path, cut to "max_length"
+// characters.
+std::string MCPExecuteReadNote(const MCPJSONValue::Object& args, const std::string& vaultPath);
+
+}  // namespace tavlen

@@ -1,0 +1,50 @@
+#include "mcp/tools/MCPExecuteUpdateTaskStatus.h"
+
+#include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/tools/MCPToolArguments.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavlen {
+
+std::string MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
+    const MCPToolArguments arguments(args);
+    // An empty identifier would be a prefix of every task and change the first one.
+    const auto taskID = arguments.nonEmptyText("task_id");
+    if (!taskID) return "error: task_id is required";
+
+    TavlenTask updated;
+    try {
+        const auto lock = storage.lockForUpdate();
+        auto tasks = storage.loadTasks();
+        const auto index = MCPTaskTerms::findByPrefix(tasks, *taskID);
+        if (!index) return "タスクID '" + *taskID + "' が見つかりません。";
+        auto& task = tasks[*index];
+
+        if (const auto statusName = arguments.text("status")) {
+            if (const auto status = MCPTaskTerms::statusFromName(*statusName)) {
+                task.status = *status;
+                if (*status == TaskStatus::completed) task.progress = 1.0;
+            }
+        }
+        if (const auto progress = arguments.number("progress")) {
+            task.progress = std::clamp(*progress, 0.0, 1.0);
+            if (task.progress == 1.0) {
+                task.status = TaskStatus::completed;
+            } else if (task.progress > 0.0) {
+                task.status = TaskStatus::inProgress;
+            }
+        }
+        storage.saveTasks(tasks);
+        updated = task;
+    } catch (const MCPStorageError& error) {
+        return error.what();
+    }
+
+    return "タスクを更新しました: " + updated.title + " - " + std::string(MCPTaskTerms::statusLabel(updated.status)) +
+           " (" + std::to_string(MCPTaskTerms::percentage(updated.progress)) + "%)";
+}
+
+}  // namespace tavlen

@@ -1,0 +1,47 @@
+#include "mcp/tools/MCPToolArguments.h"
+
+namespace tavlen {
+
+const MCPJSONValue* MCPToolArguments::find(const std::string& key) const {
+    const auto found = members_.find(key);
+    return found == members_.end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> MCPToolArguments::text(const std::string& key) const {
+    const auto* value = find(key);
+    if (!value || !value->asString()) return std::nullopt;
+    return *value->asString();
+}
+
+std::optional<std::string> MCPToolArguments::nonEmptyText(const std::string& key) const {
+    auto value = text(key);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> MCPToolArguments::wholeNumber(const std::string& key) const {
+    const auto* value = find(key);
+    if (!value || !value->asInt()) return std::nullopt;
+    return *value->asInt();
+}
+
+std::optional<double> MCPToolArguments::number(const std::string& key) const {
+    const auto* value = find(key);
+    if (!value) return std::nullopt;
+    if (const auto* whole = value->asInt()) return static_cast<double>(*whole);
+    if (const auto* real = value->asDouble()) return *real;
+    return std::nullopt;
+}
+
+std::optional<bool> MCPToolArguments::boolean(const std::string& key) const {
+    const auto* value = find(key);
+    if (!value || !value->asBool()) return std::nullopt;
+    return *value->asBool();
+}
+
+const MCPJSONValue::Array* MCPToolArguments::array(const std::string& key) const {
+    const auto* value = find(key);
+    return value ? value->asArray() : nullptr;
+}
+
+}  // namespace tavlen

@@ -1,0 +1,50 @@
+#include "mcp/transport/MCPLineBuffer.h"
+
+#include <cstdio>
+
+namespace tavlen {
+
+void MCPLineBuffer::discardLongLine() {
+    std::fprintf(stderr, "MCP: an input line longer than %zu bytes was discarded\n", lineLimit_);
+}
+
+void MCPLineBuffer::append(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
+    while (!bytes.empty()) {
+        const auto newline = bytes.find('\n');
+        if (discarding_) {
+            if (newline == std::string_view::npos) return;
+            discarding_ = false;
+            bytes.remove_prefix(newline + 1);
+            continue;
+        }
+        if (newline == std::string_view::npos) {
+            if (buffer_.size() + bytes.size() > lineLimit_) {
+                buffer_.clear();
+                buffer_.shrink_to_fit();
+                discarding_ = true;
+                discardLongLine();
+                return;
+            }
+            buffer_.append(bytes);
+            return;
+        }
+        const auto head = bytes.substr(0, newline);
+        bytes.remove_prefix(newline + 1);
+        if (buffer_.size() + head.size() > lineLimit_) {
+            buffer_.clear();
+            buffer_.shrink_to_fit();
+            discardLongLine();
+            continue;
+        }
+        if (buffer_.empty()) {
+            onLine(head);
+        } else {
+            buffer_.append(head);
+            const std::string line = std::move(buffer_);
+            buffer_.clear();
+            onLine(line);
+        }
+    }
+}
+
+}  // namespace tavlen

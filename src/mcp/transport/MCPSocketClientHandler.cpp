@@ -1,0 +1,25 @@
+#include "mcp/transport/MCPSocketClientHandler.h"
+
+#include "mcp/config/MCPProcessArguments.h"
+#include "mcp/rpc/MCPServer.h"
+#include "mcp/config/MCPServerConfig.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace tavlen {
+
+void mcpHandleSocketClient(int fd) {
+    try {
+        MCPServer server(MCPServerConfig::parse(mcpProcessArguments()));
+        server.serve(fd, fd);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "MCP socket: a connection ended early: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "MCP socket: a connection ended early\n");
+    }
+    ::close(fd);
+}
+
+}  // namespace tavlen

@@ -1,0 +1,25 @@
+#include "mcp/vault/MCPCanvasEdgeEntry.h"
+
+#include "mcp/vault/MCPCanvasFile.h"
+#include "mcp/tools/MCPToolArguments.h"
+
+namespace tavlen {
+
+std::optional<CanvasEdge> MCPCanvasEdgeEntry::edge(const MCPJSONValue& element) {
+    const auto* object = element.asObject();
+    if (!object) return std::nullopt;
+    const MCPToolArguments entry(*object);
+    auto fromNode = entry.text("from_node");
+    auto toNode = entry.text("to_node");
+    if (!fromNode || !toNode) return std::nullopt;
+    CanvasEdge edge;
+    edge.id = MCPCanvasFile::newIdentifier();
+    edge.fromNode = std::move(*fromNode);
+    edge.toNode = std::move(*toNode);
+    edge.fromSide = entry.text("from_side");
+    edge.toSide = entry.text("to_side");
+    edge.label = entry.text("label");
+    return edge;
+}
+
+}  // namespace tavlen

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "clients/CanvasEdge.h"
+#include "mcp/rpc/MCPJSONValue.h"
+
+#include <optional>
+
+namespace tavlen {
+
+// An element of the "add_edges" argument: the connection a client asks for.
+class MCPCanvasEdgeEntry {
+public:
+    // A new edge with a fresh identifier from "from_node" and "to_node", with "from_side",
+    // "to_side" and "label" when they are texts. None unless the element is an object with
+    // both node texts; the nodes are not looked up.
+    static std::optional<CanvasEdge> edge(const MCPJSONValue& element);
+};
+
+}  // namespace tavlen

@@ -1,0 +1,87 @@
+#include "mcp/vault/MCPVault.h"
+
+#include "base/AtomicFile.h"
+#include "base/Utf8.h"
+#include "base/VaultPath.h"
+#include "base/VaultWalk.h"
+#include "mcp/vault/MCPVaultNote.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tavlen {
+namespace fs = std::filesystem;
+
+MCPVault::MCPVault(const std::string& path) {
+    std::error_code error;
+    fs::path folder = fs::absolute(fs::path(path), error);
+    if (error) folder = fs::path(path);
+    std::string text = folder.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    folder_ = fs::path(std::move(text));
+}
+
+std::optional<fs::path> MCPVault::locate(std::string_view relative, bool allowVaultItself) const {
+    return VaultPath::resolveNoEscape(folder_, relative, allowVaultItself);
+}
+
+bool MCPVault::walk(const std::function<void(const fs::directory_entry&, const std::string&)>& visit) const {
+    // Links leading out of the vault are passed over.
+    return VaultWalk::visibleEntries(folder_, [&](const fs::directory_entry& entry, const std::string& relative) {
+        std::error_code error;
+        if (!entry.is_symlink(error) || locate(relative)) visit(entry, relative);
+        return true;
+    });
+}
+
+std::optional<std::string> MCPVault::newestNamed(const std::string& fileName, const std::string& extension,
+                                                 bool filesOnly) const {
+    std::optional<std::string> found;
+    std::optional<Date> foundDate;
+    walk([&](const fs::directory_entry& entry, const std::string& relative) {
+        if (entry.path().extension() != extension || entry.path().filename() != fileName) return;
+        std::error_code error;
+        if (filesOnly && !entry.is_regular_file(error)) return;
+        const auto date = VaultWalk::modificationDate(entry.path());
+        if (found && !(date && (!foundDate || *date > *foundDate))) return;
+        found = relative;
+        foundDate = date;
+    });
+    return found;
+}
+
+std::string MCPVault::outsideDescription(std::string_view relative) {
+    return "the path \"" + Utf8::makeValid(relative) + "\" leads outside the vault";
+}
+
+
+std::string MCPVault::read(const fs::path& file) {
+    auto content = AtomicFile::read(file, MCPVaultNote::readLimit);
+    if (!content) throw std::system_error(ENOENT, std::generic_category(), "cannot open " + file.string());
+    return std::move(*content);
+}
+
+std::optional<std::string> MCPVault::readText(const fs::path& file) {
+    try {
+        auto content = read(file);
+        if (!Utf8::isValid(content)) return std::nullopt;
+        return content;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void MCPVault::replace(const fs::path& link, std::string_view content) {
+    // A note that is a link inside the vault is written where it leads, so the link stays.
+    std::error_code error;
+    auto file = fs::canonical(link, error);
+    if (error) file = link;
+    auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = fs::perms(info.st_mode & 07777);
+    AtomicFile::write(file, content, mode, /*createFolders=*/false);
+}
+
+}  // namespace tavlen
