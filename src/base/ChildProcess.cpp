@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -140,12 +141,17 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessOptions& options)
     auto envp = pointersTo(environment);
 
     ignoreSigpipe();
-    Pipe input, output, error;
+    Pipe input, output;
+    std::optional<Pipe> error;
+    if (!options.discardStandardError) error.emplace();
 
     SpawnActions actions;
     actions.check(::posix_spawn_file_actions_adddup2(actions.get(), input.read, STDIN_FILENO));
     actions.check(::posix_spawn_file_actions_adddup2(actions.get(), output.write, STDOUT_FILENO));
-    actions.check(::posix_spawn_file_actions_adddup2(actions.get(), error.write, STDERR_FILENO));
+    if (error)
+        actions.check(::posix_spawn_file_actions_adddup2(actions.get(), error->write, STDERR_FILENO));
+    else
+        actions.check(::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0));
     if (options.workingFolder)
         actions.check(::posix_spawn_file_actions_addchdir_np(actions.get(), options.workingFolder->c_str()));
     // Descriptors opened elsewhere without O_CLOEXEC must not leak into the child either.
@@ -179,7 +185,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessOptions& options)
     child->stopGrace_ = options.stopGrace;
     child->stdin_ = std::exchange(input.write, -1);
     child->stdout_ = std::exchange(output.read, -1);
-    child->stderr_ = std::exchange(error.read, -1);
+    if (error) child->stderr_ = std::exchange(error->read, -1);
     return child;
 }
 

@@ -34,7 +34,7 @@ public:
     pid_t pid() const { return pid_; }  // also the process group's id
     int stdinFd() const { return stdin_; }  // -1 once closed
     int stdoutFd() const { return stdout_; }
-    int stderrFd() const { return stderr_; }
+    int stderrFd() const { return stderr_; }  // -1 when the options discard standard error
     void closeStdin();  // the child reads end-of-file
 
     // The exit when the child has ended, without blocking.

@@ -26,6 +26,9 @@ struct ProcessOptions {
     std::optional<std::chrono::milliseconds> timeLimit;
     // How long a stop waits after SIGTERM before it sends SIGKILL.
     std::chrono::milliseconds stopGrace{2000};
+    // Long-running children only: standard error goes to the null device, so a chatty child
+    // can never stall on a pipe that nobody drains.
+    bool discardStandardError = false;
     // One-shot runs only: the most kept of each output stream; the rest is read and dropped.
     std::size_t outputLimit = std::size_t{64} << 20;
 };

@@ -58,6 +58,16 @@ TEST(ChildProcessTest, TalksThroughItsPipes) {
     EXPECT_EQ(child->wait(), (ProcessExit{0, 0}));  // the exit is kept
 }
 
+TEST(ChildProcessTest, DiscardedStandardErrorNeverStallsTheChild) {
+    // Far more than a pipe holds: with a pipe that nobody drains, the child would block.
+    auto options = shell("head -c 1000000 /dev/zero >&2; echo done");
+    options.discardStandardError = true;
+    auto child = ChildProcess::start(options);
+    EXPECT_EQ(child->stderrFd(), -1);
+    EXPECT_EQ(readLine(child->stdoutFd()), "done\n");
+    EXPECT_EQ(child->wait(), (ProcessExit{0, 0}));
+}
+
 TEST(ChildProcessTest, StopGroupEndsTheChildAndWhatItStarted) {
     auto child = ChildProcess::start(shell("sleep 100 & echo $!; exec sleep 100"));
     const pid_t grandchild = std::stoi(readLine(child->stdoutFd()));
