@@ -1,0 +1,33 @@
+#include "clients/MCPClient.h"
+
+#include "clients/MCPClientActor.h"
+
+namespace tavlen {
+
+MCPClient MCPClient::live(std::shared_ptr<MCPClientActor> actor) {
+    return MCPClient{
+        .connect = [actor](const std::string& command,
+                           const std::vector<std::string>& arguments) { return actor->performConnect(command, arguments); },
+        .sendMessage = [actor](const std::vector<MCPMessage>& messages) { return actor->performSendMessage(messages); },
+        .listTools = [actor] { return actor->performListTools(); },
+        .disconnect = [actor] { actor->performDisconnect(); },
+        .isConnected = [actor] { return actor->isConnected(); },
+    };
+}
+
+MCPClient MCPClient::liveValue() {
+    static const auto shared = std::make_shared<MCPClientActor>();
+    return live(shared);
+}
+
+MCPClient MCPClient::testValue() {
+    return MCPClient{
+        .connect = [](const std::string&, const std::vector<std::string>&) { return MCPServerCapabilities(); },
+        .sendMessage = [](const std::vector<MCPMessage>&) { return std::string("Test response"); },
+        .listTools = [] { return std::vector<MCPToolDefinition>(); },
+        .disconnect = [] {},
+        .isConnected = [] { return false; },
+    };
+}
+
+}  // namespace tavlen

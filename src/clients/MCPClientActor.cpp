@@ -1,0 +1,369 @@
+#include "clients/MCPClientActor.h"
+
+#include "base/ChildProcess.h"
+#include "base/Utf8.h"
+#include "clients/MCPClientProtocol.h"
+#include "clients/MCPError.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace tavlen {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Deeper nesting than any answer needs; refused during the parse, before a value is built.
+constexpr int maxLineDepth = 128;
+
+struct TooDeep {};
+
+// One line as JSON, or none when it is not JSON (which includes text that is not UTF-8).
+std::optional<nlohmann::json> parseLine(std::string_view line) {
+    try {
+        return nlohmann::json::parse(
+            line.begin(), line.end(), [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                if (depth > maxLineDepth) throw TooDeep{};
+                return true;
+            });
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+[[noreturn]] void throwErrno(int error, const char* what) { throw std::system_error(error, std::generic_category(), what); }
+
+int pollMilliseconds(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, 60'000));
+}
+
+}  // namespace
+
+// One started server: its process, its pipes and the thread that reads its output.
+class MCPClientActor::Connection {
+public:
+    Connection(MCPClientActor& actor, std::unique_ptr<ChildProcess> child) : actor_(actor), child_(std::move(child)) {
+        wake_ = ::eventfd(0, EFD_CLOEXEC);
+        if (wake_ < 0) throwErrno(errno, "cannot prepare the MCP server's reader");
+        // Writes wait in poll instead, so that they can give up.
+        const int flags = ::fcntl(child_->stdinFd(), F_GETFL);
+        ::fcntl(child_->stdinFd(), F_SETFL, flags | O_NONBLOCK);
+    }
+
+    ~Connection() {
+        if (reader_.joinable()) stop(std::chrono::milliseconds(0));
+        ::close(wake_);
+    }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void startReading() {
+        reader_ = std::thread([this] { readUntilEnd(); });
+    }
+
+    // Ends the process group, then the reader. Not from the reader thread.
+    void stop(std::chrono::milliseconds grace) {
+        child_->stopGroup(grace);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+        if (reader_.joinable()) reader_.join();
+    }
+
+    // Writes all of `bytes`, lines never interleaved; false when the deadline passed first.
+    bool writeAll(std::string_view bytes, SteadyClock::time_point deadline) {
+        std::lock_guard lock(writing_);
+        const int fd = child_->stdinFd();
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+            if (written >= 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(written));
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) throwErrno(errno, "cannot write to the MCP server");
+            if (SteadyClock::now() >= deadline) return false;
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, pollMilliseconds(deadline));
+        }
+        return true;
+    }
+
+    // Guarded by the actor's mutex_.
+    std::string readBuffer;
+    std::exception_ptr ended;  // why no answer can come any more
+
+private:
+    void readUntilEnd() {
+        try {
+            std::string chunk(64 * 1024, '\0');
+            for (;;) {
+                pollfd ready[2] = {{child_->stdoutFd(), POLLIN, 0}, {wake_, POLLIN, 0}};
+                if (::poll(ready, 2, -1) < 0) {
+                    if (errno == EINTR) continue;
+                    throwErrno(errno, "cannot wait for the MCP server's output");
+                }
+                if (ready[1].revents) return;
+                const ssize_t count = ::read(child_->stdoutFd(), chunk.data(), chunk.size());
+                if (count < 0) {
+                    if (errno == EINTR || errno == EAGAIN) continue;
+                    throwErrno(errno, "cannot read the MCP server's output");
+                }
+                if (count == 0) {
+                    actor_.endConnection(*this, std::make_exception_ptr(
+                                                    MCPError::connectionEnded("the MCP server's output ended")));
+                    return;
+                }
+                if (!actor_.receive(*this, std::string_view(chunk.data(), static_cast<std::size_t>(count)))) return;
+            }
+        } catch (...) {
+            try {
+                actor_.endConnection(*this, std::current_exception());
+            } catch (...) {
+                // Nothing is left to tell; the callers' time limits still end their waits.
+            }
+        }
+    }
+
+    MCPClientActor& actor_;
+    std::unique_ptr<ChildProcess> child_;
+    int wake_ = -1;
+    std::mutex writing_;
+    std::thread reader_;
+};
+
+MCPClientActor::MCPClientActor() : MCPClientActor(Limits()) {}
+
+MCPClientActor::MCPClientActor(Limits limits) : limits_(limits) {}
+
+MCPClientActor::~MCPClientActor() { performDisconnect(); }
+
+MCPServerCapabilities MCPClientActor::performConnect(const std::string& command,
+                                                     const std::vector<std::string>& arguments) {
+    std::shared_ptr<Connection> launched;
+    {
+        std::lock_guard lifecycle(lifecycle_);
+        disconnectHoldingLifecycle();
+        if (command.empty()) throwErrno(ENOENT, "no MCP server command");
+        ProcessOptions options;
+        options.executable = std::filesystem::absolute(command);
+        options.arguments = arguments;
+        options.stopGrace = limits_.stopGrace;
+        options.discardStandardError = true;
+        launched = std::make_shared<Connection>(*this, ChildProcess::start(options));
+        {
+            std::lock_guard lock(mutex_);
+            connection_ = launched;
+        }
+        try {
+            launched->startReading();
+        } catch (...) {
+            disconnectHoldingLifecycle();
+            throw;
+        }
+    }
+
+    const auto answer = request(launched, MCPClientProtocol::initializeMethod, MCPClientProtocol::initializeParams,
+                                limits_.initialize);
+    if (answer.error) throw MCPError::serverError(answer.error->message);
+    const auto declared = MCPClientProtocol::capabilities(answer.result);
+    {
+        std::lock_guard lock(mutex_);
+        if (declared) capabilities_ = *declared;
+    }
+    write(launched, MCPClientProtocol::initializedNotification, SteadyClock::now() + limits_.initialize);
+
+    std::lock_guard lock(mutex_);
+    // A connect or disconnect from another caller may have taken this server away meanwhile.
+    if (connection_ != launched) throw MCPError::notConnected();
+    connected_ = true;
+    return capabilities_;
+}
+
+std::string MCPClientActor::performSendMessage(const std::vector<MCPMessage>& messages) {
+    const auto params = MCPClientProtocol::samplingParams(messages);
+    return MCPClientProtocol::messageText(sendRequest(MCPClientProtocol::samplingMethod, params, limits_.sampling));
+}
+
+std::vector<MCPToolDefinition> MCPClientActor::performListTools() {
+    return MCPClientProtocol::tools(sendRequest(MCPClientProtocol::listToolsMethod, "{}", limits_.listTools));
+}
+
+void MCPClientActor::performDisconnect() {
+    std::lock_guard lifecycle(lifecycle_);
+    disconnectHoldingLifecycle();
+}
+
+bool MCPClientActor::isConnected() const {
+    std::lock_guard lock(mutex_);
+    return connected_;
+}
+
+std::int64_t MCPClientActor::nextRequestId() const {
+    std::lock_guard lock(mutex_);
+    return requestId_;
+}
+
+JSONRPCResponse MCPClientActor::sendRequest(std::string_view method, std::string_view paramsJSON,
+                                            std::chrono::milliseconds timeLimit) {
+    return request(current(), method, paramsJSON, timeLimit);
+}
+
+void MCPClientActor::sendRawString(std::string_view line) {
+    const auto connection = current();
+    if (!connection) throw MCPError::notConnected();
+    write(connection, line, SteadyClock::now() + limits_.initialize);
+}
+
+JSONRPCResponse MCPClientActor::request(const std::shared_ptr<Connection>& connection, std::string_view method,
+                                        std::string_view paramsJSON, std::chrono::milliseconds timeLimit) {
+    const auto deadline = SteadyClock::now() + timeLimit;
+    auto waiter = std::make_shared<Waiter>();
+    auto answer = waiter->get_future();
+    std::int64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = requestId_++;
+        if (!connection || connection != connection_) throw MCPError::notConnected();
+        // Stored before the line is written, so that no answer can come before its entry.
+        pendingResponses_.emplace(id, waiter);
+    }
+    try {
+        write(connection, MCPClientProtocol::requestLine(id, method, paramsJSON), deadline);
+    } catch (...) {
+        forget(id);
+        throw;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        // An output that had ended before the entry was stored can never answer it.
+        if (connection->ended && pendingResponses_.erase(id)) std::rethrow_exception(connection->ended);
+    }
+    if (answer.wait_until(deadline) == std::future_status::timeout && forget(id))
+        throw MCPError::timedOut(method, timeLimit);
+    return answer.get();
+}
+
+void MCPClientActor::write(const std::shared_ptr<Connection>& connection, std::string_view line,
+                           SteadyClock::time_point deadline) {
+    std::string bytes(line);
+    bytes += '\n';
+    if (!Utf8::isValid(bytes)) throw MCPError::encodingError();
+    {
+        std::lock_guard lock(mutex_);
+        if (connection != connection_) throw MCPError::notConnected();
+    }
+    if (connection->writeAll(bytes, deadline)) return;
+    // A server that stops reading its input may hold half a line; nothing it says can be
+    // trusted to answer the right request any more.
+    const auto error = MCPError::connectionEnded("the MCP server stopped reading its input");
+    endConnection(*connection, std::make_exception_ptr(error));
+    throw error;
+}
+
+void MCPClientActor::disconnectHoldingLifecycle() {
+    std::shared_ptr<Connection> stopping;
+    {
+        std::lock_guard lock(mutex_);
+        connected_ = false;
+        stopping = std::exchange(connection_, nullptr);
+        failAllWaiting(std::make_exception_ptr(MCPError::notConnected()));
+    }
+    if (stopping) stopping->stop(limits_.stopGrace);
+}
+
+std::shared_ptr<MCPClientActor::Connection> MCPClientActor::current() const {
+    std::lock_guard lock(mutex_);
+    return connection_;
+}
+
+bool MCPClientActor::forget(std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    return pendingResponses_.erase(id) > 0;
+}
+
+bool MCPClientActor::receive(Connection& connection, std::string_view chunk) {
+    std::vector<std::string> replies;
+    {
+        std::lock_guard lock(mutex_);
+        if (connection_.get() != &connection) return true;  // being stopped: drained, dropped
+        if (connection.ended) return false;
+        auto& buffer = connection.readBuffer;
+        // The bytes kept from before hold no line feed: only the new ones are searched.
+        std::size_t searchFrom = buffer.size();
+        buffer.append(chunk);
+        std::size_t lineStart = 0;
+        for (auto end = buffer.find('\n', searchFrom); end != std::string::npos; end = buffer.find('\n', searchFrom)) {
+            deliverLine(std::string_view(buffer).substr(lineStart, end - lineStart), replies);
+            lineStart = searchFrom = end + 1;
+        }
+        buffer.erase(0, lineStart);
+        if (buffer.size() > limits_.lineLimit) {
+            buffer = std::string();
+            const auto limitMiB = std::to_string(limits_.lineLimit >> 20);
+            connection.ended = std::make_exception_ptr(MCPError::connectionEnded(
+                "the MCP server wrote more than " + limitMiB + " MiB without a line break"));
+            failAllWaiting(connection.ended);
+            return false;
+        }
+    }
+    // Outside the lock: the server may be slow to read, and answers must keep flowing.
+    for (const auto& reply : replies) {
+        try {
+            connection.writeAll(reply + '\n', SteadyClock::now() + limits_.initialize);
+        } catch (const std::system_error&) {
+            // A server that went away needs no answer.
+        }
+    }
+    return true;
+}
+
+void MCPClientActor::deliverLine(std::string_view line, std::vector<std::string>& replies) {
+    if (line.empty()) return;
+    const auto json = parseLine(line);
+    if (!json || !json->is_object()) return;
+    if (json->contains("method")) {
+        // A request or notification of the server, never an answer, whatever its id. A
+        // request is refused, so that the server does not wait for us.
+        if (const auto id = json->find("id"); id != json->end() && !id->is_null())
+            replies.push_back(MCPClientProtocol::methodNotFound(*id));
+        return;
+    }
+    const auto response = JSONRPCResponse::decode(*json);
+    if (!response || !response->id) return;
+    const auto found = pendingResponses_.find(*response->id);
+    if (found == pendingResponses_.end()) return;  // nobody waits, or the wait is over
+    const auto waiter = found->second;
+    pendingResponses_.erase(found);
+    waiter->set_value(*response);
+}
+
+void MCPClientActor::endConnection(Connection& connection, const std::exception_ptr& error) {
+    std::lock_guard lock(mutex_);
+    if (connection_.get() != &connection || connection.ended) return;
+    connection.ended = error;
+    failAllWaiting(error);
+}
+
+void MCPClientActor::failAllWaiting(const std::exception_ptr& error) {
+    for (auto& [id, waiter] : pendingResponses_) waiter->set_exception(error);
+    pendingResponses_.clear();
+}
+
+}  // namespace tavlen

@@ -1,0 +1,123 @@
+#include "clients/MCPClientProtocol.h"
+
+#include "clients/MCPError.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tavlen {
+namespace {
+
+std::optional<std::string> textOf(const JSONValue* value) {
+    if (const auto* text = value ? value->as<std::string>() : nullptr) return *text;
+    return std::nullopt;
+}
+
+// The text elements of an array, in order; none when `value` is no array.
+std::optional<std::vector<std::string>> textsOf(const JSONValue* value) {
+    const auto* array = value ? value->as<JSONValue::Array>() : nullptr;
+    if (!array) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const auto& element : *array)
+        if (const auto* text = element.as<std::string>()) texts.push_back(*text);
+    return texts;
+}
+
+MCPProperty propertyFrom(const JSONValue& value) {
+    MCPProperty property;
+    property.type = textOf(value.member("type")).value_or("string");
+    property.description = textOf(value.member("description"));
+    property.enumValues = textsOf(value.member("enum"));
+    return property;
+}
+
+MCPInputSchema schemaFrom(const JSONValue& value) {
+    MCPInputSchema schema;
+    schema.type = textOf(value.member("type")).value_or("object");
+    if (const auto* properties = value.member("properties"); properties && properties->as<JSONValue::Object>()) {
+        std::map<std::string, MCPProperty> kept;
+        for (const auto& [name, property] : *properties->as<JSONValue::Object>())
+            if (property.as<JSONValue::Object>()) kept.emplace(name, propertyFrom(property));
+        if (!kept.empty()) schema.properties = std::move(kept);
+    }
+    if (auto required = textsOf(value.member("required")); required && !required->empty())
+        schema.required = std::move(required);
+    return schema;
+}
+
+std::optional<MCPToolDefinition> toolFrom(const JSONValue& value) {
+    const auto name = textOf(value.member("name"));
+    if (!name) return std::nullopt;
+    MCPToolDefinition tool;
+    tool.id = *name;
+    tool.name = *name;
+    tool.description = textOf(value.member("description"));
+    if (const auto* schema = value.member("inputSchema"); schema && schema->as<JSONValue::Object>())
+        tool.inputSchema = schemaFrom(*schema);
+    return tool;
+}
+
+}  // namespace
+
+std::string MCPClientProtocol::requestLine(std::int64_t id, std::string_view method, std::string_view params) {
+    std::string line = R"({"jsonrpc":"2.0","id":)";
+    line += std::to_string(id);
+    line += R"(,"method":")";
+    line += method;
+    line += R"(","params":)";
+    line += params;
+    line += '}';
+    return line;
+}
+
+std::string MCPClientProtocol::samplingParams(const std::vector<MCPMessage>& messages) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& message : messages) list.push_back({{"role", message.role}, {"content", message.content}});
+    const nlohmann::ordered_json params = {{"messages", std::move(list)}, {"maxTokens", 4096}};
+    try {
+        return params.dump();
+    } catch (const nlohmann::ordered_json::type_error&) {
+        throw MCPError::encodingError();
+    }
+}
+
+std::optional<MCPServerCapabilities> MCPClientProtocol::capabilities(const std::optional<JSONValue>& result) {
+    const auto* declared = result ? result->member("capabilities") : nullptr;
+    if (!declared || !declared->as<JSONValue::Object>()) return std::nullopt;
+    MCPServerCapabilities capabilities;
+    if (const auto* tools = declared->member("tools"); tools && tools->as<JSONValue::Object>()) {
+        const auto* listChanged = tools->member("listChanged");
+        const bool on = listChanged && (*listChanged == JSONValue{true} || *listChanged == JSONValue{std::string("true")});
+        capabilities.tools = MCPServerCapabilities::ToolCapabilities{on};
+    }
+    return capabilities;
+}
+
+std::string MCPClientProtocol::messageText(const JSONRPCResponse& answer) {
+    if (answer.result) {
+        if (const auto* text = answer.result->as<std::string>()) return *text;
+        std::string joined;
+        if (const auto texts = textsOf(answer.result->member("content")))
+            for (const auto& text : *texts) joined += text;
+        return joined;
+    }
+    if (answer.error) throw MCPError::serverError(answer.error->message);
+    throw MCPError::invalidResponse();
+}
+
+std::vector<MCPToolDefinition> MCPClientProtocol::tools(const JSONRPCResponse& answer) {
+    const auto* list = answer.result ? answer.result->member("tools") : nullptr;
+    const auto* elements = list ? list->as<JSONValue::Array>() : nullptr;
+    std::vector<MCPToolDefinition> tools;
+    if (!elements) return tools;
+    for (const auto& element : *elements)
+        if (auto tool = toolFrom(element)) tools.push_back(std::move(*tool));
+    return tools;
+}
+
+std::string MCPClientProtocol::methodNotFound(const nlohmann::json& id) {
+    const nlohmann::ordered_json answer = {
+        {"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32601}, {"message", "Method not found"}}}};
+    return answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace tavlen
