@@ -87,6 +87,12 @@ std::string UnicodeText::nfc(std::string_view text) {
     return out;
 }
 
+bool UnicodeText::canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    if (!Utf8::isValid(a) || !Utf8::isValid(b)) return false;
+    return nfc(a) == nfc(b);
+}
+
 std::size_t UnicodeText::graphemeCount(std::string_view text) {
     std::string storage;
     const std::string_view input = valid(text, storage);

@@ -12,6 +12,10 @@ class UnicodeText {
 public:
     // Canonical composition (NFC).
     static std::string nfc(std::string_view text);
+    // Whether the two texts are the same characters as the user sees them: canonically
+    // equivalent forms (a precomposed letter and its decomposition) are equal. Texts that
+    // are not valid UTF-8 are equal only byte for byte.
+    static bool canonicallyEqual(std::string_view a, std::string_view b);
     // User-perceived characters: extended grapheme clusters ("e" + combining acute, a
     // family emoji and a flag each count one).
     static std::size_t graphemeCount(std::string_view text);

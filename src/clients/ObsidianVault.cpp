@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 constexpr auto defaultNoteMode =
     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
 
-bool canonicallyEqual(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    if (!Utf8::isValid(a) || !Utf8::isValid(b)) return false;
-    return UnicodeText::nfc(a) == UnicodeText::nfc(b);
-}
-
 // What follows `prefix` in `text` when `text` begins with it, compared character by
 // character as the user sees them (a combining mark after the prefix makes no match).
 std::optional<std::string_view> restAfterPrefix(std::string_view text, std::string_view prefix) {
@@ -38,7 +32,7 @@ std::optional<std::string_view> restAfterPrefix(std::string_view text, std::stri
         return text.substr(prefix.size());
     }
     const auto head = UnicodeText::prefixGraphemes(text, UnicodeText::graphemeCount(prefix));
-    if (!canonicallyEqual(head, prefix)) return std::nullopt;
+    if (!UnicodeText::canonicallyEqual(head, prefix)) return std::nullopt;
     return text.substr(head.size());
 }
 
@@ -48,10 +42,8 @@ bool endsWithCanonically(std::string_view text, std::string_view suffix) {
     const auto suffixLength = UnicodeText::graphemeCount(suffix);
     if (suffixLength > textLength) return false;
     const auto head = UnicodeText::prefixGraphemes(text, textLength - suffixLength);
-    return canonicallyEqual(text.substr(head.size()), suffix);
+    return UnicodeText::canonicallyEqual(text.substr(head.size()), suffix);
 }
-
-
 
 [[noreturn]] void failNotUtf8(const fs::path& file) {
     throw std::system_error(EILSEQ, std::generic_category(), "not valid UTF-8: " + file.string());
@@ -110,7 +102,7 @@ std::optional<std::string> ObsidianVault::findNote(const fs::path& vault, std::s
             std::optional<Date> foundDate;
             VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
                 if (entry.path().extension() != ".md") return true;
-                if (!canonicallyEqual(entry.path().filename().string(), target)) return true;
+                if (!UnicodeText::canonicallyEqual(entry.path().filename().string(), target)) return true;
                 const auto date = VaultWalk::modificationDate(entry.path());
                 if (date && (!foundDate || *date > *foundDate)) {
                     found = relative;
@@ -160,7 +152,7 @@ std::optional<std::string> ObsidianVault::mergedText(std::string_view existing, 
         if (existing.empty() || restAfterPrefix(content, existing)) return std::string(content);
         return std::string(existing).append(separator).append(content);
     }
-    if (canonicallyEqual(*lastKnown, existing)) return std::string(content);
+    if (UnicodeText::canonicallyEqual(*lastKnown, existing)) return std::string(content);
     std::string newPart;
     if (const auto rest = restAfterPrefix(content, *lastKnown)) {
         newPart = *rest;

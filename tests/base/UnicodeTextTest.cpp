@@ -90,6 +90,28 @@ TEST(UnicodeTextTest, NfcComposesCanonicalEquivalents) {
     EXPECT_EQ(UnicodeText::nfc("e\xCC\x81\xFF"), eAcuteComposed + replacement);
 }
 
+TEST(UnicodeTextTest, CanonicallyEqualTextsAreTheSameCharacters) {
+    struct Case {
+        std::string a;
+        std::string b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {eAcuteComposed, eAcuteDecomposed, true},
+        {"/Users/" + eAcuteDecomposed, "/Users/" + eAcuteComposed, true},
+        {"\xE2\x84\xAB", "\xC3\x85", true},
+        {"e", eAcuteComposed, false},
+        {"", "", true},
+        // Ill-formed text is equal only to the same bytes, never to its repaired form.
+        {"a\xFF", "a\xFF", true},
+        {"a\xFF", "a" + replacement, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnicodeText::canonicallyEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(UnicodeText::canonicallyEqual(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+}
+
 TEST(UnicodeTextTest, InvalidUtf8NeverFailsAndGivesValidText) {
     std::mt19937 random(11);
     std::uniform_int_distribution<int> byte(0, 255);
