@@ -1,0 +1,105 @@
+#include "clients/git/GitLog.h"
+
+#include "base/Iso8601.h"
+#include "base/UnicodeText.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace tavlen {
+namespace {
+
+std::string midnightUtc(Date date) { return Iso8601::formatFullDate(date, LocalCalendar::utc()) + " 00:00:00 +0000"; }
+
+std::vector<std::string_view> splitAtBars(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const auto bar = line.find('|', start);
+        fields.push_back(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        if (bar == std::string_view::npos) return fields;
+        start = bar + 1;
+    }
+}
+
+// The whole field as a finite number of seconds; none for anything else.
+std::optional<double> seconds(std::string_view field) {
+    double value = 0;
+    const auto* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (field.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The fields from `first` on, joined again by the bars they were split at.
+std::string rejoined(const std::vector<std::string_view>& fields, std::size_t first, std::size_t end) {
+    std::string text;
+    for (std::size_t i = first; i < end; ++i) {
+        if (i > first) text.push_back('|');
+        text.append(fields[i]);
+    }
+    return text;
+}
+
+struct Pending {
+    std::string hash;
+    std::string shortHash;
+    std::string author;
+    std::string message;
+    std::optional<Date> date;
+    std::vector<std::string> files;
+
+    void flushInto(std::vector<GitCommit>& commits) const {
+        if (hash.empty() || !date) return;
+        commits.push_back(GitCommit{hash, shortHash, message, author, *date, files});
+    }
+
+    void readHeader(const std::vector<std::string_view>& fields) {
+        hash = std::string(fields[0]);
+        shortHash = std::string(fields[1]);
+        files.clear();
+        constexpr std::size_t authorField = 2;
+        for (std::size_t time = authorField + 1; time < fields.size(); ++time) {
+            if (const auto read = seconds(fields[time])) {
+                author = rejoined(fields, authorField, time);
+                date = Date::fromUnix(*read);
+                message = rejoined(fields, time + 1, fields.size());
+                return;
+            }
+        }
+        // No time at all: the fields as they stand, and the date of the header before.
+        author = std::string(fields[authorField]);
+        message = rejoined(fields, authorField + 2, fields.size());
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> GitLog::arguments(Date since, Date until, const LocalCalendar& calendar) {
+    return {"log", "--since=" + midnightUtc(since), "--until=" + midnightUtc(calendar.addingDays(until, 1)),
+            "--pretty=format:%H|%h|%an|%ct|%s", "--name-only"};
+}
+
+std::vector<GitCommit> GitLog::parse(std::string_view output) {
+    std::vector<GitCommit> commits;
+    Pending pending;
+    std::size_t start = 0;
+    while (start <= output.size()) {
+        auto end = output.find('\n', start);
+        if (end == std::string_view::npos) end = output.size();
+        const auto line = UnicodeText::trimmed(output.substr(start, end - start), UnicodeText::Blanks::spaces);
+        start = end + 1;
+        if (line.empty()) continue;
+        const auto fields = splitAtBars(line);
+        if (fields.size() >= 5) {
+            pending.flushInto(commits);
+            pending.readHeader(fields);
+        } else if (!pending.hash.empty()) {
+            pending.files.emplace_back(line);
+        }
+    }
+    pending.flushInto(commits);
+    return commits;
+}
+
+}  // namespace tavlen

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/Date.h"
+#include "base/LocalCalendar.h"
+#include "clients/git/GitCommit.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavlen {
+
+// The `git log` question the Git client asks, and the reading of its answer.
+class GitLog {
+public:
+    // The arguments after "-C <repository>": "log", the window, the header format and
+    // "--name-only". The window runs from the UTC day of `since` to the UTC day after the
+    // local day of `until`, each at an explicit midnight: a bare date would be read by git
+    // as that day at the current time of day, so the answer would change over the day.
+    static std::vector<std::string> arguments(Date since, Date until, const LocalCalendar& calendar);
+
+    // The commits of git's output in its order: a header line "hash|short|author|time|subject"
+    // followed by the commit's paths, one a line. Never fails: lines it cannot place are
+    // dropped or taken for paths.
+    //
+    // A subject keeps every "|" it holds. An author's "|" does not shift the fields either:
+    // the time is the first field after the author that reads as a number, so only an
+    // author name with a "|" followed by digits alone is read wrongly (git's format has no
+    // escaping to tell them apart).
+    static std::vector<GitCommit> parse(std::string_view output);
+};
+
+}  // namespace tavlen
