@@ -1,0 +1,34 @@
+#include "clients/openai/ChatTool.h"
+
+#include "clients/openai/ChatJson.h"
+#include "model/JsonFields.h"
+
+namespace tavlen {
+
+Json ChatTool::Function::toJson() const {
+    Json json = Json::object();
+    json["name"] = name;
+    json["description"] = description;
+    json["parameters"] = parameters.toJson();
+    return json;
+}
+
+ChatTool::Function ChatTool::Function::fromJson(const Json& json) {
+    JsonFields::object(json, "function");
+    return {JsonFields::required<std::string>(json, "name"), JsonFields::required<std::string>(json, "description"),
+            ToolParameter::fromJson(ChatJson::required(json, "parameters"))};
+}
+
+Json ChatTool::toJson() const {
+    Json json = Json::object();
+    json["type"] = type;
+    json["function"] = function.toJson();
+    return json;
+}
+
+ChatTool ChatTool::fromJson(const Json& json) {
+    JsonFields::object(json, "tool");
+    return {JsonFields::required<std::string>(json, "type"), Function::fromJson(ChatJson::required(json, "function"))};
+}
+
+}  // namespace tavlen
