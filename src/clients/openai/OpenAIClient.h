@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/HttpLimits.h"
+#include "clients/openai/AgentMessage.h"
+#include "clients/openai/AgentResponse.h"
+#include "clients/openai/ChatTool.h"
+
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tavlen {
+
+// The OpenAI-compatible chat service. It keeps nothing: the key, the base address ("…/v1")
+// and the model come with every call from the caller's settings. Each call is one request,
+// not streamed, not retried, ended by the connect and inactivity limits or by `stop`.
+// The key and the model are never written to the output or a log.
+//
+// Also its own dependency key: dependency<OpenAIClient>().
+struct OpenAIClient {
+    using Value = OpenAIClient;
+
+    // The service's chat model identifiers (those beginning with "gpt-" or "o"), sorted.
+    // Empty for an unusable address and for any status but 200; throws HttpError when no
+    // answer comes and JsonError for a 200 body that is no model list.
+    std::function<std::vector<std::string>(const std::string& apiKey, const std::string& baseURL, std::stop_token stop)>
+        fetchModels;
+
+    // One chat-completions request with the whole conversation and the tools; answers the
+    // first choice's message. Throws AgentError for what the user can act on (no key, no
+    // model, statuses 401, 403, 429 and 5xx, a reply without choices or one that is no
+    // chat reply, which is also written to standard output) and HttpError when no answer
+    // comes.
+    std::function<AgentResponse(const std::vector<AgentMessage>& messages, const std::vector<ChatTool>& tools,
+                                const std::string& apiKey, const std::string& model, const std::string& baseURL,
+                                std::stop_token stop)>
+        processAgentQuery;
+
+    static OpenAIClient live(HttpLimits limits);
+    // Connect within 60 s, give up after 120 s without a byte.
+    static OpenAIClient liveValue();
+    // "gpt-mock" and "[Mock agent response]", whatever the arguments; never fails.
+    static OpenAIClient testValue();
+};
+
+}  // namespace tavlen
