@@ -314,6 +314,19 @@ TEST_F(OpenAIClientTest, AServiceThatNeverAnswersIsGivenUpAfterTheInactivityLimi
     EXPECT_EQ(httpFailure([&] { impatient.fetchModels("k", service.url(), {}); }), HttpError::Code::timedOut);
 }
 
+TEST_F(OpenAIClientTest, AnAnswerBeyondTheBodyLimitIsAFailureNotACutReply) {
+    const auto small = OpenAIClient::live(HttpLimits{10s, 30s, 4096});
+    service.answer(Reply::json(
+        200, R"({"choices":[{"message":{"role":"assistant","content":")" + std::string(8192, 'x') + R"("}}]})"));
+    EXPECT_EQ(httpFailure([&] {
+                  small.processAgentQuery({AgentMessage{"user", "hi"}}, {}, "sk-test", "gpt-4o", service.url(), {});
+              }),
+              HttpError::Code::tooLarge);
+    service.answer(Reply::json(200, okReply));
+    EXPECT_EQ(small.processAgentQuery({AgentMessage{"user", "hi"}}, {}, "sk-test", "gpt-4o", service.url(), {}).content,
+              "はい");
+}
+
 TEST_F(OpenAIClientTest, ACancelledCallEndsWithoutWaitingForTheLimits) {
     service.answer(Reply::hang());
     std::stop_source stop;
