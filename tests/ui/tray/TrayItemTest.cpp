@@ -1,6 +1,7 @@
 // The real tray item of the built application, under an X server and a session bus of the
 // test's own, where a fake panel host is the StatusNotifierWatcher.
 #include "base/ChildProcess.h"
+#include "support/OutputDrain.h"
 #include "support/TempDir.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/notifications/PrivateSessionBus.h"
@@ -16,55 +17,14 @@
 #include <QDBusVariant>
 #include <QTest>
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavlen {
 namespace {
 
 constexpr int generous = 60000;
-
-// Reads what the application prints, so that a full pipe never stops it, and keeps the
-// start of it for a failure's message.
-class OutputDrain {
-public:
-    explicit OutputDrain(ChildProcess& process)
-        : thread_([out = process.stdoutFd(), err = process.stderrFd(), this](std::stop_token stop) {
-              pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-              int open = 2;
-              while (open > 0 && !stop.stop_requested()) {
-                  if (::poll(fds, 2, 200) <= 0) continue;
-                  for (auto& fd : fds) {
-                      if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-                      char buffer[4096];
-                      const auto n = ::read(fd.fd, buffer, sizeof buffer);
-                      if (n <= 0) {
-                          fd.fd = -1;
-                          --open;
-                          continue;
-                      }
-                      std::lock_guard lock(mutex_);
-                      if (text_.size() < 64 * 1024) text_.append(buffer, static_cast<std::size_t>(n));
-                  }
-              }
-          }) {}
-    std::string text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-    std::jthread thread_;
-};
 
 struct MenuEntry {
     int id = 0;
@@ -151,7 +111,7 @@ TEST(TrayItemTest, RegistersWithThePanelTogglesThePopupAndQuitsFromItsMenu) {
         };
         options.stopGrace = std::chrono::milliseconds(5000);
         auto app = ChildProcess::start(options);
-        OutputDrain output(*app);
+        testing::OutputDrain output(*app);
 
         ASSERT_TRUE(testing::eventually([&] { return !watcher.registeredItems().isEmpty(); }, true, generous));
         const QString item = watcher.registeredItems().first();
