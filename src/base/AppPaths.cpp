@@ -29,6 +29,8 @@ std::filesystem::path AppPaths::configFolder() { return xdg("XDG_CONFIG_HOME", "
 
 std::filesystem::path AppPaths::preferencesFile() { return configFolder() / "preferences.json"; }
 
+std::filesystem::path AppPaths::instanceLockFile() { return tavlenFolder() / "tavlen.lock"; }
+
 bool AppPaths::createFolder(const std::filesystem::path& folder, std::filesystem::perms mode) {
     std::error_code error;
     if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);

@@ -14,6 +14,8 @@ public:
     static std::filesystem::path tavlenFolder();
     static std::filesystem::path configFolder();
     static std::filesystem::path preferencesFile();
+    // Held by the running application ("tavlen.lock" in the "tavlen" folder).
+    static std::filesystem::path instanceLockFile();
 
     // Creates `folder` and its missing parents; the last level gets `mode`. False on failure.
     static bool createFolder(const std::filesystem::path& folder, std::filesystem::perms mode);
