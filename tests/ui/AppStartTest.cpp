@@ -1,0 +1,125 @@
+// Starts of the built application as a user makes them: a second start while one runs,
+// a start after the running one was killed, a start with no display.
+#include "base/ChildProcess.h"
+#include "base/Process.h"
+#include "support/OutputDrain.h"
+#include "support/TempDir.h"
+#include "ui/WidgetSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace tavlen {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int generous = 60000;
+const std::string listening = "MCP socket server listening on ";
+const std::string alreadyRunning = "tavlen is already running (in the system tray, or as an open window)\n";
+
+// A private home for the application, shown offscreen with no display server named and
+// no session bus, so that nothing of the user's desktop is reached.
+class AppStartTest : public ::testing::Test {
+protected:
+    AppStartTest() {
+        std::filesystem::create_directories(home_ / "runtime");
+        std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
+    }
+
+    ProcessOptions options(const std::map<std::string, std::string>& changes = {},
+                           std::vector<std::string> arguments = {}) const {
+        ProcessOptions result;
+        result.executable = TAVLEN_EXECUTABLE;
+        result.arguments = std::move(arguments);
+        result.environment = {
+            {"XDG_DATA_HOME", (home_ / "data").string()},
+            {"XDG_CONFIG_HOME", (home_ / "config").string()},
+            {"XDG_CACHE_HOME", (home_ / "cache").string()},
+            {"XDG_RUNTIME_DIR", (home_ / "runtime").string()},
+            {"DISPLAY", ""},
+            {"WAYLAND_DISPLAY", ""},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavlen-test-bus"},
+            {"NO_AT_BRIDGE", "1"},
+            {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"},
+        };
+        for (const auto& [name, value] : changes) result.environment[name] = value;
+        result.timeLimit = std::chrono::milliseconds(generous);
+        result.stopGrace = 10s;
+        return result;
+    }
+
+    std::filesystem::path socketFile() const { return home_ / "data" / "tavlen" / "mcp.sock"; }
+
+    // `tavlen --mcp` with no requests: it says nothing when the application took the
+    // connection, and warns of the missing vault when it had to serve by itself.
+    ProcessResult askThroughTheSocket() const { return runProcess(options({}, {"--mcp"})); }
+
+private:
+    testing::TempDir home_;
+};
+
+ino_t inodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(AppStartTest, ASecondStartLeavesTheRunningOneAloneAndAKilledOneBlocksNothing) {
+    auto first = ChildProcess::start(options());
+    testing::OutputDrain firstOutput(*first);
+    ASSERT_TRUE(testing::eventually([&] { return firstOutput.text().find(listening) != std::string::npos; }, true,
+                                    generous))
+        << firstOutput.text();
+    const auto socket = inodeOf(socketFile());
+    ASSERT_NE(socket, 0u);
+
+    const auto second = runProcess(options());
+    EXPECT_EQ(second.exitCode, 0) << second.standardError;
+    EXPECT_EQ(second.standardError, alreadyRunning);
+    EXPECT_EQ(second.standardOutput, "");
+    // The first one still runs, its socket untouched and answering.
+    EXPECT_FALSE(first->tryWait().has_value()) << firstOutput.text();
+    EXPECT_EQ(inodeOf(socketFile()), socket);
+    const auto forwarded = askThroughTheSocket();
+    EXPECT_EQ(forwarded.exitCode, 0);
+    EXPECT_EQ(forwarded.standardError, "");
+
+    // A crash leaves the lock file and the socket behind; neither stops the next start.
+    ASSERT_EQ(::kill(first->pid(), SIGKILL), 0);
+    ASSERT_EQ(first->wait(), (ProcessExit{-1, SIGKILL}));
+    auto third = ChildProcess::start(options());
+    testing::OutputDrain thirdOutput(*third);
+    ASSERT_TRUE(testing::eventually([&] { return thirdOutput.text().find(listening) != std::string::npos; }, true,
+                                    generous))
+        << thirdOutput.text();
+    EXPECT_EQ(thirdOutput.text().find("already running"), std::string::npos) << thirdOutput.text();
+    EXPECT_EQ(askThroughTheSocket().standardError, "");
+    third->stopGroup(10s);
+    EXPECT_EQ(third->wait(), (ProcessExit{0, 0})) << thirdOutput.text();
+}
+
+TEST_F(AppStartTest, WithoutADisplayItSaysSoAndLeavesNoSocket) {
+    // No platform chosen: the toolkit would look for an X server.
+    const auto result = runProcess(options({{"QT_QPA_PLATFORM", ""}}));
+    EXPECT_EQ(result.exitCode, 1) << result.standardError;
+    EXPECT_EQ(result.standardError,
+              "tavlen: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); `tavlen --mcp` is the mode that "
+              "needs none\n");
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_FALSE(std::filesystem::exists(socketFile()));
+    // The mode it names works there.
+    const auto served = askThroughTheSocket();
+    EXPECT_EQ(served.exitCode, 0);
+    EXPECT_NE(served.standardError.find("no Obsidian vault path found"), std::string::npos) << served.standardError;
+}
+
+}  // namespace
+}  // namespace tavlen
