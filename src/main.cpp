@@ -20,7 +20,12 @@ namespace {
 int serveMcp(const std::vector<std::string>& arguments, const std::string& socketPath) {
     // Forward to the running application when there is one; else serve here. No store,
     // window or database is made in this mode.
-    if (tavlen::mcpTrySocketClient(socketPath)) return 0;
+    const std::string notice =
+        tavlen::MCPServerConfig::vaultPathArgument(arguments)
+            ? "MCP: forwarding to the running tavlen, which serves with its own vault setting: --vault-path has no "
+              "effect here"
+            : "";
+    if (tavlen::mcpTrySocketClient(socketPath, notice)) return 0;
     tavlen::MCPServer server(tavlen::MCPServerConfig::parse(arguments));
     server.run();
     return 0;

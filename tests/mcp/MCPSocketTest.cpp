@@ -85,8 +85,11 @@ TEST(MCPSocket, ForwarderPassesEverythingThroughTheApplication) {
                     "\n");
     ASSERT_TRUE(forwarder.exit());
     EXPECT_EQ(*forwarder.exit(), (ProcessExit{0, 0}));
-    // The forwarder neither configured nor served anything itself.
-    EXPECT_EQ(forwarder.standardError(), "");
+    // The forwarder neither configured nor served anything itself, and says that its vault
+    // argument went unused.
+    EXPECT_EQ(forwarder.standardError(),
+              "MCP: forwarding to the running tavlen, which serves with its own vault setting: --vault-path has no "
+              "effect here\n");
 }
 
 TEST(MCPSocket, AForwarderWithEmptyInputEndsAtOnce) {

@@ -204,13 +204,15 @@ describe('tavlen --mcp forwarding to the running application', () => {
   });
 
   test('answers the official client through the socket', async () => {
-    // The forwarder's own --vault-path has no effect: the application's command line counts.
+    // The forwarder's own --vault-path has no effect: the application's command line counts,
+    // and the forwarder says so.
     const { client, stderr } = await connect(home, ['--vault-path', home.vault]);
     try {
       await converse(client, home);
     } finally {
       await client.close();
     }
-    assert.equal(stderr(), '');
+    assert.equal(stderr(), 'MCP: forwarding to the running tavlen, which serves with its own vault setting: '
+      + '--vault-path has no effect here\n');
   });
 });

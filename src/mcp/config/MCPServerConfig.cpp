@@ -36,16 +36,21 @@ std::optional<std::string> textMember(const nlohmann::json& object, const char* 
 
 }  // namespace
 
-MCPServerConfig MCPServerConfig::parse(const std::vector<std::string>& arguments) {
-    std::optional<std::string> candidate;
+std::optional<std::string> MCPServerConfig::vaultPathArgument(const std::vector<std::string>& arguments) {
+    std::optional<std::string> value;
     for (std::size_t index = 1; index < arguments.size();) {
         if (arguments[index] == "--vault-path" && index + 1 < arguments.size()) {
-            candidate = arguments[index + 1];
+            value = arguments[index + 1];
             index += 2;
         } else {
             index += 1;
         }
     }
+    return value;
+}
+
+MCPServerConfig MCPServerConfig::parse(const std::vector<std::string>& arguments) {
+    std::optional<std::string> candidate = vaultPathArgument(arguments);
     // The user defaults of the desktop are the preferences file on this platform.
     if (!candidate) {
         if (const auto preferences = readPreferences()) candidate = textMember(*preferences, vaultKey);

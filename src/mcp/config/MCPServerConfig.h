@@ -20,6 +20,9 @@ struct MCPServerConfig {
     // which also stand in when the value found is empty. Writes the vault it found, or a
     // warning, to standard error. Never fails and never writes the preferences.
     static MCPServerConfig parse(const std::vector<std::string>& arguments);
+
+    // The value of the last "--vault-path" pair of a command line (program path first).
+    static std::optional<std::string> vaultPathArgument(const std::vector<std::string>& arguments);
 };
 
 }  // namespace tavlen

@@ -14,7 +14,7 @@
 
 namespace tavlen {
 
-bool mcpTrySocketClient(const std::string& socketPath) {
+bool mcpTrySocketClient(const std::string& socketPath, const std::string& notice) {
     std::signal(SIGPIPE, SIG_IGN);
     const auto address = MCPSocketAddress::make(socketPath);
     if (!address) {
@@ -40,6 +40,7 @@ bool mcpTrySocketClient(const std::string& socketPath) {
         ::close(fd);
         return false;
     }
+    if (!notice.empty()) std::fputs((notice + "\n").c_str(), stderr);
 
     char buffer[MCPFileDescriptor::chunkSize];
     for (;;) {
