@@ -32,7 +32,8 @@ TEST(IdentifiedArrayTest, KeepsOneElementPerIdentifierInPlacementOrder) {
     EXPECT_EQ(names(items), (std::vector<std::string>{"first", "a", "c"}));
     EXPECT_EQ(items.indexOf(3), 2u);
     EXPECT_EQ(items.find(2), nullptr);
-    EXPECT_TRUE(items.mutate(3, [](Item& item) { item.name = "C"; }));
+    // A string, not a literal: assigning "C" trips a false -Wrestrict of GCC 12 at -O3.
+    EXPECT_TRUE(items.mutate(3, [](Item& item) { item.name = std::string("C"); }));
     EXPECT_EQ(items.find(3)->name, "C");
     EXPECT_EQ(items.removeAll([](const Item& item) { return item.id < 2; }), 2u);
     EXPECT_EQ(names(items), std::vector<std::string>{"C"});

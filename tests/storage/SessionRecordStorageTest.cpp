@@ -62,7 +62,9 @@ TEST_F(SessionRecordStorageTest, callsFromManyThreadsAtOnceAreCarriedOutOneAtATi
                     const auto id = static_cast<std::uint64_t>(t * perThread + i + 1);
                     storage.startRecord(freeForm(id, Date(id), std::nullopt));
                     storage.endRecord(Uuid::fromInt(id), Date(id + 60.0));
-                    storage.addActivities(Uuid::fromInt(id), {activity(id, Date(id), "s" + std::to_string(id))});
+                    // Appended: "s" + std::to_string(id) trips a false -Wrestrict of GCC 12 at -O3.
+                    const auto name = std::string("s").append(std::to_string(id));
+                    storage.addActivities(Uuid::fromInt(id), {activity(id, Date(id), name)});
                     storage.getRecords(DateRange{Date(0), Date(id)});
                 } catch (const std::exception&) {
                     ++failures;
