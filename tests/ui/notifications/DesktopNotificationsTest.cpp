@@ -150,7 +150,8 @@ bool runChildTest(const char* name, const QString& address, std::string& output)
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=DesktopNotificationsChild.%1").arg(QString::fromUtf8(name))});
-    if (!QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 120000)) {
+    // Well within the test's own time limit, so that the child's output is still shown.
+    if (!QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000)) {
         child.kill();
         child.waitForFinished();
     }
