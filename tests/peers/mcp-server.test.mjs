@@ -34,6 +34,7 @@ const vaultToolNames = [
 function makeHome() {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tavlen-peer-'));
   for (const folder of ['data', 'config', 'vault']) fs.mkdirSync(path.join(root, folder));
+  fs.mkdirSync(path.join(root, 'runtime'), { mode: 0o700 });
   return {
     root,
     vault: path.join(root, 'vault'),
@@ -43,6 +44,7 @@ function makeHome() {
       ...process.env,
       XDG_DATA_HOME: path.join(root, 'data'),
       XDG_CONFIG_HOME: path.join(root, 'config'),
+      XDG_RUNTIME_DIR: path.join(root, 'runtime'),
       TZ: 'Europe/Berlin',
     },
     remove() { fs.rmSync(root, { recursive: true, force: true }); },
@@ -65,8 +67,9 @@ async function connect(home, extraArguments = []) {
 
 // Starts the stand-in application and resolves once it listens.
 function startApplication(home) {
+  // A test program runs in a private home of its own: the stand-in is told this one.
   const child = spawn(standIn, ['--gtest_also_run_disabled_tests', '--gtest_filter=MCPSocketStandIn.DISABLED_ServeUntilInputEnds'], {
-    env: home.env,
+    env: { ...home.env, TAVLEN_STANDIN_DATA_HOME: home.env.XDG_DATA_HOME },
     stdio: ['pipe', 'pipe', 'pipe'],
   });
   let stderr = '';

@@ -35,6 +35,7 @@ before(async () => {
   vault = path.join(home, 'vault');
   fs.mkdirSync(vault);
   fs.mkdirSync(path.join(home, 'outside'));
+  fs.mkdirSync(path.join(home, 'runtime'), { mode: 0o700 });
   fs.writeFileSync(path.join(home, 'outside', 'secret.md'), 'secret');
   const transport = new StdioClientTransport({
     command: executable,
@@ -43,6 +44,7 @@ before(async () => {
       ...process.env,
       XDG_DATA_HOME: path.join(home, 'data'),
       XDG_CONFIG_HOME: path.join(home, 'config'),
+      XDG_RUNTIME_DIR: path.join(home, 'runtime'),
       TZ: 'Europe/Berlin',
     },
     stderr: 'ignore',

@@ -1,5 +1,6 @@
 // The widget tests run offscreen, with a real QApplication on the test's main thread.
 #include "base/MainThread.h"
+#include "support/TestProgramHome.h"
 #include "ui/QtExecutor.h"
 #include "ui/Theme.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    const tavlen::testing::TestProgramHome home;
     // Set before QApplication exists; also when test discovery runs the program.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
