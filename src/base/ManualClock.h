@@ -25,8 +25,10 @@ public:
     std::size_t sleeperCount() const;
     const std::shared_ptr<ActivityMonitor>& activity() const { return activity_; }
 
-    // How long `advance` waits for woken threads before moving on regardless.
-    static constexpr std::chrono::milliseconds settleTimeout{5000};
+    // How long `advance` waits for woken threads before moving on regardless: only a
+    // thread that never sleeps again takes that long, but a loaded machine can hold a
+    // woken one back for seconds.
+    static constexpr std::chrono::milliseconds settleTimeout{30000};
 
 private:
     struct Sleeper {

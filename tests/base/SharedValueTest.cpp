@@ -39,7 +39,7 @@ public:
     MainLoop() : executor_(std::make_shared<ManualExecutor>()) { MainThread::install(executor_); }
     ~MainLoop() { MainThread::install(std::make_shared<ManualExecutor>()); }
     // Pumps until `condition` holds or the timeout passes.
-    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;

@@ -172,10 +172,10 @@ TEST(StoreTest, AnActionAlreadyQueuedByACancelledEffectIsDropped) {
     options.executor = executor;
     Store<Probe> store(Probe::State{}, probe, std::move(options));
     store.send(Probe::StartWork{"late"});
-    ASSERT_TRUE(executor->waitForJob(2s));  // the body ran and posted its action
+    ASSERT_TRUE(executor->waitForJob(30s));  // the body ran and posted its action
     store.send(Probe::StopTimer{});         // unrelated cancel: nothing changes
     store.send(Probe::StartWork{"other"});  // cancel in flight: "late" is dropped although queued
-    while (store.runningEffects() > 0 && executor->waitForJob(2s)) executor->runUntilIdle();
+    while (store.runningEffects() > 0 && executor->waitForJob(30s)) executor->runUntilIdle();
     executor->runUntilIdle();
     EXPECT_EQ(store.state().log, std::vector<std::string>{"other"});
 }

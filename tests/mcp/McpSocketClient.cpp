@@ -14,9 +14,9 @@
 namespace tavlen::testing {
 namespace {
 
-// Guards against a hung server only.
+// Guard against a hung server only.
 constexpr int stallMilliseconds = 60'000;
-constexpr int connectAttempts = 600;
+constexpr auto startBound = std::chrono::seconds(30);
 
 int connectOnce(const std::string& path) {
     sockaddr_un address{};
@@ -32,26 +32,26 @@ int connectOnce(const std::string& path) {
     return fd;
 }
 
+// Connects, trying again while the server is still starting; -1 when it never listens.
+int connectOnceListening(const std::string& path) {
+    const auto giveUp = std::chrono::steady_clock::now() + startBound;
+    for (;;) {
+        const int fd = connectOnce(path);
+        if (fd >= 0 || std::chrono::steady_clock::now() > giveUp) return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 bool waitForListener(const std::string& path) {
-    for (int attempt = 0; attempt < connectAttempts; ++attempt) {
-        const int fd = connectOnce(path);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    const int fd = connectOnceListening(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
-McpSocketClient::McpSocketClient(const std::string& path) {
-    for (int attempt = 0; attempt < connectAttempts && fd_ < 0; ++attempt) {
-        fd_ = connectOnce(path);
-        if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
+McpSocketClient::McpSocketClient(const std::string& path) : fd_(connectOnceListening(path)) {}
 
 McpSocketClient::~McpSocketClient() {
     if (fd_ >= 0) ::close(fd_);

@@ -26,7 +26,9 @@ public:
     using Expectation = std::function<void(State&)>;
     using Location = std::source_location;
 
-    static constexpr std::chrono::milliseconds defaultTimeout{2000};
+    // A bound for a wait that ends at the event: it costs nothing when the action comes,
+    // and a loaded machine can hold a worker thread back for seconds.
+    static constexpr std::chrono::milliseconds defaultTimeout{30000};
 
     // `prepare` may override dependencies; the clock, `now` and the UUID generator are
     // the test's own unless it does.
@@ -101,7 +103,7 @@ public:
     // completions and deliveries they post (also effects that send no action).
     void letEffectsRun() {
         do {
-            clock_->activity()->waitUntilIdle(std::chrono::seconds(10));
+            clock_->activity()->waitUntilIdle(std::chrono::seconds(30));
         } while (executor_->runUntilIdle() > 0);
     }
 

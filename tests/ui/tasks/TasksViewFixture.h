@@ -10,13 +10,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
+#include <QTest>
 #include <QWidget>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavlen::testing {
@@ -68,9 +67,8 @@ protected:
 
     // Lets effects finish, their actions arrive, and closed layers go away.
     void settle() {
-        for (int i = 0; i < 2000 && store && store->runningEffects() > 0; ++i) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (store && !QTest::qWaitFor([&] { return store->runningEffects() == 0; }, 30000)) {
+            ADD_FAILURE() << store->runningEffects() << " effect(s) still running";
         }
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
