@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -249,6 +251,51 @@ TEST(MCPSocket, AConnectionOfAnotherUserIsClosedAtOnce) {
     EXPECT_NE(notices.find("MCP socket: refused a connection of another user\n"), std::string::npos) << notices;
 }
 
+// Standard error into a pipe for as long as the object lives, so that a test can wait for
+// a notice without a descriptor to spare.
+class StandardErrorPipe {
+public:
+    StandardErrorPipe() {
+        if (::pipe2(ends_, O_CLOEXEC) != 0) return;
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0) ::dup2(ends_[1], STDERR_FILENO);
+    }
+    ~StandardErrorPipe() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+        for (const int fd : ends_) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    bool redirected() const { return saved_ >= 0; }
+
+    // Reads until `text` has come, for at most `timeout`; needs no new descriptor.
+    bool waitFor(const std::string& text, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (received_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd readable{ends_[0], POLLIN, 0};
+            if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[512];
+            const auto count = ::read(ends_[0], buffer, sizeof buffer);
+            if (count > 0) received_.append(buffer, static_cast<std::size_t>(count));
+        }
+        return true;
+    }
+    const std::string& received() const { return received_; }
+
+private:
+    int ends_[2] = {-1, -1};
+    int saved_ = -1;
+    std::string received_;
+};
+
 TEST(MCPSocket, RunningOutOfDescriptorsDoesNotEndTheServer) {
     McpHome home;
     MCPSocketServerThread server(mcpSocketPath());
@@ -264,31 +311,43 @@ TEST(MCPSocket, RunningOutOfDescriptorsDoesNotEndTheServer) {
 
     // Nothing in the window below may need a descriptor, not even the sanitizers' checks.
     const std::string request = rpc(1, "ping").dump() + "\n";
+    const std::string shortage = "MCP socket: out of file descriptors";
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
-    std::vector<int> fillers;
+    bool connected = false;
+    bool ranShort = false;
+    std::string notices;
     {
+        StandardErrorPipe standardError;
+        ASSERT_TRUE(standardError.redirected());
+        std::vector<int> fillers;
         // Use up every descriptor but one, which the client takes: the server's accept fails.
         rlimit lowered = original;
         lowered.rlim_cur = std::min<rlim_t>(original.rlim_cur, 1024);
-        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-        for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
-             fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
-            fillers.push_back(fd);
+        if (::setrlimit(RLIMIT_NOFILE, &lowered) == 0) {
+            for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+                 fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+                fillers.push_back(fd);
+            }
+            if (!fillers.empty()) {
+                ::close(fillers.back());
+                fillers.pop_back();
+            }
+            McpSocketClient client(server.socketPath());
+            connected = client.connected();
+            client.send(request);
+            // The server must have met the shortage before descriptors come back.
+            ranShort = standardError.waitFor(shortage, std::chrono::seconds(30));
+            for (const int fd : fillers) ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &original);
+            notices = standardError.received();
+            if (connected && ranShort) {
+                EXPECT_EQ(client.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+            }
         }
-        ASSERT_FALSE(fillers.empty());
-        ::close(fillers.back());
-        fillers.pop_back();
     }
-    McpSocketClient client(server.socketPath());
-    const bool connected = client.connected();
-    client.send(request);
-    // Let the server meet the shortage before descriptors come back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const int fd : fillers) ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &original);
     ASSERT_TRUE(connected);
-    EXPECT_EQ(client.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    EXPECT_TRUE(ranShort) << "the server never ran out of descriptors, so nothing was tested; it said: " << notices;
 }
 
 }  // namespace

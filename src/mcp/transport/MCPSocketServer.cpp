@@ -77,18 +77,26 @@ void mcpRunSocketServer(const std::string& socketPath, int stopFd) {
     }
     report("MCP socket server listening on " + Utf8::makeValid(socketPath) + "\n");
 
+    bool shortOfDescriptors = false;
     while (waitForConnection(listenFd, stopFd)) {
         const int clientFd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (clientFd < 0) {
             const int error = errno;
             if (error == EINTR) continue;
             if (isTransient(error)) {
+                // Said once per shortage, not at every attempt.
+                const bool shortage = error == EMFILE || error == ENFILE;
+                if (shortage && !shortOfDescriptors) {
+                    report("MCP socket: out of file descriptors; accepting again once some are free\n");
+                }
+                shortOfDescriptors = shortage;
                 std::this_thread::sleep_for(transientPause);
                 continue;
             }
             report("MCP socket: accept() failed\n");
             break;
         }
+        shortOfDescriptors = false;
         if (!mcpPeerIsSameUser(clientFd)) {
             report("MCP socket: refused a connection of another user\n");
             ::close(clientFd);
