@@ -2,12 +2,18 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace tavlen {
 
-// Moves a file that could not be read out of the way before it would be overwritten, so
-// that the user's data is never silently replaced: "<name>.unreadable-<n>" beside it.
-// Says so on standard error. Returns the new path, or none when nothing was moved.
+// Moves a file out of the way before it would be overwritten, so that the user's data is
+// never silently replaced: "<name>.<label>-<n>" beside it, never over an earlier one.
+// Says on standard error that the file `why` and where it went. Returns the new path, or
+// none when nothing was moved (no file there, or it could not be moved).
+std::optional<std::filesystem::path> keepFileAside(const std::filesystem::path& file, std::string_view label,
+                                                   std::string_view why);
+
+// A file that could not be read: "<name>.unreadable-<n>".
 std::optional<std::filesystem::path> keepUnreadableFileAside(const std::filesystem::path& file);
 
 }  // namespace tavlen

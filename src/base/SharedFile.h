@@ -29,8 +29,10 @@ struct FileCoding {
 
 // A shared value bound to a JSON file. A change is written at once and then at most
 // once a second (the last change always reaches the disk), atomically, creating the
-// folder. Writes by other processes are taken over through a watch of the folder. A
-// file that exists but cannot be read is kept aside before it is first overwritten.
+// folder. Writes by other processes are taken over through a watch of the folder. Each
+// write first checks that the file is still the version last written or taken over
+// here; anything else (unreadable, or a write the watch has not seen yet) is kept aside
+// before it is overwritten, and what cannot be kept aside is not overwritten.
 template <class T>
 class FileStorage final : public SharedStorage<T> {
 public:
@@ -40,10 +42,12 @@ public:
     FileStorage(std::filesystem::path file, T defaultValue, FileCoding<T> coding)
         : SharedStorage<T>(std::move(defaultValue)), file_(std::move(file)), coding_(std::move(coding)) {
         try {
+            const auto current = identity();
             if (auto bytes = AtomicFile::read(file_)) {
-                lastWritten_ = *bytes;
                 if (auto decoded = coding_.decode(*bytes)) {
                     this->initialize(std::move(*decoded));
+                    lastWritten_ = std::move(*bytes);
+                    knownIdentity_ = current;
                 } else {
                     unreadable("is not in the expected form");
                 }
@@ -103,8 +107,6 @@ protected:
 private:
     void unreadable(const std::string& why) {
         std::fprintf(stderr, "tavlen: cannot read %s: %s\n", file_.c_str(), why.c_str());
-        std::lock_guard lock(writeMutex_);
-        keepAside_ = true;
     }
 
     void writerLoop(std::stop_token stop) {
@@ -131,43 +133,74 @@ private:
             pending_ = false;
             lastWrite_ = Steady::now();
         }
-        std::string bytes;
         try {
-            bytes = coding_.encode(this->get());
-            if (keepAside_) {
-                keepUnreadableFileAside(file_);
-                keepAside_ = false;
+            std::string bytes = coding_.encode(this->get());
+            if (!clearTheWay()) {
+                std::fprintf(stderr, "tavlen: did not write %s, so as not to lose what is there\n", file_.c_str());
+                // The change stays pending: a later attempt may find the way clear.
+                std::lock_guard lock(stateMutex_);
+                pending_ = true;
+                return;
             }
             AtomicFile::write(file_, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             lastWritten_ = std::move(bytes);
-            lastWrittenIdentity_ = identity();
+            knownIdentity_ = identity();
             ++writes_;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "tavlen: cannot write %s: %s\n", file_.c_str(), error.what());
         }
     }
 
+    // True when the file may be replaced: it is gone, or it is the version last written
+    // or taken over here, or whatever else was there has been kept aside. Another
+    // program's write may land just before ours, before the watch has seen it; without
+    // this check ours would replace it unseen. Called with writeMutex_ held.
+    bool clearTheWay() {
+        const auto current = identity();
+        if (!current || current == knownIdentity_) return true;
+        std::optional<std::string> bytes;
+        bool unreadable = false;
+        try {
+            bytes = AtomicFile::read(file_);
+        } catch (const std::exception&) {
+            unreadable = true;
+        }
+        if (!unreadable && (!bytes || *bytes == lastWritten_)) {
+            knownIdentity_ = current;
+            return true;
+        }
+        const bool readable = !unreadable && coding_.decode(*bytes);
+        const auto kept = readable ? keepFileAside(file_, "conflict", "was changed by another program at the same time")
+                                   : keepUnreadableFileAside(file_);
+        std::error_code ignored;
+        return kept || !std::filesystem::exists(std::filesystem::symlink_status(file_, ignored));
+    }
+
     // Takes over what another process wrote; our own writes are recognised by their bytes.
+    // An unreadable file is left as it is; the next write keeps it aside.
     void reload() {
         std::lock_guard writing(writeMutex_);
-        // Our own last write, still in place: nothing to read.
-        if (const auto current = identity(); current && current == lastWrittenIdentity_) return;
+        // The version held here, still in place: nothing to read.
+        const auto current = identity();
+        if (current && current == knownIdentity_) return;
         std::optional<std::string> bytes;
         try {
             bytes = AtomicFile::read(file_);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "tavlen: cannot read %s: %s\n", file_.c_str(), error.what());
-            keepAside_ = true;
             return;
         }
-        if (!bytes || *bytes == lastWritten_) return;
+        if (!bytes) return;
+        if (*bytes == lastWritten_) {
+            knownIdentity_ = current;
+            return;
+        }
         if (auto decoded = coding_.decode(*bytes)) {
             lastWritten_ = std::move(*bytes);
-            keepAside_ = false;
+            knownIdentity_ = current;
             this->adopt(std::move(*decoded));
         } else {
             std::fprintf(stderr, "tavlen: %s was changed into a form that cannot be read\n", file_.c_str());
-            keepAside_ = true;
         }
     }
 
@@ -195,10 +228,10 @@ private:
     bool pending_ = false;
     Steady::time_point lastWrite_{};
 
+    // The version of the file this storage holds: last written here or taken over.
     mutable std::mutex writeMutex_;
     std::string lastWritten_;
-    std::optional<Identity> lastWrittenIdentity_;
-    bool keepAside_ = false;
+    std::optional<Identity> knownIdentity_;
     std::size_t writes_ = 0;
 
     std::jthread writer_;

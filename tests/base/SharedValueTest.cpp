@@ -180,6 +180,71 @@ TEST_F(SharedFileTest, AWriteByAnotherProcessReachesAnObserverOnTheMainThread) {
     EXPECT_EQ(folder.read("data/items.json.unreadable-1"), "oops");
 }
 
+// Another program's write can land just before ours, before the watch has seen it. A
+// storage that is not started has no watch, so here it never sees it: the write itself
+// must notice that the file is not the version it last wrote or read.
+TEST_F(SharedFileTest, AWriteTheWatchHasNotSeenYetIsKeptAsideNotOverwritten) {
+    namespace fs = std::filesystem;
+    const auto replace = [&](const std::string& bytes) { AtomicFile::write(file(), bytes); };
+    const auto inPlace = [&](const std::string& bytes) { folder.write("data/items.json", bytes); };
+    struct Case {
+        const char* name;
+        bool readAtStart;  // else the storage wrote the file first
+        std::function<void()> outsideWrite;
+        const char* keptAs;  // none: nothing is kept aside
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"unreadable, in place", false, [&] { inPlace("oops"); }, "items.json.unreadable-1", "oops"},
+        {"unreadable, after a read", true, [&] { inPlace("oops"); }, "items.json.unreadable-1", "oops"},
+        {"another version", false, [&] { replace("[5]"); }, "items.json.conflict-1", "[5]"},
+        {"another version, after a read", true, [&] { replace("[5,6]"); }, "items.json.conflict-1", "[5,6]"},
+        {"the same bytes again", false, [&] { replace("[1]"); }, nullptr, nullptr},
+        {"removed", true, [&] { fs::remove(file()); }, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "data");
+        if (c.readAtStart) folder.write("data/items.json", "[1]");
+        const auto items = std::make_shared<FileStorage<json>>(file(), json::array(), jsonCoding());
+        if (!c.readAtStart) {
+            items->set(json::array({1}));
+            items->flush();
+        }
+        ASSERT_EQ(folder.read("data/items.json"), "[1]");
+        c.outsideWrite();
+        items->set(json::array({9}));
+        items->flush();
+        EXPECT_EQ(folder.read("data/items.json"), "[9]");
+        std::vector<std::string> aside;
+        for (const auto& entry : fs::directory_iterator(folder / "data")) {
+            if (entry.path() != file()) aside.push_back(entry.path().filename().string());
+        }
+        if (c.keptAs) {
+            EXPECT_EQ(aside, std::vector<std::string>{c.keptAs});
+            EXPECT_EQ(folder.read("data/" + std::string(c.keptAs)), c.kept);
+        } else {
+            EXPECT_TRUE(aside.empty());
+        }
+    }
+}
+
+TEST_F(SharedFileTest, AFileThatCannotBeKeptAsideIsNotOverwritten) {
+    // Every name for keeping it aside is taken.
+    for (int n = 1; n < 1000; ++n) folder.write("data/items.json.unreadable-" + std::to_string(n), "");
+    const auto items = std::make_shared<FileStorage<json>>(file(), json::array(), jsonCoding());
+    folder.write("data/items.json", "oops");
+    items->set(json::array({9}));
+    items->flush();
+    EXPECT_EQ(folder.read("data/items.json"), "oops");
+    EXPECT_EQ(items->writeCount(), 0u);
+    // Once the way is clear, the change that waited is written.
+    std::filesystem::remove(folder / "data/items.json.unreadable-1");
+    items->flush();
+    EXPECT_EQ(folder.read("data/items.json"), "[9]");
+    EXPECT_EQ(folder.read("data/items.json.unreadable-1"), "oops");
+}
+
 TEST_F(SharedFileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
     folder.write("data/items.json", "[1, 2");
     auto items = sharedFile<json>(file(), json::array(), jsonCoding());
