@@ -8,6 +8,8 @@
 #include "storage/AppDatabase.h"
 #include "storage/SessionRecordRow.h"
 
+#include "BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -163,4 +165,9 @@ BENCHMARK(BM_RawRangeQueryYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return tavlen::bench::runWithRatios(argc, argv,
+                                        {{"BM_GetDailySummariesYear", "BM_RawRangeQueryYear"},
+                                         {"BM_GetRecordsWeek", "BM_RawRangeQueryWeek"},
+                                         {"BM_GetRecordsYear", "BM_RawRangeQueryYear"}});
+}

@@ -3,6 +3,7 @@
 // against parsing and dumping the same bytes with nlohmann/json alone. Both sides read and
 // write the same file on disk, so the ratio is the cost of the records and the shared value.
 
+#include "BenchRatios.h"
 #include "base/AtomicFile.h"
 #include "base/SharedFile.h"
 #include "model/TaskCollection.h"
@@ -99,4 +100,8 @@ BENCHMARK(BM_WriteWithNlohmannJsonAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return tavlen::bench::runWithRatios(argc, argv,
+                                        {{"BM_WriteThroughTheSharedValue", "BM_WriteWithNlohmannJsonAlone"},
+                                         {"BM_ReadThroughTheTaskFileCoding", "BM_ReadWithNlohmannJsonAlone"}});
+}
