@@ -2,10 +2,13 @@
 // value's file coding into records, and a change written through the shared value),
 // against parsing and dumping the same bytes with nlohmann/json alone. Both sides read and
 // write the same file on disk, so the ratio is the cost of the records and the shared value.
+// The encoding alone (no file) is set against nlohmann/json dumping the same document and
+// against the former encoding through the records' JSON values.
 
 #include "BenchRatios.h"
 #include "base/AtomicFile.h"
 #include "base/SharedFile.h"
+#include "model/JsonText.h"
 #include "model/TaskCollection.h"
 #include "storage/TaskFiles.h"
 
@@ -98,10 +101,39 @@ void BM_WriteWithNlohmannJsonAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteWithNlohmannJsonAlone)->Unit(benchmark::kMillisecond);
 
+void BM_EncodeTheTaskFile(benchmark::State& state) {
+    const auto tasks = decodeTaskCollection(*AtomicFile::read(fixture().file));
+    for (auto _ : state) {
+        const auto text = encodeTaskCollection(tasks);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_EncodeTheTaskFile)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeThroughJsonValues(benchmark::State& state) {
+    const auto tasks = decodeTaskCollection(*AtomicFile::read(fixture().file));
+    for (auto _ : state) {
+        const auto text = JsonText::compact(taskCollectionToJson(tasks));
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_EncodeThroughJsonValues)->Unit(benchmark::kMillisecond);
+
+void BM_DumpWithNlohmannJsonAlone(benchmark::State& state) {
+    const auto json = nlohmann::json::parse(*AtomicFile::read(fixture().file));
+    for (auto _ : state) {
+        const auto text = json.dump();
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_DumpWithNlohmannJsonAlone)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return tavlen::bench::runWithRatios(argc, argv,
-                                        {{"BM_WriteThroughTheSharedValue", "BM_WriteWithNlohmannJsonAlone"},
+                                        {{"BM_WriteThroughTheSharedValue", "BM_WriteWithNlohmannJsonAlone", 1.5},
+                                         {"BM_EncodeTheTaskFile", "BM_DumpWithNlohmannJsonAlone"},
+                                         {"BM_EncodeThroughJsonValues", "BM_DumpWithNlohmannJsonAlone"},
                                          {"BM_ReadThroughTheTaskFileCoding", "BM_ReadWithNlohmannJsonAlone"}});
 }

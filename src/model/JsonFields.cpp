@@ -80,10 +80,12 @@ Date JsonFields::value<Date>(const Json& value, std::string_view what) {
     return Date(JsonFields::value<double>(value, what));
 }
 
-Json JsonFields::write(double number, std::string_view key) {
+double JsonFields::requireFinite(double number, std::string_view key) {
     if (!std::isfinite(number)) throw JsonError(quoted(key) + ": " + std::to_string(number) + " cannot be written as JSON");
     return number;
 }
+
+Json JsonFields::write(double number, std::string_view key) { return requireFinite(number, key); }
 
 Json JsonFields::write(Date date, std::string_view key) { return write(date.secondsSinceReferenceDate(), key); }
 

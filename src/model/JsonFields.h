@@ -13,6 +13,11 @@
 
 namespace tavlen {
 
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
 // Typed reading and writing of the keys of a record's JSON object. Reading is strict
 // about JSON types (a boolean is no number, a number no string) and throws JsonError
 // naming the key; null reads as absent for optional keys.
@@ -37,9 +42,18 @@ public:
     // The JSON of a value; throws JsonError for a number JSON cannot hold (NaN, infinity).
     static Json write(double number, std::string_view key);
     static Json write(Date date, std::string_view key);
+    // `number` itself when JSON can hold it; else throws as write.
+    static double requireFinite(double number, std::string_view key);
+
+    // Sets `key` to the JSON of `value` (a supported type, or std::string_view); an absent
+    // optional sets nothing. Throws as write.
+    template <class T>
+    static void put(Json& object, std::string_view key, const T& value);
 
     template <class T>
-    static void writeOptional(Json& object, std::string_view key, const std::optional<T>& value);
+    static void writeOptional(Json& object, std::string_view key, const std::optional<T>& value) {
+        put(object, key, value);
+    }
 
     // The element under `key`, or null when the key is missing.
     static const Json& member(const Json& object, std::string_view key);
@@ -71,14 +85,15 @@ std::optional<T> JsonFields::optional(const Json& object, std::string_view key) 
 }
 
 template <class T>
-void JsonFields::writeOptional(Json& object, std::string_view key, const std::optional<T>& value) {
-    if (!value) return;
-    if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, double>) {
-        object[std::string(key)] = write(*value, key);
+void JsonFields::put(Json& object, std::string_view key, const T& value) {
+    if constexpr (IsOptional<T>::value) {
+        if (value) put(object, key, *value);
+    } else if constexpr (std::is_same_v<T, Date> || std::is_same_v<T, double>) {
+        object[std::string(key)] = write(value, key);
     } else if constexpr (std::is_same_v<T, Uuid>) {
-        object[std::string(key)] = value->toString();
+        object[std::string(key)] = value.toString();
     } else {
-        object[std::string(key)] = *value;
+        object[std::string(key)] = value;
     }
 }
 

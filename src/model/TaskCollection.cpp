@@ -1,5 +1,6 @@
 #include "model/TaskCollection.h"
 
+#include "model/CompactJsonWriter.h"
 #include "model/JsonError.h"
 #include "model/JsonText.h"
 
@@ -30,7 +31,17 @@ TaskCollection taskCollectionFromJson(const Json& json) {
 }
 
 std::string encodeTaskCollection(const TaskCollection& tasks) {
-    return JsonText::compact(taskCollectionToJson(tasks));
+    // Written straight to text: building the JSON values first costs twice the dump.
+    std::string text;
+    CompactJsonWriter writer(text);
+    writer.beginArray();
+    for (const auto& task : tasks) {
+        writer.beginObject();
+        task.forEachField([&](std::string_view key, const auto& value) { writer.member(key, value); });
+        writer.endObject();
+    }
+    writer.endArray();
+    return text;
 }
 
 TaskCollection decodeTaskCollection(std::string_view text) { return taskCollectionFromJson(JsonText::parse(text)); }

@@ -18,7 +18,8 @@ Json taskCollectionToJson(const TaskCollection& tasks);
 // is no array, any task fails to read, or two tasks share an identifier.
 TaskCollection taskCollectionFromJson(const Json& json);
 
-// The file form: compact JSON (see JsonText::compact).
+// The file form: the bytes of JsonText::compact(taskCollectionToJson(tasks)), written
+// without building the JSON values. Throws JsonError as TavlenTask::toJson.
 std::string encodeTaskCollection(const TaskCollection& tasks);
 // Reads any JSON form of the array (compact, or indented with sorted keys); throws
 // JsonError as taskCollectionFromJson, and for text that is not JSON.

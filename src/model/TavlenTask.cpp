@@ -6,18 +6,7 @@ namespace tavlen {
 
 Json TavlenTask::toJson() const {
     Json json = Json::object();
-    json["id"] = id.toString();
-    json["title"] = title;
-    json["type"] = toText(type);
-    json["status"] = toText(status);
-    json["progress"] = JsonFields::write(progress, "progress");
-    json["notes"] = notes;
-    JsonFields::writeOptional(json, "nextActionDate", nextActionDate);
-    json["completionCriteria"] = completionCriteria;
-    JsonFields::writeOptional(json, "obsidianPath", obsidianPath);
-    JsonFields::writeOptional(json, "obsidianLastKnownContent", obsidianLastKnownContent);
-    JsonFields::writeOptional(json, "customFocusDurationMin", customFocusDurationMin);
-    JsonFields::writeOptional(json, "completedAt", completedAt);
+    forEachField([&](std::string_view key, const auto& value) { JsonFields::put(json, key, value); });
     return json;
 }
 

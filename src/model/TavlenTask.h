@@ -30,6 +30,25 @@ struct TavlenTask {
 
     bool operator==(const TavlenTask&) const = default;
 
+    // Calls visit(key, value) for each field in the order of the JSON object, the value
+    // being a Uuid, std::string, std::string_view, double, Date, std::int64_t or an
+    // optional of one of them; every writer of the task's JSON goes through this list.
+    template <class Visit>
+    void forEachField(Visit&& visit) const {
+        visit("id", id);
+        visit("title", title);
+        visit("type", toText(type));
+        visit("status", toText(status));
+        visit("progress", progress);
+        visit("notes", notes);
+        visit("nextActionDate", nextActionDate);
+        visit("completionCriteria", completionCriteria);
+        visit("obsidianPath", obsidianPath);
+        visit("obsidianLastKnownContent", obsidianLastKnownContent);
+        visit("customFocusDurationMin", customFocusDurationMin);
+        visit("completedAt", completedAt);
+    }
+
     // The JSON object of the task; absent optional fields are left out, never null.
     // Throws JsonError for a number JSON cannot hold (a NaN progress).
     Json toJson() const;

@@ -1,8 +1,12 @@
 #include "model/JsonError.h"
+#include "model/JsonText.h"
 #include "model/TaskCollection.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace tavlen {
@@ -96,6 +100,99 @@ TEST(TaskCollectionTest, invalidUtf8InATitleDoesNotLoseTheFile) {
     const auto read = decodeTaskCollection(text);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].title, "caf\xef\xbf\xbd");
+}
+
+// The file form is written straight to text; it must stay the bytes of the records' JSON
+// values dumped compact, which is what the files have always held.
+TEST(TaskCollectionTest, fileFormHasTheBytesOfTheRecordsJsonValuesDumped) {
+    struct Case {
+        const char* name;
+        std::function<void(TavlenTask&)> change;
+    };
+    const std::string everyControl = [] {
+        std::string text;
+        for (char c = 0; c < 0x20; ++c) text.push_back(c);
+        return text + "\x7f";
+    }();
+    const std::vector<Case> cases = {
+        {"no optional field", [](TavlenTask&) {}},
+        {"every field",
+         [](TavlenTask& t) {
+             t.type = TaskType::notTodo;
+             t.status = TaskStatus::completed;
+             t.nextActionDate = Date(-12.5);
+             t.obsidianPath = "Projects/Plan.md";
+             t.obsidianLastKnownContent = "# Plan\n\n- [ ] step";
+             t.customFocusDurationMin = 50;
+             t.completedAt = Date(7.25e8);
+         }},
+        {"Japanese, emoji, combining mark, line separator",
+         [](TavlenTask& t) { t.title = "\u8a2d\u8a08\u30ec\u30d3\u30e5\u30fc \U0001F600 e\u0301 \u2028 \ufeff"; }},
+        {"control characters", [&](TavlenTask& t) { t.notes = everyControl; }},
+        {"quotes, backslashes, slashes", [](TavlenTask& t) { t.completionCriteria = R"(say "done" \ a/b </script>)"; }},
+        {"ill-formed UTF-8", [](TavlenTask& t) { t.title = "caf\xe9 \xe3\x81/ \xed\xa0\x80 \xc0\xaf \xff"; }},
+        {"empty texts and an empty present path",
+         [](TavlenTask& t) {
+             t.title = "";
+             t.obsidianPath = "";
+             t.obsidianLastKnownContent = "";
+         }},
+        {"extreme numbers",
+         [](TavlenTask& t) {
+             t.progress = -0.0;
+             t.customFocusDurationMin = std::numeric_limits<std::int64_t>::min();
+             t.nextActionDate = Date(std::numeric_limits<double>::max());
+             t.completedAt = Date(std::numeric_limits<double>::denorm_min());
+         }},
+        {"more extreme numbers",
+         [](TavlenTask& t) {
+             t.progress = 1e21;
+             t.customFocusDurationMin = std::numeric_limits<std::int64_t>::max();
+             t.nextActionDate = Date(-978307200.0005);
+             t.completedAt = Date(1e-7);
+         }},
+        {"progress a third", [](TavlenTask& t) { t.progress = 1.0 / 3; }},
+    };
+    std::vector<TavlenTask> all;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        auto changed = task(index + 1, "Task");
+        cases[index].change(changed);
+        // Between two plain neighbours, so that the separators are checked as well.
+        const auto tasks = collectionOf({task(100, "before"), changed, task(101, "after")});
+        EXPECT_EQ(encodeTaskCollection(tasks), JsonText::compact(taskCollectionToJson(tasks)));
+        all.push_back(changed);
+    }
+    const auto tasks = collectionOf(all);
+    EXPECT_EQ(encodeTaskCollection(tasks), JsonText::compact(taskCollectionToJson(tasks)));
+}
+
+TEST(TaskCollectionTest, aNumberJsonCannotHoldFailsTheFileFormAsItFailsTheJsonValues) {
+    const std::vector<std::function<void(TavlenTask&)>> changes = {
+        [](TavlenTask& t) { t.progress = std::nan(""); },
+        [](TavlenTask& t) { t.progress = -std::numeric_limits<double>::infinity(); },
+        [](TavlenTask& t) { t.nextActionDate = Date(std::nan("")); },
+        [](TavlenTask& t) { t.completedAt = Date(std::numeric_limits<double>::infinity()); },
+    };
+    for (std::size_t index = 0; index < changes.size(); ++index) {
+        SCOPED_TRACE(index);
+        auto broken = task(2, "broken");
+        changes[index](broken);
+        const auto tasks = collectionOf({task(1, "fine"), broken});
+        std::string expected;
+        try {
+            taskCollectionToJson(tasks);
+            ADD_FAILURE() << "the JSON values were built";
+        } catch (const JsonError& error) {
+            expected = error.what();
+        }
+        try {
+            const auto text = encodeTaskCollection(tasks);
+            ADD_FAILURE() << "written: " << text;
+        } catch (const JsonError& error) {
+            EXPECT_EQ(std::string(error.what()), expected);
+        }
+    }
 }
 
 }  // namespace
