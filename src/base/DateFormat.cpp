@@ -1,5 +1,7 @@
 #include "base/DateFormat.h"
 
+#include <date/date.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -103,6 +105,37 @@ bool readNumber(std::string_view text, std::size_t& pos, std::size_t minDigits, 
     return count >= minDigits;
 }
 
+// The form databaseText writes, read without walking its pattern: the database reads one
+// or two per row. The same fields as parse reads, and the same instant.
+std::optional<Date> parseWrittenDatabaseText(std::string_view text) {
+    // yyyy-MM-dd HH:mm:ss.SSS
+    if (text.size() != 23 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':' || text[19] != '.') {
+        return std::nullopt;
+    }
+    bool digits = true;
+    const auto number = [&](std::size_t at, std::size_t width) {
+        int value = 0;
+        for (std::size_t index = at; index < at + width; ++index) {
+            const unsigned digit = static_cast<unsigned char>(text[index]) - unsigned{'0'};
+            digits = digits && digit < 10;
+            value = value * 10 + static_cast<int>(digit);
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2), hour = number(11, 2),
+              minute = number(14, 2), second = number(17, 2), milliseconds = number(20, 3);
+    if (!digits) return std::nullopt;
+    // LocalCalendar::date's checks and arithmetic, for UTC, where no zone is involved.
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const date::year_month_day ymd{date::year{year}, date::month{static_cast<unsigned>(month)},
+                                   date::day{static_cast<unsigned>(day)}};
+    if (!ymd.ok()) return std::nullopt;
+    const long long unixSeconds = static_cast<long long>(date::sys_days{ymd}.time_since_epoch().count()) * 86400 +
+                                  hour * 3600LL + minute * 60LL + second;
+    return Date::fromUnix(static_cast<double>(unixSeconds)) + milliseconds / 1000.0;
+}
+
 }  // namespace
 
 std::string DateFormat::format(Date date, Pattern pattern, const LocalCalendar& calendar) {
@@ -204,6 +237,9 @@ std::optional<Date> DateFormat::parse(std::string_view text, Pattern pattern, co
 std::string DateFormat::databaseText(Date date) { return format(date, Pattern::dateTimeMillis, LocalCalendar::utc()); }
 
 std::optional<Date> DateFormat::parseDatabaseText(std::string_view text) {
+    // What this program writes; everything else (and a wrong date in this form, which the
+    // walk refuses too) takes the walk through the patterns.
+    if (const auto date = parseWrittenDatabaseText(text)) return date;
     const auto utc = LocalCalendar::utc();
     if (text.size() > 10 && text[10] == 'T') {
         std::string spaced(text);

@@ -130,6 +130,31 @@ TEST(DateFormatTest, ParseDatabaseTextAcceptsTheShorterForms) {
     }
 }
 
+// The database's own form is read without walking the pattern; what it reads must be what
+// the walk reads, valid or not.
+TEST(DateFormatTest, TheDatabaseFormReadsAsThePatternWalkReadsIt) {
+    std::mt19937 random(3);
+    const std::string digits = "0123456789";
+    const std::string others = "0123456789 -:./x";  // no T: that is another form
+    for (int round = 0; round < 50000; ++round) {
+        // Mostly well-shaped texts with fields in and out of range, now and then a stray character.
+        std::string text = "yyyy-MM-dd HH:mm:ss.SSS";
+        for (char& c : text) {
+            if (c == '-' || c == ' ' || c == ':' || c == '.') {
+                if (random() % 50 == 0) c = others[random() % others.size()];
+            } else {
+                c = random() % 100 == 0 ? others[random() % others.size()] : digits[random() % 10];
+            }
+        }
+        // Years near today, so that valid dates come up often as well.
+        if (random() % 2 == 0) text.replace(0, 4, std::to_string(1990 + random() % 60));
+        if (random() % 3 == 0) text.replace(5, 2, std::to_string(10 + random() % 3));
+        if (random() % 3 == 0) text[5] = '0';
+        SCOPED_TRACE(text);
+        ASSERT_EQ(DateFormat::parseDatabaseText(text), DateFormat::parse(text, Pattern::dateTimeMillis, LocalCalendar::utc()));
+    }
+}
+
 TEST(DateFormatTest, ParsesPatternsStrictlyAsLocalWallTimes) {
     const auto berlin = zone("Europe/Berlin");
     struct Case {
