@@ -7,7 +7,10 @@ namespace tavlen {
 bool Utf8::isValid(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t length = text.size();
-    for (std::size_t i = 0; i < length;) {
+    // ASCII, the bulk of most text, needs no decoding.
+    std::size_t ascii = 0;
+    while (ascii < length && bytes[ascii] < 0x80) ++ascii;
+    for (std::size_t i = ascii; i < length;) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) return false;

@@ -8,12 +8,17 @@
 
 namespace tavlen {
 namespace {
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each byte as a hexadecimal digit, -1 for the bytes that are none.
+constexpr std::array<std::int8_t, 256> hexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::int8_t>(digit);
+    for (int digit = 0; digit < 6; ++digit) {
+        values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+        values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+    }
+    return values;
+}();
 }  // namespace
 
 Uuid Uuid::random() {
@@ -42,21 +47,20 @@ Uuid Uuid::fromInt(std::uint64_t value) {
 }
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
-    std::array<std::uint8_t, 16> bytes{};
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
-        i += 2;
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+        return std::nullopt;
     }
+    // Where each byte's two digits begin, around the dashes.
+    static constexpr std::array<std::uint8_t, 16> starts = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    std::array<std::uint8_t, 16> bytes{};
+    int invalid = 0;
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        const int high = hexValues[static_cast<unsigned char>(text[starts[byte]])];
+        const int low = hexValues[static_cast<unsigned char>(text[starts[byte] + 1])];
+        invalid |= high | low;  // negative once any digit is none
+        bytes[byte] = static_cast<std::uint8_t>((high << 4) | low);
+    }
+    if (invalid < 0) return std::nullopt;
     return Uuid(bytes);
 }
 

@@ -19,7 +19,9 @@ TEST(UuidTest, ReadsEitherCaseAndWritesCanonicalUpperCase) {
 TEST(UuidTest, RefusesEverythingButTheCanonicalForm) {
     for (const char* text : {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
                              "E621E1F8-C36C-495A-93FC-0C247A3E6E5FF", "G621E1F8-C36C-495A-93FC-0C247A3E6E5F",
-                             "E621E1F8_C36C-495A-93FC-0C247A3E6E5F", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5}"}) {
+                             "E621E1F8_C36C-495A-93FC-0C247A3E6E5F", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5}",
+                             "E621E1F8-C36C-495A-93FC-0C247A3E6E-F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5\xff",
+                             "-621E1F8-C36C-495A-93FC-0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5 "}) {
         EXPECT_FALSE(Uuid::parse(text)) << text;
     }
 }
