@@ -129,6 +129,19 @@ std::optional<Date> LocalCalendar::nextDay(Date date) const {
     return next;
 }
 
+std::optional<std::pair<Date, Date>> LocalCalendar::dayWithOneOffset(Date date) const {
+    const Date start = startOfDay(date);
+    const auto next = nextDay(start);
+    if (!next) return std::nullopt;
+    if (zone_ != nullptr) {
+        // The period of the offset in force at the start; a change exactly at the next
+        // day's start leaves the day itself with one offset.
+        const auto info = zone_->get_info(date::sys_seconds{std::chrono::seconds{split(start).unixSeconds}});
+        if (info.end < date::sys_seconds{std::chrono::seconds{split(*next).unixSeconds}}) return std::nullopt;
+    }
+    return std::pair{start, *next};
+}
+
 Date LocalCalendar::startOfWeek(Date date) const {
     const auto instant = split(date);
     const long long local = instant.unixSeconds + offsetAt(instant.unixSeconds);

@@ -47,6 +47,11 @@ public:
     Date addingDays(Date date, int days) const;
     // The start of the day after the one holding `date`.
     std::optional<Date> nextDay(Date date) const;
+    // The starts of the day holding `date` and of the next day, when the zone keeps one
+    // offset through the day: every instant from the first up to the second then has the
+    // first as its startOfDay, which spares asking it per instant. None for a day with an
+    // offset change, and at the end of the supported range.
+    std::optional<std::pair<Date, Date>> dayWithOneOffset(Date date) const;
     // Monday 00:00 local starting the week that holds `date`.
     Date startOfWeek(Date date) const;
     LocalDateTime components(Date date) const;

@@ -90,6 +90,44 @@ TEST(LocalCalendarTest, DaysAcrossDaylightSavingChanges) {
     }
 }
 
+TEST(LocalCalendarTest, ADayWithOneOffsetIsTheSpanOfInstantsStartingIt) {
+    struct Case {
+        const char* zoneName;
+        int year;
+        unsigned month, day;
+        bool oneOffset;
+    };
+    const Case cases[] = {
+        {"UTC", 2025, 3, 30, true},
+        {"Europe/Berlin", 2025, 3, 29, true},
+        {"Europe/Berlin", 2025, 3, 30, false},
+        {"Europe/Berlin", 2025, 10, 26, false},
+        {"Europe/Berlin", 2025, 10, 27, true},
+        // Havana changes at midnight: on 2024-03-10 from 00:00 to 01:00, so the 9th ends and
+        // the 10th begins with the change; the 3rd of November has two midnights.
+        {"America/Havana", 2024, 3, 9, true},
+        {"America/Havana", 2024, 3, 10, true},
+        {"America/Havana", 2024, 11, 3, false},
+        {"Asia/Tokyo", 2024, 6, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zoneName) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
+        const auto calendar = zone(c.zoneName);
+        const Date noon = calendar.date(c.year, c.month, c.day, 12).value();
+        const auto span = calendar.dayWithOneOffset(noon);
+        ASSERT_EQ(span.has_value(), c.oneOffset);
+        if (!span) continue;
+        EXPECT_EQ(span->first, calendar.startOfDay(noon));
+        EXPECT_EQ(span->second, calendar.nextDay(noon));
+        for (Date instant = span->first; instant < span->second; instant = instant + 599.5) {
+            ASSERT_EQ(calendar.startOfDay(instant), span->first) << instant.secondsSinceReferenceDate();
+        }
+        EXPECT_EQ(calendar.startOfDay(span->second - 0.001), span->first);
+        EXPECT_EQ(calendar.startOfDay(span->second), span->second);
+    }
+    EXPECT_FALSE(LocalCalendar::utc().dayWithOneOffset(Date(1e300)));
+}
+
 TEST(LocalCalendarTest, AddingDaysFromMidnightGivesTheNextMidnightAcrossTheChange) {
     const auto berlin = zone("Europe/Berlin");
     const Date saturday = berlin.date(2025, 3, 29).value();
