@@ -9,6 +9,8 @@
 #include "storage/LegacySessionImport.h"
 #include "storage/SessionRecordRow.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +85,10 @@ std::shared_ptr<AppDatabase> AppDatabase::open(const std::filesystem::path& fold
     std::filesystem::create_directories(folder, error);
     if (error) throw std::runtime_error("cannot create the folder " + folder.string() + ": " + error.message());
     auto path = folder / fileName;
-    SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // The connection has one owner at a time (mutex_), so SQLite's own lock around every
+    // call, up to a dozen per row read, is left out (SQLiteCpp does not support sharing a
+    // connection between threads either).
+    SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     database.setBusyTimeout(busyTimeoutMilliseconds);
     const std::string mode = database.execAndGet("PRAGMA journal_mode = WAL").getString();
     if (mode != "wal") throw std::runtime_error("cannot use a write-ahead log (journal mode " + mode + ")");
