@@ -1,7 +1,8 @@
 // getRecords for one week and getDailySummaries for one year on 100,000 sessions, each
 // against the same SQL stepped through the SQLite C API, which reads the columns and
 // decodes nothing: the ratio is the cost of turning rows into records and summaries.
-// getRecords for the year splits the summaries' cost into decoding and summing.
+// The summaries read only the columns they need; the raw query of all columns shows what
+// that spares. getRecords for the year is the cost of whole records for comparison.
 
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
@@ -89,14 +90,16 @@ Fixture& fixture() {
     return instance;
 }
 
-// The range query of the database, stepped with the C API; every column read.
-void rawRangeQuery(benchmark::State& state, const DateRange& range) {
+// The range query of the database for `columns`, stepped with the C API; every column read.
+// `flags` add to SQLITE_OPEN_READONLY.
+void rawRangeQuery(benchmark::State& state, const DateRange& range, const char* columns, int flags = 0) {
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(fixture().database->path().c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(fixture().database->path().c_str(), &connection, SQLITE_OPEN_READONLY | flags, nullptr) !=
+        SQLITE_OK) {
         state.SkipWithError("cannot open");
         return;
     }
-    const std::string sql = std::string("SELECT ") + SessionRecordRow::columns +
+    const std::string sql = std::string("SELECT ") + columns +
                             " FROM session_record WHERE startTime <= ? AND (endTime >= ? OR endTime IS NULL)"
                             " ORDER BY startTime DESC";
     const auto upper = DateFormat::databaseText(range.upperBound);
@@ -109,8 +112,9 @@ void rawRangeQuery(benchmark::State& state, const DateRange& range) {
         sqlite3_bind_text(statement, 2, lower.c_str(), -1, SQLITE_TRANSIENT);
         std::size_t bytes = 0;
         rows = 0;
+        const int columnCount = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < 7; ++column) {
+            for (int column = 0; column < columnCount; ++column) {
                 benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
                 bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
             }
@@ -134,7 +138,9 @@ void BM_GetRecordsWeek(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(count);
 }
 
-void BM_RawRangeQueryWeek(benchmark::State& state) { rawRangeQuery(state, fixture().week); }
+void BM_RawRangeQueryWeek(benchmark::State& state) {
+    rawRangeQuery(state, fixture().week, SessionRecordRow::columns);
+}
 
 void BM_GetDailySummariesYear(benchmark::State& state) {
     auto& f = fixture();
@@ -147,7 +153,19 @@ void BM_GetDailySummariesYear(benchmark::State& state) {
     state.counters["days"] = static_cast<double>(days);
 }
 
-void BM_RawRangeQueryYear(benchmark::State& state) { rawRangeQuery(state, fixture().year); }
+void BM_RawRangeQueryYear(benchmark::State& state) {
+    rawRangeQuery(state, fixture().year, SessionRecordRow::columns);
+}
+
+void BM_RawSummaryQueryYear(benchmark::State& state) {
+    rawRangeQuery(state, fixture().year, SessionRecordRow::summaryColumns);
+}
+
+// The database's own connection leaves out SQLite's lock around each call; the same here
+// shows how much of the ratio that accounts for.
+void BM_RawSummaryQueryYearWithoutMutex(benchmark::State& state) {
+    rawRangeQuery(state, fixture().year, SessionRecordRow::summaryColumns, SQLITE_OPEN_NOMUTEX);
+}
 
 void BM_GetRecordsYear(benchmark::State& state) {
     auto& f = fixture();
@@ -162,12 +180,16 @@ BENCHMARK(BM_GetRecordsWeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawRangeQueryWeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetDailySummariesYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRangeQueryYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSummaryQueryYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSummaryQueryYearWithoutMutex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return tavlen::bench::runWithRatios(argc, argv,
-                                        {{"BM_GetDailySummariesYear", "BM_RawRangeQueryYear"},
+                                        {{"BM_GetDailySummariesYear", "BM_RawSummaryQueryYear", 1.3},
+                                         {"BM_GetDailySummariesYear", "BM_RawSummaryQueryYearWithoutMutex"},
+                                         {"BM_GetDailySummariesYear", "BM_RawRangeQueryYear"},
                                          {"BM_GetRecordsWeek", "BM_RawRangeQueryWeek"},
                                          {"BM_GetRecordsYear", "BM_RawRangeQueryYear"}});
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,55 @@ std::vector<SessionRecordRow> fetchRows(SQLite::Statement& query) {
         if (auto row = SessionRecordRow::fromStatement(query)) rows.push_back(std::move(*row));
     }
     return rows;
+}
+
+// The SQL of the `columns` of the rows overlapping a closed range (parameters 1 and 2:
+// its upper and lower bound), or of all rows; latest start first.
+std::string rangeSQL(const char* columns, bool withRange) {
+    std::string sql = std::string("SELECT ") + columns + " FROM session_record";
+    if (withRange) sql += " WHERE startTime <= ? AND (endTime >= ? OR endTime IS NULL)";
+    return sql + " ORDER BY startTime DESC";
+}
+
+SQLite::Statement rangeQuery(SQLite::Database& database, const char* columns, const std::optional<DateRange>& range) {
+    SQLite::Statement query(database, rangeSQL(columns, range.has_value()));
+    if (range) {
+        query.bind(1, DateFormat::databaseText(range->upperBound));
+        query.bind(2, DateFormat::databaseText(range->lowerBound));
+    }
+    return query;
+}
+
+// A statement of the C API, for the queries whose rows are too many for SQLiteCpp's
+// columns (see SessionRecordRow::readSummaryFields).
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using RawStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+RawStatement rawRangeQuery(SQLite::Database& database, const char* columns, const DateRange& range) {
+    sqlite3* connection = database.getHandle();
+    sqlite3_stmt* prepared = nullptr;
+    const std::string sql = rangeSQL(columns, true);
+    if (const int result = sqlite3_prepare_v2(connection, sql.c_str(), -1, &prepared, nullptr); result != SQLITE_OK) {
+        throw SQLite::Exception(connection, result);
+    }
+    RawStatement query(prepared);
+    int position = 1;
+    for (const Date bound : {range.upperBound, range.lowerBound}) {
+        const std::string text = DateFormat::databaseText(bound);
+        const int result = sqlite3_bind_text(query.get(), position++, text.c_str(), -1, SQLITE_TRANSIENT);
+        if (result != SQLITE_OK) throw SQLite::Exception(connection, result);
+    }
+    return query;
+}
+
+// Steps to the next row: false at the end; throws for an error.
+bool nextRow(SQLite::Database& database, sqlite3_stmt* query) {
+    const int result = sqlite3_step(query);
+    if (result == SQLITE_ROW) return true;
+    if (result == SQLITE_DONE) return false;
+    throw SQLite::Exception(database.getHandle(), result);
 }
 
 void saveActivities(SQLite::Database& database, const SessionRecordRow& row) {
@@ -109,14 +159,7 @@ DatabaseMigrator AppDatabase::makeMigrator(const std::filesystem::path& folder) 
 }
 
 std::vector<SessionRecord> AppDatabase::readRecords(const std::optional<DateRange>& range) {
-    SQLite::Statement query(database_, range ? selectRows +
-                                                   " WHERE startTime <= ? AND (endTime >= ? OR endTime IS NULL)"
-                                                   " ORDER BY startTime DESC"
-                                             : selectRows + " ORDER BY startTime DESC");
-    if (range) {
-        query.bind(1, DateFormat::databaseText(range->upperBound));
-        query.bind(2, DateFormat::databaseText(range->lowerBound));
-    }
+    auto query = rangeQuery(database_, SessionRecordRow::columns, range);
     std::vector<SessionRecord> records;
     while (query.executeStep()) {
         if (const auto row = SessionRecordRow::fromStatement(query)) records.push_back(row->toRecord());
@@ -232,13 +275,6 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
 }
 
 std::map<Date, DailySummary> AppDatabase::getDailySummaries(const DateRange& range) {
-    std::vector<SessionRecord> records;
-    {
-        std::lock_guard lock(mutex_);
-        SQLite::Transaction transaction(database_, SQLite::TransactionBehavior::DEFERRED);
-        records = readRecords(range);
-        transaction.commit();
-    }
     const auto calendar = LocalCalendar::current();
     const Date now = dependency<NowKey>()();
     const auto makeID = dependency<UuidKey>();
@@ -251,20 +287,43 @@ std::map<Date, DailySummary> AppDatabase::getDailySummaries(const DateRange& ran
         std::int64_t totalSessions = 0;
     };
     std::map<Date, Day> days;
-    for (const auto& record : records) {
-        Day& day = days[calendar.startOfDay(record.startTime)];
-        // A record without a task is a line of its own.
-        const Uuid key = record.taskID ? *record.taskID : makeID();
-        auto [found, inserted] = day.lineOfTask.try_emplace(key, day.lines.size());
-        if (inserted) day.lines.push_back(TaskSessionSummary{.taskID = key, .taskTitle = {}});
-        TaskSessionSummary& line = day.lines[found->second];
-        const std::int64_t minutes = record.focusMinutes(now);
-        line.totalMinutes = saturatingAdd(line.totalMinutes, minutes);
-        line.sessionCount += 1;
-        // Records come latest start first, so the last title is the day's earliest.
-        line.taskTitle = record.taskTitle;
-        day.totalMinutes = saturatingAdd(day.totalMinutes, minutes);
-        day.totalSessions += 1;
+    // Summed as the rows come, from the columns the lines need, into one reused record.
+    SessionRecord record;
+    Day* current = nullptr;
+    Date currentStart;
+    Date currentEnd;
+    {
+        std::lock_guard lock(mutex_);
+        SQLite::Transaction transaction(database_, SQLite::TransactionBehavior::DEFERRED);
+        const auto query = rawRangeQuery(database_, SessionRecordRow::summaryColumns, range);
+        while (nextRow(database_, query.get())) {
+            if (!SessionRecordRow::readSummaryFields(query.get(), record)) continue;
+            // Rows of one day come one after another: its entry is looked up once, and
+            // its start asked per row only on a day with an offset change.
+            if (current == nullptr || !(record.startTime >= currentStart && record.startTime < currentEnd)) {
+                const Date start = calendar.startOfDay(record.startTime);
+                if (current == nullptr || start != currentStart) {
+                    current = &days[start];
+                    currentStart = start;
+                    const auto span = calendar.dayWithOneOffset(start);
+                    currentEnd = span ? span->second : start;
+                }
+            }
+            Day& day = *current;
+            // A record without a task is a line of its own.
+            const Uuid key = record.taskID ? *record.taskID : makeID();
+            auto [found, inserted] = day.lineOfTask.try_emplace(key, day.lines.size());
+            if (inserted) day.lines.push_back(TaskSessionSummary{.taskID = key, .taskTitle = {}});
+            TaskSessionSummary& line = day.lines[found->second];
+            const std::int64_t minutes = record.focusMinutes(now);
+            line.totalMinutes = saturatingAdd(line.totalMinutes, minutes);
+            line.sessionCount += 1;
+            // Records come latest start first, so the last title is the day's earliest.
+            line.taskTitle = record.taskTitle;
+            day.totalMinutes = saturatingAdd(day.totalMinutes, minutes);
+            day.totalSessions += 1;
+        }
+        transaction.commit();
     }
 
     std::map<Date, DailySummary> summaries;

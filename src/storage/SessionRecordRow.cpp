@@ -7,25 +7,48 @@
 #include "model/JsonError.h"
 #include "model/JsonText.h"
 
+#include <sqlite3.h>
+
 namespace tavlen {
 namespace {
 
 constexpr std::string_view freeFormText = "\"freeForm\"";
 
-std::string textOf(const SQLite::Column& column) {
-    if (column.isNull()) return {};
-    std::string text = column.getString();
-    if (!Utf8::isValid(text)) text = Utf8::makeValid(text);
-    return text;
+// A column's text in place, valid until the cursor moves; NULL gives the empty text.
+// Read the same way through SQLiteCpp and through the C API.
+std::string_view textView(const SQLite::Column& column) {
+    const char* text = column.getText();  // before getBytes, which measures what it made
+    return std::string_view(text, static_cast<std::size_t>(column.getBytes()));
+}
+std::string_view textView(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (text == nullptr) return {};
+    return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-// A date column: NULL gives an absent date; anything but a date text gives none.
-std::optional<std::optional<Date>> dateOf(const SQLite::Column& column) {
-    if (column.isNull()) return std::optional<Date>();
-    if (!column.isText()) return std::nullopt;
-    const auto date = DateFormat::parseDatabaseText(column.getString());
+// Text that is not UTF-8 is mended with U+FFFD.
+std::string validText(std::string_view text) {
+    if (!Utf8::isValid(text)) return Utf8::makeValid(text);
+    return std::string(text);
+}
+
+// A date column of the given SQLite type: NULL gives an absent date; anything but a date
+// text gives none.
+std::optional<std::optional<Date>> dateOf(int type, std::string_view text) {
+    if (type == SQLITE_NULL) return std::optional<Date>();
+    if (type != SQLITE_TEXT) return std::nullopt;
+    const auto date = DateFormat::parseDatabaseText(text);
     if (!date) return std::nullopt;
     return std::optional<Date>(*date);
+}
+// The type first: reading the text may convert the value.
+std::optional<std::optional<Date>> dateOf(const SQLite::Column& column) {
+    const int type = column.getType();
+    return dateOf(type, textView(column));
+}
+std::optional<std::optional<Date>> dateOf(sqlite3_stmt* statement, int column) {
+    const int type = sqlite3_column_type(statement, column);
+    return dateOf(type, textView(statement, column));
 }
 
 }  // namespace
@@ -45,13 +68,33 @@ std::optional<SessionRecordRow> SessionRecordRow::fromStatement(SQLite::Statemen
     const auto endTime = dateOf(statement.getColumn(4));
     if (!startTime || !*startTime || !endTime) return std::nullopt;
     const SQLite::Column taskID = statement.getColumn(1);
-    return SessionRecordRow{.id = textOf(statement.getColumn(0)),
-                            .taskID = taskID.isNull() ? std::nullopt : std::optional(textOf(taskID)),
-                            .taskTitle = textOf(statement.getColumn(2)),
+    return SessionRecordRow{.id = validText(textView(statement.getColumn(0))),
+                            .taskID = taskID.isNull() ? std::nullopt : std::optional(validText(textView(taskID))),
+                            .taskTitle = validText(textView(statement.getColumn(2))),
                             .startTime = **startTime,
                             .endTime = *endTime,
-                            .sessionType = textOf(statement.getColumn(5)),
-                            .activities = decodeActivities(textOf(statement.getColumn(6)))};
+                            .sessionType = validText(textView(statement.getColumn(5))),
+                            .activities = decodeActivities(validText(textView(statement.getColumn(6))))};
+}
+
+bool SessionRecordRow::readSummaryFields(sqlite3_stmt* statement, SessionRecord& record) {
+    const auto startTime = dateOf(statement, 2);
+    const auto endTime = dateOf(statement, 3);
+    if (!startTime || !*startTime || !endTime) return false;
+    record.startTime = **startTime;
+    record.endTime = *endTime;
+    // NULL reads as the empty text, which is no UUID; text that is not UTF-8 is none either.
+    record.taskID = Uuid::parse(textView(statement, 0));
+    const std::string_view title = textView(statement, 1);
+    if (Utf8::isValid(title)) {
+        record.taskTitle.assign(title);
+    } else {
+        record.taskTitle = Utf8::makeValid(title);
+    }
+    const std::string_view typeText = textView(statement, 4);
+    record.sessionType =
+        Utf8::isValid(typeText) ? decodeSessionType(typeText) : decodeSessionType(Utf8::makeValid(typeText));
+    return true;
 }
 
 void SessionRecordRow::bind(SQLite::Statement& statement) const {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace tavlen {
 
 // A session as it lies in the table `session_record`: identifiers as upper-case UUID
@@ -37,6 +39,17 @@ struct SessionRecordRow {
     // whose startTime, or non-NULL endTime, is no date text cannot be placed in time and
     // gives none: the callers skip it and leave it as it is.
     static std::optional<SessionRecordRow> fromStatement(SQLite::Statement& statement);
+
+    // The five columns a day's summary reads, in this order, for SELECT.
+    static constexpr const char* summaryColumns = "taskID, taskTitle, startTime, endTime, sessionType";
+    // Reads the row at the cursor of a query of `summaryColumns` into `record`: the fields
+    // a summary needs, read as fromStatement and toRecord read them, without a copy of what
+    // the summary does not keep; id and activities are left as they are. False, with the
+    // fields unspecified, for a row fromStatement skips. `record` is meant to be reused.
+    // Takes the C API's statement: SQLiteCpp's columns each share the statement's
+    // ownership, two atomic operations per value, which the summary of a year reads by
+    // the hundred thousand.
+    static bool readSummaryFields(sqlite3_stmt* statement, SessionRecord& record);
 
     // Binds the seven columns to the parameters 1 to 7. Throws JsonError when an
     // activity's timestamp cannot be written as JSON (NaN, infinity).

@@ -1,6 +1,12 @@
 #include "SessionDatabaseFixture.h"
 
+#include "base/DateFormat.h"
+
 #include <gmock/gmock.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace tavlen::testing {
 namespace {
@@ -187,6 +193,78 @@ TEST_F(DailySummaryTest, minutesBeyond64BitsSaturate) {
     const auto summary = database().getDailySummaries(DateRange{day, day + 86399}).at(day);
     EXPECT_EQ(summary.totalFocusMinutes, huge);
     EXPECT_EQ(summary.taskSummaries[0], (TaskSessionSummary{taskA, "Focus", huge, 2}));
+}
+
+TEST_F(DailySummaryTest, oddRowsCountAsTheRecordsReadThem) {
+    now = day + 86400;
+    database();
+    {
+        auto connection = raw();
+        const auto at = [&](int hour) { return "'" + DateFormat::databaseText(day + hour * 3600.0) + "'"; };
+        const auto task = [](std::uint64_t id) { return "'" + Uuid::fromInt(id).toString() + "'"; };
+        connection.exec(
+            "INSERT INTO session_record VALUES "
+            // The same task in lower case, a title that is not UTF-8, no id at all.
+            "(NULL, " + task(0xA) + ", X'6361FF', " + at(8) + ", " + at(9) + ", '\"freeForm\"', '[]'),"
+            "('x', lower(" + task(0xA) + "), 'A', " + at(10) + ", " + at(11) + ", '\"freeForm\"', 'not json'),"
+            // A task text that is no UUID: a line of its own, as a record without a task.
+            "('y', 'no-task', 'Loose', " + at(12) + ", " + at(13) + ", '\"freeForm\"', '[]'),"
+            // A broken session type naming a pomodoro counts its 25 minutes, an empty one is free-form.
+            "('z', " + task(0xB) + ", 'B', " + at(14) + ", " + at(16) + ", '{\"pomodoro\":', '[]'),"
+            "('w', " + task(0xB) + ", 7, " + at(17) + ", " + at(18) + ", '', '[]'),"
+            // Unreadable times: skipped.
+            "('v', " + task(0xB) + ", 'B', 'yesterday', NULL, '\"freeForm\"', '[]'),"
+            "('u', " + task(0xB) + ", 'B', " + at(19) + ", 42, '\"freeForm\"', '[]')");
+    }
+    const auto summaries = database().getDailySummaries(DateRange{day, day + 86399});
+    ASSERT_EQ(summaries.size(), 1u);
+    const auto& summary = summaries.at(day);
+    EXPECT_EQ(summary.totalSessions, 5);
+    ASSERT_EQ(summary.taskSummaries.size(), 3u);
+    EXPECT_EQ(summary.taskSummaries[0], (TaskSessionSummary{taskA, "ca\xef\xbf\xbd", 120, 2}));
+    EXPECT_EQ(summary.taskSummaries[1], (TaskSessionSummary{taskB, "B", 85, 2}));
+    EXPECT_EQ(summary.taskSummaries[2].taskTitle, "Loose");
+    EXPECT_EQ(summary.taskSummaries[2].totalMinutes, 60);
+}
+
+TEST_F(DailySummaryTest, daysFollowLocalMidnightsAcrossOffsetChanges) {
+    struct Case {
+        const char* zone;
+        std::vector<std::pair<int, double>> starts;  // (local day of the month, seconds from its first instant)
+        int year;
+        unsigned month;
+    };
+    const Case cases[] = {
+        // Berlin: the 23-hour and the 25-hour day, at their first and last instants and across the change.
+        {"Europe/Berlin", {{30, 0}, {30, 2 * 3600}, {30, 23 * 3600 - 0.001}, {31, 0}, {29, 86399.999}}, 2025, 3},
+        {"Europe/Berlin", {{26, 0}, {26, 3 * 3600}, {26, 25 * 3600 - 0.001}, {27, 0}}, 2025, 10},
+        // Havana changes at midnight: the 10th begins at 01:00, the 3rd of November has two midnights.
+        {"America/Havana", {{9, 86399.999}, {10, 0}, {10, 23 * 3600 - 0.001}, {11, 0}}, 2024, 3},
+        {"America/Havana", {{2, 86399.999}, {3, 0}, {3, 1800}, {3, 3600 + 1800}, {3, 25 * 3600 - 0.001}, {4, 0}}, 2024, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        setenv("TZ", c.zone, 1);  // put back by the fixture
+        const auto calendar = *LocalCalendar::named(c.zone);
+        TempDir zoneFolder;
+        auto db = AppDatabase::open(zoneFolder.path());
+        now = calendar.date(c.year, c.month + 1, 1).value();
+        std::map<Date, std::int64_t> expected;
+        std::uint64_t id = 1;
+        for (const auto& [dayOfMonth, offset] : c.starts) {
+            const Date dayStart = calendar.startOfDay(calendar.date(c.year, c.month, dayOfMonth, 12).value());
+            db->startRecord(pomodoro(id, dayStart + offset, 10, Uuid::fromInt(id)));
+            ++id;
+            expected[dayStart] += 1;
+        }
+        std::map<Date, std::int64_t> counted;
+        const Date first = calendar.date(c.year, c.month, 1).value();
+        for (const auto& [date, summary] : db->getDailySummaries(DateRange{first, now})) {
+            EXPECT_EQ(summary.date, date);
+            counted[date] = summary.totalSessions;
+        }
+        EXPECT_EQ(counted, expected);
+    }
 }
 
 }  // namespace
