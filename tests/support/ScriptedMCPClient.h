@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clients/MCPClient.h"
+#include "clients/mcp/MCPClient.h"
 
 #include <deque>
 #include <exception>

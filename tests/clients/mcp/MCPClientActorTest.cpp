@@ -1,7 +1,7 @@
-#include "clients/MCPClient.h"
-#include "clients/MCPClientActor.h"
-#include "clients/MCPClientProtocol.h"
-#include "clients/MCPError.h"
+#include "clients/mcp/MCPClient.h"
+#include "clients/mcp/MCPClientActor.h"
+#include "clients/mcp/MCPClientProtocol.h"
+#include "clients/mcp/MCPError.h"
 #include "support/ProcessEnds.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "clients/MCPMessage.h"
+#include "clients/mcp/MCPMessage.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
-#include "clients/MCPClientActor.h"
+#include "clients/mcp/MCPClientActor.h"
 
 #include "base/ChildProcess.h"
 #include "base/Utf8.h"
-#include "clients/MCPClientProtocol.h"
-#include "clients/MCPError.h"
+#include "clients/mcp/MCPClientProtocol.h"
+#include "clients/mcp/MCPError.h"
 
 #include <fcntl.h>
 #include <poll.h>

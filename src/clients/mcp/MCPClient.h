@@ -1,8 +1,8 @@
 #pragma once
 
-#include "clients/MCPMessage.h"
-#include "clients/MCPServerCapabilities.h"
-#include "clients/MCPToolDefinition.h"
+#include "clients/mcp/MCPMessage.h"
+#include "clients/mcp/MCPServerCapabilities.h"
+#include "clients/mcp/MCPToolDefinition.h"
 
 #include <functional>
 #include <memory>

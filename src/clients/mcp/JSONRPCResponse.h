@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clients/JSONRPCError.h"
-#include "clients/JSONValue.h"
+#include "clients/mcp/JSONRPCError.h"
+#include "clients/mcp/JSONValue.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,6 +1,6 @@
-#include "clients/MCPClient.h"
+#include "clients/mcp/MCPClient.h"
 
-#include "clients/MCPClientActor.h"
+#include "clients/mcp/MCPClientActor.h"
 
 namespace tavlen {
 

@@ -1,4 +1,4 @@
-#include "clients/MCPProperty.h"
+#include "clients/mcp/MCPProperty.h"
 
 #include <nlohmann/json.hpp>
 

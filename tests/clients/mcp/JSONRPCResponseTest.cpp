@@ -1,5 +1,5 @@
-#include "clients/JSONRPCResponse.h"
-#include "clients/JSONValue.h"
+#include "clients/mcp/JSONRPCResponse.h"
+#include "clients/mcp/JSONValue.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

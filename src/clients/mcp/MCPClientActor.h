@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clients/JSONRPCResponse.h"
-#include "clients/MCPMessage.h"
-#include "clients/MCPServerCapabilities.h"
-#include "clients/MCPToolDefinition.h"
+#include "clients/mcp/JSONRPCResponse.h"
+#include "clients/mcp/MCPMessage.h"
+#include "clients/mcp/MCPServerCapabilities.h"
+#include "clients/mcp/MCPToolDefinition.h"
 
 #include <chrono>
 #include <cstddef>

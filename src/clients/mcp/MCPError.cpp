@@ -1,4 +1,4 @@
-#include "clients/MCPError.h"
+#include "clients/mcp/MCPError.h"
 
 #include <utility>
 

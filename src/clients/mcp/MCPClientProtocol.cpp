@@ -1,6 +1,6 @@
-#include "clients/MCPClientProtocol.h"
+#include "clients/mcp/MCPClientProtocol.h"
 
-#include "clients/MCPError.h"
+#include "clients/mcp/MCPError.h"
 
 #include <nlohmann/json.hpp>
 

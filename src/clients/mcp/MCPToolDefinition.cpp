@@ -1,4 +1,4 @@
-#include "clients/MCPToolDefinition.h"
+#include "clients/mcp/MCPToolDefinition.h"
 
 #include <nlohmann/json.hpp>
 

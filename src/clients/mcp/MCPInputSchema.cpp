@@ -1,4 +1,4 @@
-#include "clients/MCPInputSchema.h"
+#include "clients/mcp/MCPInputSchema.h"
 
 #include <nlohmann/json.hpp>
 

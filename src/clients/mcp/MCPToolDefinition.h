@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clients/MCPInputSchema.h"
+#include "clients/mcp/MCPInputSchema.h"
 
 #include <nlohmann/json_fwd.hpp>
 

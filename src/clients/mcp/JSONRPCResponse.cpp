@@ -1,4 +1,4 @@
-#include "clients/JSONRPCResponse.h"
+#include "clients/mcp/JSONRPCResponse.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "clients/JSONValue.h"
+#include "clients/mcp/JSONValue.h"
 
 #include <nlohmann/json.hpp>
 

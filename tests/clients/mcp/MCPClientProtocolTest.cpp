@@ -1,5 +1,5 @@
-#include "clients/MCPClientProtocol.h"
-#include "clients/MCPError.h"
+#include "clients/mcp/MCPClientProtocol.h"
+#include "clients/mcp/MCPError.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

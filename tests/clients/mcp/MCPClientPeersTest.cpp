@@ -1,7 +1,7 @@
 // The client against MCP servers it did not write: the reference servers from npm
 // (tests/peers, installed by scripts/setup) and tavlen's own server mode.
-#include "clients/MCPClientActor.h"
-#include "clients/MCPError.h"
+#include "clients/mcp/MCPClientActor.h"
+#include "clients/mcp/MCPError.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

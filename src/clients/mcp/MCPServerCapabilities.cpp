@@ -1,4 +1,4 @@
-#include "clients/MCPServerCapabilities.h"
+#include "clients/mcp/MCPServerCapabilities.h"
 
 #include <nlohmann/json.hpp>
 

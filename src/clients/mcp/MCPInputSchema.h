@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clients/MCPProperty.h"
+#include "clients/mcp/MCPProperty.h"
 
 #include <nlohmann/json_fwd.hpp>
 
