@@ -35,7 +35,8 @@ void GitTestRepository::write(const std::string& relative, const std::string& co
 namespace {
 
 std::map<std::string, std::string> identityAt(const std::string& author, long long unixTime) {
-    const auto date = "@" + std::to_string(unixTime) + " +0000";
+    // Appended: "@" + std::to_string(unixTime) trips a false -Wrestrict of GCC 12 at -O3.
+    const auto date = std::string("@").append(std::to_string(unixTime)).append(" +0000");
     return {{"GIT_AUTHOR_NAME", author},
             {"GIT_AUTHOR_EMAIL", "author@example.com"},
             {"GIT_AUTHOR_DATE", date},
