@@ -1,4 +1,5 @@
 // The canvas tools of the MCP server on real temporary vaults.
+#include "MCPToolResultPrinting.h"
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 #include "mcp/tools/MCPExecuteEditCanvas.h"
 #include "mcp/tools/MCPExecuteReadCanvas.h"
@@ -41,9 +42,9 @@ class MCPCanvasTools : public ::testing::Test {
 protected:
     MCPCanvasTools() { fs::create_directories(vault); }
 
-    std::string create(const Object& args) const { return MCPExecuteCreateCanvas(args, vault.string()); }
-    std::string read(const Object& args) const { return MCPExecuteReadCanvas(args, vault.string()); }
-    std::string edit(const Object& args) const { return MCPExecuteEditCanvas(args, vault.string()); }
+    std::string create(const Object& args) const { return MCPExecuteCreateCanvas(args, vault.string()).text(); }
+    std::string read(const Object& args) const { return MCPExecuteReadCanvas(args, vault.string()).text(); }
+    std::string edit(const Object& args) const { return MCPExecuteEditCanvas(args, vault.string()).text(); }
     fs::path canvas(const std::string& relative, const std::string& content) const {
         return root.write("vault/" + relative, content);
     }
@@ -122,7 +123,7 @@ TEST_F(MCPCanvasTools, CreateNamesTheFileAndNeverReplacesOne) {
     EXPECT_EQ(create({{"folder_path", ""}, {"nodes", Array{}}}), "error: file_name is required");
     EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "x"}, {"nodes", Object{}}}), "error: nodes is required");
     EXPECT_EQ(MCPExecuteCreateCanvas({{"folder_path", ""}, {"file_name", "x"}, {"nodes", Array{}}}, ""),
-              "Obsidian Vaultが設定されていません。");
+              MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
 TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestByFileName) {
@@ -243,8 +244,8 @@ TEST_F(MCPCanvasTools, ReadAndEditAnswerFailures) {
     }
     EXPECT_EQ(text("broken.canvas"), "{nodes");
     EXPECT_EQ(text("list.canvas"), "[]");
-    EXPECT_EQ(MCPExecuteReadCanvas({{"canvas_name", "b"}}, ""), "Obsidian Vaultが設定されていません。");
-    EXPECT_EQ(MCPExecuteEditCanvas({{"canvas_name", "b"}}, ""), "Obsidian Vaultが設定されていません。");
+    EXPECT_EQ(MCPExecuteReadCanvas({{"canvas_name", "b"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
+    EXPECT_EQ(MCPExecuteEditCanvas({{"canvas_name", "b"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
 TEST_F(MCPCanvasTools, EditPlacesAddedNodesRightOfTheRightmostNode) {

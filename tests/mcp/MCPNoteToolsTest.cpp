@@ -1,4 +1,5 @@
 // The note tools of the MCP server on real temporary vaults.
+#include "MCPToolResultPrinting.h"
 #include "McpHome.h"
 #include "mcp/vault/MCPEditSection.h"
 #include "mcp/tools/MCPExecuteCreateNote.h"
@@ -40,9 +41,9 @@ protected:
         fs::create_directories(outside);
     }
 
-    std::string read(const Object& args) const { return MCPExecuteReadNote(args, vault.string()); }
-    std::string edit(const Object& args) const { return MCPExecuteEditNote(args, vault.string()); }
-    std::string create(const Object& args) const { return MCPExecuteCreateNote(args, vault.string(), storage); }
+    std::string read(const Object& args) const { return MCPExecuteReadNote(args, vault.string()).text(); }
+    std::string edit(const Object& args) const { return MCPExecuteEditNote(args, vault.string()).text(); }
+    std::string create(const Object& args) const { return MCPExecuteCreateNote(args, vault.string(), storage).text(); }
     fs::path note(const std::string& relative, const std::string& content) const {
         return root.write("vault/" + relative, content);
     }
@@ -128,14 +129,14 @@ TEST_F(MCPNoteTools, ReadNoteCutsToMaxLengthInCharacters) {
         {{{"note_name", "Dir"}}, "ファイルの読み取りに失敗しました。"},
     };
     for (const auto& [args, result] : cases) EXPECT_EQ(read(args), result) << MCPJSONValue(args).toJson().dump();
-    EXPECT_EQ(MCPExecuteReadNote({{"note_name", "Ten"}}, ""), "Obsidian Vaultが設定されていません。");
+    EXPECT_EQ(MCPExecuteReadNote({{"note_name", "Ten"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
 TEST_F(MCPNoteTools, CreateNoteWritesOnlyNewFiles) {
     EXPECT_EQ(create({{"file_name", "x"}}), "error: folder_path is required");
     EXPECT_EQ(create({{"folder_path", ""}, {"file_name", 3}}), "error: file_name is required");
     EXPECT_EQ(MCPExecuteCreateNote({{"folder_path", ""}, {"file_name", "x"}}, "", storage),
-              "Obsidian Vaultが設定されていません。");
+              MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 
     EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "memo"}, {"content", "first"}}),
               "Obsidianファイルを作成しました: memo.md");
@@ -237,7 +238,7 @@ TEST_F(MCPNoteTools, EditNoteRefusalsWriteNothing) {
         EXPECT_EQ(edit(args), result) << MCPJSONValue(args).toJson().dump();
         EXPECT_EQ(text("n.md"), "keep");
     }
-    EXPECT_EQ(MCPExecuteEditNote({{"note_name", "n"}}, ""), "Obsidian Vaultが設定されていません。");
+    EXPECT_EQ(MCPExecuteEditNote({{"note_name", "n"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
 TEST_F(MCPNoteTools, EditNoteNeverRebuildsANoteThatIsNotUtf8) {

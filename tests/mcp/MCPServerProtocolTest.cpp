@@ -64,11 +64,82 @@ TEST(MCPServerProtocol, ToolNamesAreResultsNotErrors) {
     // Arguments that are no object count as none.
     const auto answer =
         server.request(rpc(1, "tools/call", {{"name", "add_task"}, {"arguments", json::array({1, 2})}}));
-    EXPECT_EQ(answer["result"], json::parse(R"({"content":[{"type":"text","text":"error: title is required"}]})"));
+    // The missing title is a failure, so the result is flagged.
+    EXPECT_EQ(answer["result"], json::parse(R"({"content":[{"type":"text","text":"error: title is required"}],
+        "isError":true})"));
     // A vault tool is reached without a vault and answers in its own text.
     const auto text = server.call("read_canvas", {{"canvas_name", "x"}});
     EXPECT_FALSE(text.empty());
     EXPECT_FALSE(text.starts_with("Unknown tool")) << text;
+}
+
+// "isError" of a tool's result: true for the failure texts of every tool family, absent for
+// answers, those that find nothing included.
+TEST(MCPServerProtocol, FailuresAreFlaggedAndAnswersAreNot) {
+    McpHome home;
+    home.writeTasks({makeTask("AAAAAAAA-0000-4000-8000-000000000001", "Alpha")});
+    home.writeNote("Plan.md", "# Plan");
+    home.writeNote("Board.canvas", R"({"nodes":[],"edges":[]})");
+    home.writeNote("Broken.canvas", "not json");
+    McpChild server({"--vault-path", home.vault().string()});
+    const json activity = {{"title", "Commit"}, {"timestamp", "2024-05-01T09:00:00"}, {"source_identifier", "c1"}};
+    const json textNode = {{"type", "text"}, {"content", "x"}};
+    const struct {
+        const char* tool;
+        json arguments;
+        bool failure;
+    } cases[] = {
+        {"get_tasks", {{"status", "completed"}}, false},
+        {"add_task", json::object(), true},
+        {"add_task", {{"title", "Beta"}}, false},
+        {"update_task_status", {{"task_id", "FFFF"}}, true},
+        {"update_task_status", {{"task_id", "AAAA"}, {"progress", 0.5}}, false},
+        {"update_work_history", {{"activities", json::array({activity})}}, true},
+        {"update_work_history", {{"date", "2024-05-01"}, {"activities", json::array({{{"title", "x"}}})}}, true},
+        {"update_work_history", {{"date", "2024-05-01"}, {"activities", json::array({activity})}}, false},
+        {"get_work_sessions", {{"date", "2024-05-02"}}, false},
+        {"get_pomodoro_logs", {{"date", "2024-05-01"}}, false},
+        {"get_pomodoro_logs", {{"date", "2024-05-02"}}, false},
+        {"read_obsidian_note", {{"note_name", "Nope"}}, true},
+        {"read_obsidian_note", {{"note_name", "Plan"}}, false},
+        {"create_obsidian_note", {{"folder_path", ""}, {"file_name", "Plan"}}, true},
+        {"create_obsidian_note", {{"folder_path", ""}, {"file_name", "../Out"}}, true},
+        {"create_obsidian_note", {{"folder_path", ""}, {"file_name", "New"}}, false},
+        {"edit_obsidian_note", {{"note_name", "Plan"}, {"mode", "find_replace"}}, true},
+        {"edit_obsidian_note", {{"note_name", "Nope"}, {"content", "x"}}, true},
+        {"edit_obsidian_note", {{"note_name", "Plan"}, {"mode", "append"}, {"content", "x"}}, false},
+        {"link_task_obsidian", {{"task_id", "AAAA"}, {"note_path", "../outside.md"}}, true},
+        {"link_task_obsidian", {{"task_id", "FFFF"}, {"note_path", "Plan.md"}}, true},
+        {"link_task_obsidian", {{"task_id", "AAAA"}, {"note_path", "Plan.md"}}, false},
+        {"create_canvas", {{"folder_path", ""}, {"file_name", "Board"}, {"nodes", json::array()}}, true},
+        {"create_canvas", {{"folder_path", ""}, {"file_name", "Fresh"}, {"nodes", json::array({textNode})}}, false},
+        {"read_canvas", {{"canvas_name", "Broken"}}, true},
+        {"read_canvas", {{"canvas_name", "Nope"}}, true},
+        {"read_canvas", {{"canvas_name", "Board"}}, false},
+        {"edit_canvas", {{"canvas_name", "Board"}}, true},
+        {"edit_canvas", {{"canvas_name", "Board"}, {"add_nodes", json::array({textNode})}}, false},
+        {"list_obsidian_structure", {{"path", "Nope"}}, true},
+        {"list_obsidian_structure", json::object(), false},
+        {"get_obsidian_files_by_date", {{"date", "2001-01-01"}}, false},
+        {"get_obsidian_files_by_date", json::object(), false},
+        {"get_task_notes_by_date", {{"date", "2001-01-01"}}, false},
+    };
+    int id = 1;
+    for (const auto& testCase : cases) {
+        const auto answer =
+            server.request(rpc(id++, "tools/call", {{"name", testCase.tool}, {"arguments", testCase.arguments}}));
+        const auto& result = answer["result"];
+        EXPECT_EQ(result.contains("isError") ? result["isError"] : json(), testCase.failure ? json(true) : json())
+            << testCase.tool << " " << testCase.arguments.dump() << " -> " << answer.dump();
+    }
+
+    // Task and session files that cannot be read.
+    McpHome::writeFile(home.tasksFile(), "not json");
+    McpHome::writeFile(home.sessionsFile(), "not json");
+    for (const char* tool : {"get_tasks", "get_task_notes_by_date", "get_work_sessions", "get_pomodoro_logs"}) {
+        const auto answer = server.request(rpc(id++, "tools/call", {{"name", tool}}));
+        EXPECT_EQ(answer["result"]["isError"], true) << answer.dump();
+    }
 }
 
 TEST(MCPServerProtocol, ToolsListHoldsSixToolsWithoutAVaultAndSixteenWithOne) {

@@ -1,4 +1,5 @@
 // The vault listing tools of the MCP server on real temporary vaults.
+#include "MCPToolResultPrinting.h"
 #include "McpHome.h"
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
@@ -40,8 +41,8 @@ protected:
         fs::create_directories(outside);
     }
 
-    std::string list(const Object& args) const { return MCPExecuteListStructure(args, vault.string()); }
-    std::string byDate(const Object& args) const { return MCPExecuteGetObsidianFilesByDate(args, vault.string()); }
+    std::string list(const Object& args) const { return MCPExecuteListStructure(args, vault.string()).text(); }
+    std::string byDate(const Object& args) const { return MCPExecuteGetObsidianFilesByDate(args, vault.string()).text(); }
     fs::path file(const std::string& relative, const std::string& content = "") const {
         return root.write("vault/" + relative, content);
     }
@@ -78,8 +79,8 @@ TEST_F(MCPVaultListing, ListsFoldersAndFilesInNameOrderToTheDepth) {
         {{{"path", 3}}, both},
     };
     for (const auto& [args, result] : cases) EXPECT_EQ(list(args), result) << MCPJSONValue(args).toJson().dump();
-    EXPECT_EQ(MCPExecuteListStructure({}, ""), "Obsidian Vaultが設定されていません。");
-    EXPECT_EQ(MCPExecuteListStructure({}, (root / "missing").string()), "パス '' が見つかりません。");
+    EXPECT_EQ(MCPExecuteListStructure({}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
+    EXPECT_EQ(MCPExecuteListStructure({}, (root / "missing").string()), MCPToolResult::failure("パス '' が見つかりません。"));
 }
 
 TEST_F(MCPVaultListing, OrderIsByNormalisedNameWithFoldersAndFilesMixed) {
@@ -145,8 +146,9 @@ TEST_F(MCPVaultListing, FilesByDateListsTheDayNewestFirst) {
               "### latin.md\n更新: 2024-05-01 09:00\n\n"
               "### Daily/first.md\n更新: 2024-05-01 00:00");
     EXPECT_EQ(byDate({{"date", "2024-05-03"}}), "2024-05-03 に更新されたファイルはありません。");
-    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, ""), "Obsidian Vaultが設定されていません。");
-    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, (root / "missing").string()), "Vaultの読み取りに失敗しました。");
+    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
+    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, (root / "missing").string()),
+              MCPToolResult::failure("Vaultの読み取りに失敗しました。"));
 }
 
 TEST_F(MCPVaultListing, FilesByDateCutsContentAndKeepsWalkOrderForEqualDates) {

@@ -1,4 +1,5 @@
 // The task notes of a day, on a real task file and a real temporary vault.
+#include "MCPToolResultPrinting.h"
 #include "McpHome.h"
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
@@ -30,7 +31,7 @@ protected:
 
     // The titles of the report's tasks, or the whole text when it lists none.
     std::string titles(const Object& args) const {
-        const auto text = MCPExecuteGetTaskNotesByDate(args, storage, vault.string());
+        const auto text = MCPExecuteGetTaskNotesByDate(args, storage, vault.string()).text();
         std::string found;
         for (std::size_t at = text.find("### "); at != std::string::npos; at = text.find("\n### ", at + 1)) {
             const auto start = text.find("### ", at) + 4;
@@ -78,10 +79,11 @@ TEST_F(MCPVaultTaskNotes, ChoosesCompletedWorkedOnAndLinkedTasks) {
     for (const auto& [args, expected] : cases) EXPECT_EQ(titles(args), expected) << MCPJSONValue(args).toJson().dump();
 
     storage.saveTasks({idle, silent, undated});
+    // Finding nothing is an answer, not a failure.
     EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, vault.string()),
-              "2024-05-01 に該当するタスクがありません。");
+              MCPToolResult::answer("2024-05-01 に該当するタスクがありません。"));
     const auto today = DateFormat::format(Date::now(), DateFormat::Pattern::day, LocalCalendar::current());
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "tomorrow"}}, storage, std::nullopt),
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "tomorrow"}}, storage, std::nullopt).text(),
               today + " に該当するタスクがありません。");
 }
 
@@ -106,15 +108,16 @@ TEST_F(MCPVaultTaskNotes, ShowsNotesAndLinkedNoteTexts) {
     const std::string exactPart = "\n### Exact (進行中, 99%)\n\n" + characters(500) + "\n";
     const std::string longerNotes = "\n### Longer (進行中, 0%)\n\n" + characters(500) + "...\n";
     const std::string missingPart = "\n### Missing (未着手, 0%)";
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, vault.string()),
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, vault.string()).text(),
               head + withNotes + "\n**Obsidian: Projects/Report.md**\nReport outline\n\n" + exactPart + longerNotes +
                   "\n**Obsidian: Long.md**\n" + characters(1000) + "...\n" + missingPart);
     const auto withoutNotes = head + withNotes + exactPart + longerNotes + missingPart;
     EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}, {"include_obsidian_content", false}}, storage,
-                                           vault.string()),
+                                           vault.string())
+                  .text(),
               withoutNotes);
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::nullopt), withoutNotes);
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::string()), withoutNotes);
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::nullopt).text(), withoutNotes);
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::string()).text(), withoutNotes);
 }
 
 }  // namespace

@@ -86,13 +86,17 @@ function startApplication(home) {
   });
 }
 
-async function text(client, name, args = {}) {
+// The text of a tool's answer; `isError` says whether the text is one of its failures.
+async function text(client, name, args = {}, isError = undefined) {
   const result = await client.callTool({ name, arguments: args });
-  assert.equal(result.isError, undefined);
+  assert.equal(result.isError, isError, `${name} ${JSON.stringify(args)}`);
   assert.equal(result.content.length, 1);
   assert.equal(result.content[0].type, 'text');
   return result.content[0].text;
 }
+
+// A failure of the tool: flagged, so that a client can tell it from an answer.
+const failure = (client, name, args = {}) => text(client, name, args, true);
 
 // The same conversation, whichever way the client reaches the server.
 async function converse(client, home) {
@@ -109,7 +113,7 @@ async function converse(client, home) {
   assert.equal(tools.find((tool) => tool.name === 'get_tasks').inputSchema.required, undefined);
 
   assert.equal(await text(client, 'get_tasks'), 'タスクが見つかりませんでした。');
-  assert.equal(await text(client, 'add_task', { title: '' }), 'error: title is required');
+  assert.equal(await failure(client, 'add_task', { title: '' }), 'error: title is required');
   const added = await text(client, 'add_task', { title: 'Write report', notes: 'draft' });
   const match = /^タスクを追加しました: Write report \(ID: ([0-9A-F]{8})\)$/.exec(added);
   assert.ok(match, added);
@@ -117,10 +121,10 @@ async function converse(client, home) {
   assert.equal(await text(client, 'get_tasks'), 'タスクが見つかりませんでした。');
   assert.equal(await text(client, 'get_tasks', { status: 'not_started' }),
     `## タスク一覧 (1件)\n\n--- **Write report** (ToDo)\n- ID: ${id}\n- 進捗: 0%\n- メモ: draft`);
-  assert.equal(await text(client, 'update_task_status', { task_id: '', status: 'completed' }), 'error: task_id is required');
+  assert.equal(await failure(client, 'update_task_status', { task_id: '', status: 'completed' }), 'error: task_id is required');
   // Identifiers are matched with their case; a random one made of digits alone has none.
   if (/[A-F]/.test(id)) {
-    assert.equal(await text(client, 'update_task_status', { task_id: id.toLowerCase() }),
+    assert.equal(await failure(client, 'update_task_status', { task_id: id.toLowerCase() }),
       `タスクID '${id.toLowerCase()}' が見つかりません。`);
   }
   assert.equal(await text(client, 'update_task_status', { task_id: id, status: 'completed', progress: 0.5 }),
@@ -137,8 +141,8 @@ async function converse(client, home) {
     { title: 'Edit', timestamp: '2024-05-01T09:20:00', source_identifier: 'c2' },
     { title: 'Bad', timestamp: 'yesterday', source_identifier: 'c3' },
   ];
-  assert.equal(await text(client, 'update_work_history', { activities }), 'error: date is required');
-  assert.equal(await text(client, 'update_work_history', { date: '2024-05-01', activities: [] }), 'error: activities is required');
+  assert.equal(await failure(client, 'update_work_history', { activities }), 'error: date is required');
+  assert.equal(await failure(client, 'update_work_history', { date: '2024-05-01', activities: [] }), 'error: activities is required');
   assert.equal(await text(client, 'update_work_history', { date: '2024-05-01', activities }),
     '2024-05-01 に 2 件のアクティビティを追加しました（2件中）');
   assert.equal(await text(client, 'update_work_history', { date: '2024-05-01', activities }),
@@ -154,8 +158,8 @@ async function converse(client, home) {
   assert.equal(await text(client, 'get_pomodoro_logs', { date: '2024-05-02' }), '指定期間にポモドーロ履歴はありません。');
   assert.equal(JSON.parse(fs.readFileSync(home.sessionsFile, 'utf8')).length, 2);
 
-  assert.equal(await text(client, 'Get_Tasks'), 'Unknown tool: Get_Tasks');
-  assert.equal(await text(client, 'link_task_obsidian', { task_id: id, note_path: 'a.md' }), 'Obsidian Vaultが設定されていません。');
+  assert.equal(await failure(client, 'Get_Tasks'), 'Unknown tool: Get_Tasks');
+  assert.equal(await failure(client, 'link_task_obsidian', { task_id: id, note_path: 'a.md' }), 'Obsidian Vaultが設定されていません。');
 }
 
 describe('tavlen --mcp serving by itself', () => {
@@ -185,7 +189,7 @@ describe('tavlen --mcp serving by itself', () => {
       assert.equal(added, `タスクを追加しました: Linked (ID: ${id})\nObsidianファイルと紐付けました: Projects/plan.md`);
       assert.equal(await text(client, 'link_task_obsidian', { task_id: id, note_path: 'Projects/plan.md' }),
         "タスク 'Linked' とObsidianファイル 'Projects/plan.md' を紐付けました。\n\n内容プレビュー:\n# Plan\n\nShip it.");
-      assert.equal(await text(client, 'link_task_obsidian', { task_id: id, note_path: '../data/tasks.json' }),
+      assert.equal(await failure(client, 'link_task_obsidian', { task_id: id, note_path: '../data/tasks.json' }),
         "ファイル '../data/tasks.json' の読み取りに失敗しました。");
     } finally {
       await client.close();

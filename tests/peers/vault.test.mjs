@@ -23,12 +23,16 @@ const writeFile = (relative, content, modified) => {
   if (modified) fs.utimesSync(file(relative), modified, modified);
 };
 
-async function call(name, args = {}) {
+// The text of a tool's answer; `isError` says whether the text is one of its failures.
+async function call(name, args = {}, isError = undefined) {
   const result = await client.callTool({ name, arguments: args });
+  assert.equal(result.isError, isError, `${name} ${JSON.stringify(args)}`);
   assert.equal(result.content.length, 1);
   assert.equal(result.content[0].type, 'text');
   return result.content[0].text;
 }
+
+const failure = (name, args = {}) => call(name, args, true);
 
 before(async () => {
   home = fs.mkdtempSync(path.join(os.tmpdir(), 'tavlen-vault-peer-'));
@@ -67,6 +71,8 @@ test('the vault tools are offered with a vault', async () => {
   }
 });
 
+// Failure texts come flagged with isError, so a client can tell them from answers; a search
+// that finds nothing is an answer.
 test('create_obsidian_note writes a new note once and links a task', async () => {
   const added = await call('add_task', { title: 'Write report' });
   const id = added.match(/\(ID: ([0-9A-F]{8})\)/)[1];
@@ -75,12 +81,12 @@ test('create_obsidian_note writes a new note once and links a task', async () =>
     "Obsidianファイルを作成しました: Projects/Report.md\nタスク 'Write report' と紐付けました。");
   assert.equal(readFile('Projects/Report.md'), 'Report outline');
   assert.equal(
-    await call('create_obsidian_note', { folder_path: 'Projects', file_name: 'Report', content: 'other' }),
+    await failure('create_obsidian_note', { folder_path: 'Projects', file_name: 'Report', content: 'other' }),
     "ファイル 'Projects/Report.md' は既に存在します。edit_obsidian_note で編集してください。");
   assert.equal(readFile('Projects/Report.md'), 'Report outline');
-  assert.equal(await call('create_obsidian_note', { file_name: 'x' }), 'error: folder_path is required');
+  assert.equal(await failure('create_obsidian_note', { file_name: 'x' }), 'error: folder_path is required');
   assert.equal(
-    await call('create_obsidian_note', { folder_path: '../outside', file_name: 'new' }),
+    await failure('create_obsidian_note', { folder_path: '../outside', file_name: 'new' }),
     'ファイル作成に失敗: the path "../outside/new.md" leads outside the vault');
   assert.ok(!fs.existsSync(path.join(home, 'outside', 'new.md')));
 
@@ -95,10 +101,10 @@ test('read_obsidian_note finds notes by name and cuts them', async () => {
   assert.equal(await call('read_obsidian_note', { note_name: 'Plan' }), '## Daily/Plan.md\n\nabcdefghijk');
   assert.equal(await call('read_obsidian_note', { note_name: 'Daily/Plan.md', max_length: 10 }),
     '## Daily/Plan.md\n\nabcdefghij\n...(truncated)');
-  assert.equal(await call('read_obsidian_note', { note_name: 'Nope' }), "ノート 'Nope' が見つかりません。");
-  assert.equal(await call('read_obsidian_note', { note_name: '../outside/secret' }),
+  assert.equal(await failure('read_obsidian_note', { note_name: 'Nope' }), "ノート 'Nope' が見つかりません。");
+  assert.equal(await failure('read_obsidian_note', { note_name: '../outside/secret' }),
     "ノート '../outside/secret' が見つかりません。");
-  assert.equal(await call('read_obsidian_note', {}), 'error: note_name is required');
+  assert.equal(await failure('read_obsidian_note', {}), 'error: note_name is required');
 });
 
 test('edit_obsidian_note changes notes in each mode', async () => {
@@ -123,10 +129,10 @@ test('edit_obsidian_note changes notes in each mode', async () => {
     assert.equal(await call('edit_obsidian_note', { note_name: 'Edit', ...args }), `ノートを更新しました: Edit.md ${mode}`);
     assert.equal(readFile('Edit.md'), after, JSON.stringify(args));
   }
-  assert.equal(await call('edit_obsidian_note', { note_name: 'Edit', mode: 'edit_section', content: 'c' }),
+  assert.equal(await failure('edit_obsidian_note', { note_name: 'Edit', mode: 'edit_section', content: 'c' }),
     'error: section is required');
   fs.writeFileSync(file('Latin.md'), Buffer.from([0x63, 0x61, 0x66, 0xe9]));
-  assert.equal(await call('edit_obsidian_note', { note_name: 'Latin', mode: 'append', content: 'x' }),
+  assert.equal(await failure('edit_obsidian_note', { note_name: 'Latin', mode: 'append', content: 'x' }),
     'ファイルの読み取りに失敗しました。');
   assert.deepEqual(fs.readFileSync(file('Latin.md')), Buffer.from([0x63, 0x61, 0x66, 0xe9]));
 });
@@ -145,7 +151,7 @@ test('list_obsidian_structure shows the tree in name order', async () => {
     '## Vault Structure: Tree\n\ndir: A/');
   assert.equal(await call('list_obsidian_structure', { path: 'Tree', max_depth: 1 }),
     '## Vault Structure: Tree\n\nfile: 10.canvas\ndir: A/\nfile: b.md');
-  assert.equal(await call('list_obsidian_structure', { path: '../outside' }), "パス '../outside' が見つかりません。");
+  assert.equal(await failure('list_obsidian_structure', { path: '../outside' }), "パス '../outside' が見つかりません。");
 });
 
 test('get_obsidian_files_by_date lists the day newest first', async () => {
@@ -178,7 +184,7 @@ test('create_canvas, edit_canvas and read_canvas work on one board', async () =>
       { file: 'Plan.md', height: 200, id: plan, type: 'file', width: 400, x: 450, y: 0 },
     ],
   });
-  assert.equal(await call('create_canvas', { folder_path: 'Boards', file_name: 'map.canvas', nodes: [] }),
+  assert.equal(await failure('create_canvas', { folder_path: 'Boards', file_name: 'map.canvas', nodes: [] }),
     "ファイル 'Boards/map.canvas' は既に存在します。");
 
   // A member the tools do not know survives an edit.
@@ -204,8 +210,8 @@ test('create_canvas, edit_canvas and read_canvas work on one board', async () =>
 
   assert.equal(await call('edit_canvas', { canvas_name: 'map', remove_node_ids: [plan] }),
     'キャンバス更新: Boards/map.canvas (1ノード削除)\n現在: 2ノード, 0エッジ');
-  assert.equal(await call('edit_canvas', { canvas_name: 'map' }),
+  assert.equal(await failure('edit_canvas', { canvas_name: 'map' }),
     '変更が指定されていません。add_nodes, remove_node_ids, add_edges, remove_edge_ids のいずれかを指定してください。');
-  assert.equal(await call('read_canvas', { canvas_name: 'nowhere' }), "キャンバス 'nowhere' が見つかりませんでした。");
-  assert.equal(await call('read_canvas', {}), 'error: canvas_name is required');
+  assert.equal(await failure('read_canvas', { canvas_name: 'nowhere' }), "キャンバス 'nowhere' が見つかりませんでした。");
+  assert.equal(await failure('read_canvas', {}), 'error: canvas_name is required');
 });

@@ -129,11 +129,8 @@ MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
     const auto* args =
         arguments != params->end() && arguments->second.asObject() ? arguments->second.asObject() : &noArguments;
 
-    const auto text = MCPExecuteTool(*name->second.asString(), *args, config_, taskStorage_, sessionStorage_);
-    using Object = MCPJSONValue::Object;
-    return MCPJSONRPCResponse::success(
-        request.id,
-        Object{{"content", MCPJSONValue::Array{Object{{"type", "text"}, {"text", Utf8::makeValid(text)}}}}});
+    const auto result = MCPExecuteTool(*name->second.asString(), *args, config_, taskStorage_, sessionStorage_);
+    return MCPJSONRPCResponse::success(request.id, result.toJson());
 }
 
 }  // namespace tavlen

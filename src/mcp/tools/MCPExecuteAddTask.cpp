@@ -7,11 +7,11 @@
 
 namespace tavlen {
 
-std::string MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                              const std::optional<std::string>& vaultPath) {
+MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                const std::optional<std::string>& vaultPath) {
     const MCPToolArguments arguments(args);
     const auto title = arguments.nonEmptyText("title");
-    if (!title) return "error: title is required";
+    if (!title) return MCPToolResult::missingArgument("title");
 
     TavlenTask task;
     task.id = Uuid::random();
@@ -32,12 +32,12 @@ std::string MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTas
         tasks.push_back(task);
         storage.saveTasks(tasks);
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
 
     std::string text = "タスクを追加しました: " + task.title + " (ID: " + MCPTaskTerms::shortIdentifier(task) + ")";
     if (task.obsidianPath) text += "\nObsidianファイルと紐付けました: " + *task.obsidianPath;
-    return text;
+    return MCPToolResult::answer(text);
 }
 
 }  // namespace tavlen

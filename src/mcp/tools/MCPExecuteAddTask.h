@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mcp/storage/MCPFileTaskStorage.h"
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@ namespace tavlen {
 
 // Tool "add_task": appends a new task, taking the notes from a linked note of the vault
 // when none are given.
-std::string MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                              const std::optional<std::string>& vaultPath);
+MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                const std::optional<std::string>& vaultPath);
 
 }  // namespace tavlen

@@ -17,25 +17,26 @@ constexpr std::int64_t rowStep = 250;
 std::string existsText(const std::string& relative) { return "ファイル '" + relative + "' は既に存在します。"; }
 }  // namespace
 
-std::string MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto folder = arguments.text("folder_path");
-    if (!folder) return "error: folder_path is required";
+    if (!folder) return MCPToolResult::missingArgument("folder_path");
     auto fileName = arguments.text("file_name");
-    if (!fileName) return "error: file_name is required";
+    if (!fileName) return MCPToolResult::missingArgument("file_name");
     const auto* entries = arguments.array("nodes");
-    if (!entries) return "error: nodes is required";
+    if (!entries) return MCPToolResult::missingArgument("nodes");
 
     if (fileName->ends_with(".canvas")) fileName->resize(fileName->size() - 7);
     const std::string relative = folder->empty() ? *fileName + ".canvas" : *folder + "/" + *fileName + ".canvas";
     const MCPVault vault(vaultPath);
     const auto file = vault.locate(relative);
-    if (!file) return "キャンバス作成に失敗: " + MCPVault::outsideDescription(relative);
+    if (!file) return MCPToolResult::failure("キャンバス作成に失敗: " + MCPVault::outsideDescription(relative));
 
     std::error_code error;
     if (!folder->empty()) std::filesystem::create_directories(file->parent_path(), error);
-    if (std::filesystem::exists(std::filesystem::symlink_status(*file, error))) return existsText(relative);
+    if (std::filesystem::exists(std::filesystem::symlink_status(*file, error)))
+        return MCPToolResult::failure(existsText(relative));
 
     try {
         auto nodes = MCPCanvasFile::Json::array();
@@ -49,10 +50,12 @@ std::string MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::
         const auto count = nodes.size();
         const MCPCanvasFile::Json document{{"edges", MCPCanvasFile::Json::array()}, {"nodes", std::move(nodes)}};
         // Exclusive: a file that appears after the check above is not replaced either.
-        if (!AtomicFile::createExclusive(*file, MCPCanvasFile::serialized(document))) return existsText(relative);
-        return "キャンバスを作成しました: " + relative + " (" + std::to_string(count) + "ノード)";
+        if (!AtomicFile::createExclusive(*file, MCPCanvasFile::serialized(document)))
+            return MCPToolResult::failure(existsText(relative));
+        return MCPToolResult::answer("キャンバスを作成しました: " + relative + " (" + std::to_string(count) +
+                                     "ノード)");
     } catch (const std::exception& failure) {
-        return std::string("キャンバス作成に失敗: ") + failure.what();
+        return MCPToolResult::failure(std::string("キャンバス作成に失敗: ") + failure.what());
     }
 }
 

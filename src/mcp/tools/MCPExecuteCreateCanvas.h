@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
@@ -8,6 +9,6 @@ namespace tavlen {
 
 // Tool "create_canvas": writes a new canvas (never over an existing file) with the given
 // cards, three to a row where no position is given.
-std::string MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
+MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
 
 }  // namespace tavlen

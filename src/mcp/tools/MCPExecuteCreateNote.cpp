@@ -16,60 +16,64 @@ std::string existsText(const std::string& relative) {
 }
 
 // The link line of the result. A task list that cannot be read or holds no such task is
-// passed over; a link that could not be saved is said, not reported as made.
-std::string linkTask(const MCPFileTaskStorage& storage, const std::string& taskID, const std::string& relative,
-                     const std::string& content) {
+// passed over; a link that could not be saved is said, and makes the call a failure.
+MCPToolResult linkTask(const MCPFileTaskStorage& storage, const std::string& taskID, const std::string& relative,
+                       const std::string& content) {
     const auto lock = storage.lockForUpdate();
     std::vector<TavlenTask> tasks;
     try {
         tasks = storage.loadTasks();
     } catch (const MCPStorageError&) {
-        return "";
+        return MCPToolResult::answer("");
     }
     const auto index = MCPTaskTerms::findByPrefix(tasks, taskID);
-    if (!index) return "";
+    if (!index) return MCPToolResult::answer("");
     auto& task = tasks[*index];
     task.obsidianPath = relative;
     if (!content.empty()) task.notes = content;
     try {
         storage.saveTasks(tasks);
     } catch (const MCPStorageError& error) {
-        return std::string("\n") + error.what();
+        return MCPToolResult::failure(std::string("\n") + error.what());
     }
-    return "\nタスク '" + task.title + "' と紐付けました。";
+    return MCPToolResult::answer("\nタスク '" + task.title + "' と紐付けました。");
 }
 
 }  // namespace
 
-std::string MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::string& vaultPath,
-                                 const MCPFileTaskStorage& storage) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::string& vaultPath,
+                                   const MCPFileTaskStorage& storage) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto folder = arguments.text("folder_path");
-    if (!folder) return "error: folder_path is required";
+    if (!folder) return MCPToolResult::missingArgument("folder_path");
     auto fileName = arguments.text("file_name");
-    if (!fileName) return "error: file_name is required";
+    if (!fileName) return MCPToolResult::missingArgument("file_name");
     const auto content = arguments.text("content").value_or("");
 
     if (fileName->ends_with(".md")) fileName->resize(fileName->size() - 3);
     const std::string relative = folder->empty() ? *fileName + ".md" : *folder + "/" + *fileName + ".md";
     const MCPVault vault(vaultPath);
     const auto file = vault.locate(relative);
-    if (!file) return "ファイル作成に失敗: " + MCPVault::outsideDescription(relative);
+    if (!file) return MCPToolResult::failure("ファイル作成に失敗: " + MCPVault::outsideDescription(relative));
 
     std::error_code error;
     if (!folder->empty()) std::filesystem::create_directories(file->parent_path(), error);
-    if (std::filesystem::exists(std::filesystem::symlink_status(*file, error))) return existsText(relative);
+    if (std::filesystem::exists(std::filesystem::symlink_status(*file, error)))
+        return MCPToolResult::failure(existsText(relative));
     try {
         // Exclusive: a file that appears after the check above is not replaced either.
-        if (!AtomicFile::createExclusive(*file, content)) return existsText(relative);
+        if (!AtomicFile::createExclusive(*file, content)) return MCPToolResult::failure(existsText(relative));
     } catch (const std::exception& failure) {
-        return std::string("ファイル作成に失敗: ") + failure.what();
+        return MCPToolResult::failure(std::string("ファイル作成に失敗: ") + failure.what());
     }
 
-    std::string text = "Obsidianファイルを作成しました: " + relative;
-    if (const auto taskID = arguments.text("task_id")) text += linkTask(storage, *taskID, relative, content);
-    return text;
+    const std::string created = "Obsidianファイルを作成しました: " + relative;
+    const auto taskID = arguments.text("task_id");
+    if (!taskID) return MCPToolResult::answer(created);
+    const auto link = linkTask(storage, *taskID, relative, content);
+    return link.isError() ? MCPToolResult::failure(created + link.text())
+                          : MCPToolResult::answer(created + link.text());
 }
 
 }  // namespace tavlen

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mcp/storage/MCPFileTaskStorage.h"
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@ namespace tavlen {
 
 // Tool "create_obsidian_note": writes a new note (never over an existing file) and, with
 // "task_id", links it to that task.
-std::string MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::string& vaultPath,
-                                 const MCPFileTaskStorage& storage);
+MCPToolResult MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::string& vaultPath,
+                                   const MCPFileTaskStorage& storage);
 
 }  // namespace tavlen

@@ -52,26 +52,26 @@ std::string joined(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::string MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto name = arguments.nonEmptyText("canvas_name");
-    if (!name) return "error: canvas_name is required";
+    if (!name) return MCPToolResult::missingArgument("canvas_name");
     const std::string notFound = "キャンバス '" + *name + "' が見つかりませんでした。";
     const auto found = mcpFindCanvas(vaultPath, *name);
-    if (!found) return notFound;
+    if (!found) return MCPToolResult::failure(notFound);
     const auto file = MCPVault(vaultPath).locate(*found);
-    if (!file) return notFound;
+    if (!file) return MCPToolResult::failure(notFound);
 
     CanvasJson document;
     try {
         document = MCPCanvasFile::parse(MCPVault::read(*file));
     } catch (const std::exception& failure) {
-        return std::string("キャンバス編集に失敗: ") + failure.what();
+        return MCPToolResult::failure(std::string("キャンバス編集に失敗: ") + failure.what());
     }
     const std::string unparsable = "キャンバスファイルの解析に失敗しました。";
     if (!document.is_object() || holdsUnknownList(document, "nodes") || holdsUnknownList(document, "edges")) {
-        return unparsable;
+        return MCPToolResult::failure(unparsable);
     }
     auto nodes = MCPCanvasFile::objects(document, "nodes").value_or(std::vector<CanvasJson>{});
     auto edges = MCPCanvasFile::objects(document, "edges").value_or(std::vector<CanvasJson>{});
@@ -122,17 +122,18 @@ std::string MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::st
         }
 
         if (changes.empty()) {
-            return "変更が指定されていません。add_nodes, remove_node_ids, add_edges, remove_edge_ids "
-                   "のいずれかを指定してください。";
+            return MCPToolResult::failure(
+                "変更が指定されていません。add_nodes, remove_node_ids, add_edges, remove_edge_ids "
+                "のいずれかを指定してください。");
         }
         document["nodes"] = nodes;
         document["edges"] = edges;
         MCPVault::replace(*file, MCPCanvasFile::serialized(document));
     } catch (const std::exception& failure) {
-        return std::string("キャンバス編集に失敗: ") + failure.what();
+        return MCPToolResult::failure(std::string("キャンバス編集に失敗: ") + failure.what());
     }
-    return "キャンバス更新: " + *found + " (" + joined(changes) + ")\n現在: " + std::to_string(nodes.size()) +
-           "ノード, " + std::to_string(edges.size()) + "エッジ";
+    return MCPToolResult::answer("キャンバス更新: " + *found + " (" + joined(changes) + ")\n現在: " +
+                                 std::to_string(nodes.size()) + "ノード, " + std::to_string(edges.size()) + "エッジ");
 }
 
 }  // namespace tavlen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
@@ -8,6 +9,6 @@ namespace tavlen {
 
 // Tool "edit_canvas": removes and adds cards and connections of a canvas, keeping every
 // member of the file it does not change.
-std::string MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
+MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
 
 }  // namespace tavlen

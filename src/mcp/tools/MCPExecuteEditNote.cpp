@@ -18,22 +18,22 @@ bool usesOldText(const std::string& mode) {
 
 }  // namespace
 
-std::string MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::string& vaultPath) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto name = arguments.text("note_name");
-    if (!name) return "error: note_name is required";
+    if (!name) return MCPToolResult::missingArgument("note_name");
     const auto mode = arguments.text("mode").value_or("replace");
     const auto content = arguments.text("content").value_or("");
 
     const std::string notFound = "ノート '" + *name + "' が見つかりません。";
     const auto found = mcpFindNote(vaultPath, *name);
-    if (!found) return notFound;
+    if (!found) return MCPToolResult::failure(notFound);
     const auto file = MCPVault(vaultPath).locate(*found);
-    if (!file) return notFound;
+    if (!file) return MCPToolResult::failure(notFound);
     // A note that is unreadable or not UTF-8 is never rebuilt as if it were empty.
     const auto old = MCPVault::readText(*file);
-    if (usesOldText(mode) && !old) return "ファイルの読み取りに失敗しました。";
+    if (usesOldText(mode) && !old) return MCPToolResult::failure("ファイルの読み取りに失敗しました。");
 
     std::string text;
     std::string modeText = mode;
@@ -43,12 +43,12 @@ std::string MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::stri
         text = content + "\n" + *old;
     } else if (mode == "edit_section") {
         const auto section = arguments.nonEmptyText("section");
-        if (!section) return "error: section is required";
-        if (content.empty()) return "error: content is required";
+        if (!section) return MCPToolResult::missingArgument("section");
+        if (content.empty()) return MCPToolResult::missingArgument("content");
         text = mcpEditSection(*old, *section, content);
     } else if (mode == "find_replace") {
         const auto find = arguments.nonEmptyText("find");
-        if (!find) return "error: find is required";
+        if (!find) return MCPToolResult::missingArgument("find");
         const auto replacement = arguments.text("replace").value_or("");
         auto result = arguments.boolean("is_regex").value_or(false) ? MCPFindReplace::regex(*old, *find, replacement)
                                                                     : MCPFindReplace::plain(*old, *find, replacement);
@@ -63,9 +63,9 @@ std::string MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::stri
     try {
         MCPVault::replace(*file, text);
     } catch (const std::exception& failure) {
-        return std::string("編集に失敗: ") + failure.what();
+        return MCPToolResult::failure(std::string("編集に失敗: ") + failure.what());
     }
-    return "ノートを更新しました: " + *found + " (mode: " + modeText + ")";
+    return MCPToolResult::answer("ノートを更新しました: " + *found + " (mode: " + modeText + ")");
 }
 
 }  // namespace tavlen

@@ -37,8 +37,8 @@ std::string shortened(std::string text) {
 
 }  // namespace
 
-std::string MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto calendar = LocalCalendar::current();
     const auto dateText = arguments.text("date");
@@ -59,10 +59,10 @@ std::string MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, c
         if (content) content = shortened(std::move(*content));
         files.push_back(ObsidianFileInfo{relative, type, *modified, std::move(content)});
     });
-    if (!walked) return "Vaultの読み取りに失敗しました。";
+    if (!walked) return MCPToolResult::failure("Vaultの読み取りに失敗しました。");
 
     const auto dayText = DateFormat::format(target, DateFormat::Pattern::day, calendar);
-    if (files.empty()) return dayText + " に更新されたファイルはありません。";
+    if (files.empty()) return MCPToolResult::answer(dayText + " に更新されたファイルはありません。");
     std::stable_sort(files.begin(), files.end(), [](const ObsidianFileInfo& a, const ObsidianFileInfo& b) {
         return a.modificationDate > b.modificationDate;
     });
@@ -73,7 +73,7 @@ std::string MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, c
         if (file.content) text += "\n" + *file.content + "\n";
         text += "\n";
     }
-    return MCPText::trimmed(text);
+    return MCPToolResult::answer(MCPText::trimmed(text));
 }
 
 }  // namespace tavlen

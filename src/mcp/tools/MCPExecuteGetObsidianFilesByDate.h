@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
@@ -8,6 +9,6 @@ namespace tavlen {
 
 // Tool "get_obsidian_files_by_date": the notes and canvases modified on one day, newest
 // first, with their text unless "include_content" is false.
-std::string MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath);
+MCPToolResult MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath);
 
 }  // namespace tavlen

@@ -54,19 +54,19 @@ std::string dayReport(Date day, const std::vector<const SessionRecord*>& records
 
 }  // namespace
 
-std::string MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
+MCPToolResult MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
     const auto calendar = LocalCalendar::current();
     const Date now = Date::now();
     const Date today = calendar.startOfDay(now);
     const MCPDateRange lastWeek{calendar.addingDays(today, -defaultPastDays), calendar.addingDays(today, 1)};
     const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), lastWeek, calendar);
-    if (range.isEmpty()) return noLogs;
+    if (range.isEmpty()) return MCPToolResult::answer(noLogs);
 
     std::vector<SessionRecord> records;
     try {
         records = storage.loadRecords();
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
     std::vector<const SessionRecord*> kept;
     for (const auto& record : records) {
@@ -74,7 +74,7 @@ std::string MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MC
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const SessionRecord* a, const SessionRecord* b) { return a->startTime < b->startTime; });
-    if (kept.empty()) return noLogs;
+    if (kept.empty()) return MCPToolResult::answer(noLogs);
 
     std::string text = "## ポモドーロ履歴\n\n";
     // Sorted by start, so the records of one day lie together and the days come oldest first.
@@ -87,7 +87,7 @@ std::string MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MC
             now, calendar);
         first = last;
     }
-    return MCPText::trimmed(text);
+    return MCPToolResult::answer(MCPText::trimmed(text));
 }
 
 }  // namespace tavlen

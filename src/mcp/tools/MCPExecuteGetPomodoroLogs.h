@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mcp/storage/MCPFileSessionStorage.h"
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/storage/MCPFileSessionStorage.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
@@ -9,6 +10,6 @@ namespace tavlen {
 
 // Tool "get_pomodoro_logs": per day of a range, the sessions that started in it and their
 // minutes per task, as Markdown. Without dates the range is today and the 7 days before.
-std::string MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage);
+MCPToolResult MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage);
 
 }  // namespace tavlen

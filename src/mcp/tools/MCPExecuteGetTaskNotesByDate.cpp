@@ -16,8 +16,8 @@ constexpr std::size_t notesShown = 500;
 constexpr std::size_t noteShown = 1000;
 }  // namespace
 
-std::string MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                                         const std::optional<std::string>& vaultPath) {
+MCPToolResult MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                           const std::optional<std::string>& vaultPath) {
     const MCPToolArguments arguments(args);
     const auto calendar = LocalCalendar::current();
     const auto dateText = arguments.text("date");
@@ -33,7 +33,7 @@ std::string MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const
     try {
         tasks = storage.loadTasks();
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
     std::vector<const TavlenTask*> kept;
     for (const auto& task : tasks) {
@@ -45,7 +45,7 @@ std::string MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const
     }
 
     const auto dayText = DateFormat::format(target, DateFormat::Pattern::day, calendar);
-    if (kept.empty()) return dayText + " に該当するタスクがありません。";
+    if (kept.empty()) return MCPToolResult::answer(dayText + " に該当するタスクがありません。");
     std::string text = "## " + dayText + " のタスクメモ (" + std::to_string(kept.size()) + "件)\n\n";
     for (const auto* task : kept) {
         text += "### " + task->title + " (" + std::string(MCPTaskTerms::statusLabel(task->status)) + ", " +
@@ -58,7 +58,7 @@ std::string MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const
         }
         text += "\n";
     }
-    return MCPText::trimmed(text);
+    return MCPToolResult::answer(MCPText::trimmed(text));
 }
 
 }  // namespace tavlen

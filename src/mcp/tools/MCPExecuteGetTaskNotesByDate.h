@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mcp/storage/MCPFileTaskStorage.h"
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@ namespace tavlen {
 
 // Tool "get_task_notes_by_date": the notes of the tasks completed on a day, in progress
 // with notes, or linked to a note, with the linked notes' text.
-std::string MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                                         const std::optional<std::string>& vaultPath);
+MCPToolResult MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                           const std::optional<std::string>& vaultPath);
 
 }  // namespace tavlen

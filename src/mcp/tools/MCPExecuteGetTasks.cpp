@@ -11,13 +11,13 @@ constexpr std::int64_t defaultLimit = 20;
 constexpr std::size_t notesShown = 100;
 }  // namespace
 
-std::string MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
+MCPToolResult MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
     const MCPToolArguments arguments(args);
     std::vector<TavlenTask> tasks;
     try {
         tasks = storage.loadTasks();
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
 
     // "all" and texts that name no status keep every status.
@@ -34,7 +34,7 @@ std::string MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFileTa
         if (limit >= 1 && static_cast<std::int64_t>(kept.size()) >= limit) break;
         kept.push_back(&task);
     }
-    if (kept.empty()) return "タスクが見つかりませんでした。";
+    if (kept.empty()) return MCPToolResult::answer("タスクが見つかりませんでした。");
 
     std::string text = "## タスク一覧 (" + std::to_string(kept.size()) + "件)\n\n";
     for (const auto* task : kept) {
@@ -46,7 +46,7 @@ std::string MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFileTa
         if (task->obsidianPath) text += "- Obsidian: " + *task->obsidianPath + "\n";
         text += "\n";
     }
-    return MCPText::trimmed(text);
+    return MCPToolResult::answer(MCPText::trimmed(text));
 }
 
 }  // namespace tavlen

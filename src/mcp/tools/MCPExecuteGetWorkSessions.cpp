@@ -14,17 +14,17 @@ namespace {
 constexpr const char* noSessions = "指定期間に作業セッションがありません。";
 }
 
-std::string MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
+MCPToolResult MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
     const auto calendar = LocalCalendar::current();
     const Date now = Date::now();
     const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), MCPDateRange::day(now, calendar), calendar);
-    if (range.isEmpty()) return noSessions;
+    if (range.isEmpty()) return MCPToolResult::answer(noSessions);
 
     std::vector<SessionRecord> records;
     try {
         records = storage.loadRecords();
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
     std::vector<const SessionRecord*> kept;
     for (const auto& record : records) {
@@ -32,7 +32,7 @@ std::string MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MC
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const SessionRecord* a, const SessionRecord* b) { return a->startTime < b->startTime; });
-    if (kept.empty()) return noSessions;
+    if (kept.empty()) return MCPToolResult::answer(noSessions);
 
     const auto timeText = [&](Date date) { return DateFormat::format(date, DateFormat::Pattern::dayMinute, calendar); };
     std::string text = "## 作業セッション (" + std::to_string(kept.size()) + "件)\n\n";
@@ -47,7 +47,7 @@ std::string MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MC
         }
         text += "\n";
     }
-    return MCPText::trimmed(text);
+    return MCPToolResult::answer(MCPText::trimmed(text));
 }
 
 }  // namespace tavlen

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mcp/storage/MCPFileSessionStorage.h"
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/storage/MCPFileSessionStorage.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
@@ -9,6 +10,6 @@ namespace tavlen {
 
 // Tool "get_work_sessions": the sessions that overlap a day or a range of days, with
 // their activities, as Markdown.
-std::string MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage);
+MCPToolResult MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage);
 
 }  // namespace tavlen

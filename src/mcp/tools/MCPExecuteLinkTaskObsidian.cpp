@@ -4,6 +4,7 @@
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPVault.h"
 #include "mcp/vault/MCPVaultNote.h"
 
 namespace tavlen {
@@ -11,15 +12,15 @@ namespace {
 constexpr std::size_t previewLength = 200;
 }
 
-std::string MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                                       const std::string& vaultPath) {
-    if (vaultPath.empty()) return "Obsidian Vaultが設定されていません。";
+MCPToolResult MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                         const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     // An empty identifier would be a prefix of every task and link the first one.
     const auto taskID = arguments.nonEmptyText("task_id");
-    if (!taskID) return "error: task_id is required";
+    if (!taskID) return MCPToolResult::missingArgument("task_id");
     const auto notePath = arguments.text("note_path");
-    if (!notePath) return "error: note_path is required";
+    if (!notePath) return MCPToolResult::missingArgument("note_path");
 
     std::string title;
     std::string content;
@@ -27,9 +28,9 @@ std::string MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const M
         const auto lock = storage.lockForUpdate();
         auto tasks = storage.loadTasks();
         const auto index = MCPTaskTerms::findByPrefix(tasks, *taskID);
-        if (!index) return "タスクID '" + *taskID + "' が見つかりません。";
+        if (!index) return MCPToolResult::failure("タスクID '" + *taskID + "' が見つかりません。");
         auto note = MCPVaultNote::read(vaultPath, *notePath);
-        if (!note) return "ファイル '" + *notePath + "' の読み取りに失敗しました。";
+        if (!note) return MCPToolResult::failure("ファイル '" + *notePath + "' の読み取りに失敗しました。");
         content = std::move(*note);
         auto& task = tasks[*index];
         task.obsidianPath = *notePath;
@@ -37,11 +38,12 @@ std::string MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const M
         storage.saveTasks(tasks);
         title = task.title;
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
 
-    return "タスク '" + title + "' とObsidianファイル '" + *notePath + "' を紐付けました。\n\n内容プレビュー:\n" +
-           MCPText::shortened(content, previewLength);
+    return MCPToolResult::answer("タスク '" + title + "' とObsidianファイル '" + *notePath +
+                                 "' を紐付けました。\n\n内容プレビュー:\n" +
+                                 MCPText::shortened(content, previewLength));
 }
 
 }  // namespace tavlen

@@ -10,8 +10,8 @@ namespace {
 constexpr std::int64_t defaultMaxDepth = 2;
 }
 
-std::string MCPExecuteListStructure(const MCPJSONValue::Object& args, const std::string& vaultPath) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteListStructure(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto path = arguments.text("path").value_or("");
     // Only the exact text "false" turns files off, not the JSON value false.
@@ -20,10 +20,11 @@ std::string MCPExecuteListStructure(const MCPJSONValue::Object& args, const std:
 
     const auto start = MCPVault(vaultPath).locate(path, /*allowVaultItself=*/true);
     std::error_code error;
-    if (!start || !std::filesystem::exists(*start, error)) return "パス '" + path + "' が見つかりません。";
+    if (!start || !std::filesystem::exists(*start, error))
+        return MCPToolResult::failure("パス '" + path + "' が見つかりません。");
     std::string text = "## Vault Structure: " + (path.empty() ? std::string("/") : path) + "\n\n";
     mcpListDirectory(*start, "", 0, maxDepth, includeFiles, text);
-    return MCPText::trimmed(text);
+    return MCPToolResult::answer(MCPText::trimmed(text));
 }
 
 }  // namespace tavlen

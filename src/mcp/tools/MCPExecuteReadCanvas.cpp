@@ -38,23 +38,23 @@ std::string edgeLine(const MCPCanvasFile::Json& edge) {
 
 }  // namespace
 
-std::string MCPExecuteReadCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteReadCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const auto name = MCPToolArguments(args).nonEmptyText("canvas_name");
-    if (!name) return "error: canvas_name is required";
+    if (!name) return MCPToolResult::missingArgument("canvas_name");
     const std::string notFound = "キャンバス '" + *name + "' が見つかりませんでした。";
     const auto found = mcpFindCanvas(vaultPath, *name);
-    if (!found) return notFound;
+    if (!found) return MCPToolResult::failure(notFound);
     const auto file = MCPVault(vaultPath).locate(*found);
-    if (!file) return notFound;
+    if (!file) return MCPToolResult::failure(notFound);
 
     MCPCanvasFile::Json document;
     try {
         document = MCPCanvasFile::parse(MCPVault::read(*file));
     } catch (const std::exception& failure) {
-        return std::string("キャンバス読み取りに失敗: ") + failure.what();
+        return MCPToolResult::failure(std::string("キャンバス読み取りに失敗: ") + failure.what());
     }
-    if (!document.is_object()) return "キャンバスファイルの解析に失敗しました。";
+    if (!document.is_object()) return MCPToolResult::failure("キャンバスファイルの解析に失敗しました。");
     const auto nodes = MCPCanvasFile::objects(document, "nodes").value_or(std::vector<MCPCanvasFile::Json>{});
     const auto edges = MCPCanvasFile::objects(document, "edges").value_or(std::vector<MCPCanvasFile::Json>{});
 
@@ -66,7 +66,7 @@ std::string MCPExecuteReadCanvas(const MCPJSONValue::Object& args, const std::st
         text += "\n## エッジ\n";
         for (const auto& edge : edges) text += edgeLine(edge);
     }
-    return text;
+    return MCPToolResult::answer(text);
 }
 
 }  // namespace tavlen

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
 namespace tavlen {
 
 // Tool "read_canvas": the cards and connections of a canvas as Markdown.
-std::string MCPExecuteReadCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
+MCPToolResult MCPExecuteReadCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath);
 
 }  // namespace tavlen

@@ -10,24 +10,24 @@ namespace {
 constexpr std::int64_t defaultMaxLength = 10000;
 }
 
-std::string MCPExecuteReadNote(const MCPJSONValue::Object& args, const std::string& vaultPath) {
-    if (vaultPath.empty()) return MCPVault::notConfigured;
+MCPToolResult MCPExecuteReadNote(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+    if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto name = arguments.text("note_name");
-    if (!name) return "error: note_name is required";
+    if (!name) return MCPToolResult::missingArgument("note_name");
     // A negative length would cut nothing sensible; it reads as no length given.
     auto maxLength = arguments.wholeNumber("max_length").value_or(defaultMaxLength);
     if (maxLength < 0) maxLength = defaultMaxLength;
 
     const auto found = mcpFindNote(vaultPath, *name);
-    if (!found) return "ノート '" + *name + "' が見つかりません。";
+    if (!found) return MCPToolResult::failure("ノート '" + *name + "' が見つかりません。");
     const auto file = MCPVault(vaultPath).locate(*found);
     auto text = file ? MCPVault::readText(*file) : std::nullopt;
-    if (!text) return "ファイルの読み取りに失敗しました。";
+    if (!text) return MCPToolResult::failure("ファイルの読み取りに失敗しました。");
     const auto limit = static_cast<std::size_t>(maxLength);
     if (limit < UnicodeText::graphemeCount(*text))
         *text = UnicodeText::prefixGraphemes(*text, limit) + "\n...(truncated)";
-    return "## " + *found + "\n\n" + *text;
+    return MCPToolResult::answer("## " + *found + "\n\n" + *text);
 }
 
 }  // namespace tavlen

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "mcp/config/MCPServerConfig.h"
+#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/storage/MCPFileSessionStorage.h"
 #include "mcp/storage/MCPFileTaskStorage.h"
-#include "mcp/rpc/MCPJSONValue.h"
-#include "mcp/config/MCPServerConfig.h"
+#include "mcp/tools/MCPToolResult.h"
 
 #include <string>
 
 namespace tavlen {
 
-// Runs the tool of that exact name and returns its result text; "Unknown tool: " and the
+// Runs the tool of that exact name and returns its result; the failure "Unknown tool: " and the
 // name for a name of no tool. Tools not offered without a vault are still reached and
 // answer that case themselves.
-std::string MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args, const MCPServerConfig& config,
-                           const MCPFileTaskStorage& taskStorage, const MCPFileSessionStorage& sessionStorage);
+MCPToolResult MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args, const MCPServerConfig& config,
+                             const MCPFileTaskStorage& taskStorage, const MCPFileSessionStorage& sessionStorage);
 
 }  // namespace tavlen

@@ -9,18 +9,18 @@
 
 namespace tavlen {
 
-std::string MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
+MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
     const MCPToolArguments arguments(args);
     // An empty identifier would be a prefix of every task and change the first one.
     const auto taskID = arguments.nonEmptyText("task_id");
-    if (!taskID) return "error: task_id is required";
+    if (!taskID) return MCPToolResult::missingArgument("task_id");
 
     TavlenTask updated;
     try {
         const auto lock = storage.lockForUpdate();
         auto tasks = storage.loadTasks();
         const auto index = MCPTaskTerms::findByPrefix(tasks, *taskID);
-        if (!index) return "タスクID '" + *taskID + "' が見つかりません。";
+        if (!index) return MCPToolResult::failure("タスクID '" + *taskID + "' が見つかりません。");
         auto& task = tasks[*index];
 
         if (const auto statusName = arguments.text("status")) {
@@ -40,11 +40,12 @@ std::string MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const M
         storage.saveTasks(tasks);
         updated = task;
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
 
-    return "タスクを更新しました: " + updated.title + " - " + std::string(MCPTaskTerms::statusLabel(updated.status)) +
-           " (" + std::to_string(MCPTaskTerms::percentage(updated.progress)) + "%)";
+    return MCPToolResult::answer("タスクを更新しました: " + updated.title + " - " +
+                                 std::string(MCPTaskTerms::statusLabel(updated.status)) + " (" +
+                                 std::to_string(MCPTaskTerms::percentage(updated.progress)) + "%)");
 }
 
 }  // namespace tavlen

@@ -24,28 +24,29 @@ std::optional<WorkActivity> activityOf(const MCPJSONValue& item) {
 
 }  // namespace
 
-std::string MCPExecuteUpdateWorkHistory(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
+MCPToolResult MCPExecuteUpdateWorkHistory(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
     const MCPToolArguments arguments(args);
     const auto dateText = arguments.text("date");
     const auto date = dateText ? mcpParseDate(*dateText) : std::nullopt;
-    if (!date) return "error: date is required";
+    if (!date) return MCPToolResult::missingArgument("date");
     const auto* items = arguments.array("activities");
-    if (!items || items->empty()) return "error: activities is required";
+    if (!items || items->empty()) return MCPToolResult::missingArgument("activities");
 
     std::vector<WorkActivity> activities;
     for (const auto& item : *items) {
         if (auto activity = activityOf(item)) activities.push_back(std::move(*activity));
     }
-    if (activities.empty()) return "有効なアクティビティがありません。";
+    if (activities.empty()) return MCPToolResult::failure("有効なアクティビティがありません。");
 
     std::int64_t added = 0;
     try {
         added = storage.addActivitiesToDate(*date, activities);
     } catch (const MCPStorageError& error) {
-        return error.what();
+        return MCPToolResult::failure(error.what());
     }
-    return DateFormat::format(*date, DateFormat::Pattern::day, LocalCalendar::current()) + " に " +
-           std::to_string(added) + " 件のアクティビティを追加しました（" + std::to_string(activities.size()) + "件中）";
+    return MCPToolResult::answer(DateFormat::format(*date, DateFormat::Pattern::day, LocalCalendar::current()) +
+                                 " に " + std::to_string(added) + " 件のアクティビティを追加しました（" +
+                                 std::to_string(activities.size()) + "件中）");
 }
 
 }  // namespace tavlen
