@@ -1,0 +1,90 @@
+#pragma once
+
+#include "base/ChangeSignal.h"
+#include "base/MainThread.h"
+#include "base/SharedChanges.h"
+#include "base/Subscription.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace tavlen {
+
+// The one value behind every holder of a preference key or a file in this process.
+// Reads and locked mutations come from any thread; observers are told on the main thread.
+template <class T>
+class SharedStorage : public std::enable_shared_from_this<SharedStorage<T>> {
+public:
+    virtual ~SharedStorage() = default;
+
+    T get() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+    void set(T value) {
+        withLock([&](T& current) { current = std::move(value); });
+    }
+
+    // One locked read-modify-write; the result is stored when it differs.
+    void withLock(const std::function<void(T&)>& mutate) {
+        T changed;
+        {
+            std::lock_guard lock(mutex_);
+            T next = value_;
+            mutate(next);
+            if (next == value_) return;
+            value_ = next;
+            changed = std::move(next);
+        }
+        store(changed);
+        notify();
+    }
+
+    // `onChange` runs on the main thread after every change, with the value of that moment.
+    Subscription observe(std::function<void(const T&)> onChange) {
+        std::weak_ptr<SharedStorage> weak = this->weak_from_this();
+        return changed_.connect([weak, onChange = std::move(onChange)] {
+            if (auto self = weak.lock()) onChange(self->get());
+        });
+    }
+
+protected:
+    explicit SharedStorage(T initial) : value_(std::move(initial)) {}
+
+    // Replaces the value while the storage is being built, before anyone observes it.
+    void initialize(T value) {
+        std::lock_guard lock(mutex_);
+        value_ = std::move(value);
+    }
+
+    // Persists a value that was just set through this storage.
+    virtual void store(const T& value) = 0;
+
+    // Takes over a value that changed outside (another process, a direct preference
+    // write) without persisting it again.
+    void adopt(T value) {
+        {
+            std::lock_guard lock(mutex_);
+            if (value == value_) return;
+            value_ = std::move(value);
+        }
+        notify();
+    }
+
+    void notify() {
+        std::weak_ptr<SharedStorage> weak = this->weak_from_this();
+        MainThread::post([weak] {
+            if (auto self = weak.lock()) self->changed_.notify();
+            SharedChanges::signal().notify();
+        });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    T value_;
+    ChangeSignal changed_;
+};
+
+}  // namespace tavlen
