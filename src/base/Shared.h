@@ -1,19 +1,40 @@
 #pragma once
 
+#include "base/MemoryStorage.h"
+#include "base/SharedSnapshot.h"
+#include "base/SharedSnapshotPair.h"
 #include "base/SharedStorage.h"
 #include "base/Subscription.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tavlen {
 
 // A holder of a shared value: a handle that every holder of the same key or file shares.
-// Compares by the current values, so states holding it stay comparable.
+// Compares by the current values, so states holding it stay comparable. A copy made while
+// a snapshot is alive on the thread holds a detached copy of the value instead.
 template <class T>
 class Shared {
 public:
     explicit Shared(std::shared_ptr<SharedStorage<T>> storage) : storage_(std::move(storage)) {}
+
+    // A value of its own, kept in memory.
+    static Shared inMemory(std::string name, T value) {
+        return Shared(std::make_shared<MemoryStorage<T>>(std::move(name), std::move(value)));
+    }
+
+    Shared(const Shared& other) : storage_(other.storage_) {
+        if (auto* snapshot = SharedSnapshot::active()) {
+            auto copy = std::make_shared<MemoryStorage<T>>(storage_->name(), storage_->get());
+            snapshot->add(std::make_unique<SharedSnapshotPair<T>>(storage_, copy));
+            storage_ = std::move(copy);
+        }
+    }
+    Shared(Shared&&) noexcept = default;
+    Shared& operator=(const Shared&) = default;
+    Shared& operator=(Shared&&) noexcept = default;
 
     T get() const { return storage_->get(); }
     T operator*() const { return get(); }
@@ -24,6 +45,7 @@ public:
     }
     const std::shared_ptr<SharedStorage<T>>& storage() const { return storage_; }
 
+    // One storage holds one value: it equals itself without a copy of the value.
     bool operator==(const Shared& other) const {
         return storage_ == other.storage_ || storage_->get() == other.storage_->get();
     }

@@ -40,7 +40,7 @@ public:
     static constexpr std::chrono::milliseconds writeInterval{1000};
 
     FileStorage(std::filesystem::path file, T defaultValue, FileCoding<T> coding)
-        : SharedStorage<T>(std::move(defaultValue)), file_(std::move(file)), coding_(std::move(coding)) {
+        : SharedStorage<T>(file.string(), std::move(defaultValue)), file_(std::move(file)), coding_(std::move(coding)) {
         try {
             const auto current = identity();
             if (auto bytes = AtomicFile::read(file_)) {

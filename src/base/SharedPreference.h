@@ -17,7 +17,7 @@ template <class T>
 class PreferenceStorage final : public SharedStorage<T> {
 public:
     PreferenceStorage(Preferences& preferences, std::string key, T defaultValue)
-        : SharedStorage<T>(read(preferences, key, defaultValue)),
+        : SharedStorage<T>(key, read(preferences, key, defaultValue)),
           preferences_(preferences),
           key_(std::move(key)),
           default_(std::move(defaultValue)) {}

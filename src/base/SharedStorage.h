@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tavlen {
 
@@ -17,6 +18,9 @@ template <class T>
 class SharedStorage : public std::enable_shared_from_this<SharedStorage<T>> {
 public:
     virtual ~SharedStorage() = default;
+
+    // What the value is bound to (a preference key, a file), for messages.
+    const std::string& name() const { return name_; }
 
     T get() const {
         std::lock_guard lock(mutex_);
@@ -51,7 +55,7 @@ public:
     }
 
 protected:
-    explicit SharedStorage(T initial) : value_(std::move(initial)) {}
+    SharedStorage(std::string name, T initial) : name_(std::move(name)), value_(std::move(initial)) {}
 
     // Replaces the value while the storage is being built, before anyone observes it.
     void initialize(T value) {
@@ -82,6 +86,7 @@ protected:
     }
 
 private:
+    const std::string name_;
     mutable std::mutex mutex_;
     T value_;
     ChangeSignal changed_;

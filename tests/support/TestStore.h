@@ -2,6 +2,7 @@
 
 #include "base/ManualClock.h"
 #include "base/ManualExecutor.h"
+#include "base/SharedSnapshot.h"
 #include "base/StandardDependencies.h"
 #include "base/Store.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <source_location>
 
 namespace tavlen::testing {
@@ -18,6 +20,9 @@ namespace tavlen::testing {
 // every action an effect delivers must be received, in order, with its change; time moves
 // only when the test advances the manual clock. A test that ends with effects still
 // running or actions not received fails.
+//
+// Shared values are checked like every other field: the expected state holds copies of
+// their values from before the action, so a change the test did not state fails it.
 template <class Reducer>
 class TestStore {
 public:
@@ -62,8 +67,7 @@ public:
         if (exhaustive && hasPending()) {
             fail(where, "an action was sent while received actions were not handled: " + describePending());
         }
-        State expected = store_->state();
-        if (expect) expect(expected);
+        auto expected = expectedState(expect);
         store_->send(std::move(action));
         settle();
         checkState(expected, where);
@@ -177,18 +181,55 @@ private:
             settle();
             return;
         }
-        State expected = store_->state();
-        if (expect) expect(expected);
+        auto expected = expectedState(expect);
         store_->reduceIntercepted(next->action, next->onReduced);
         settle();
         checkState(expected, where);
     }
 
-    void checkState(const State& expected, Location where) {
-        if (!(store_->state() == expected)) {
-            fail(where, "the state differs from the expected state\n  expected: " + ::testing::PrintToString(expected) +
-                            "\n  actual:   " + ::testing::PrintToString(store_->state()));
+    // The state as it is now with the test's change applied; its shared values are copies
+    // that the action cannot reach.
+    struct Expected {
+        State state;
+        SharedSnapshot::Pairs shared;
+    };
+    Expected expectedState(const Expectation& expect) {
+        std::optional<State> copy;
+        SharedSnapshot::Pairs shared;
+        {
+            SharedSnapshot snapshot;
+            copy.emplace(store_->state());
+            shared = snapshot.take();
         }
+        Expected expected{std::move(*copy), std::move(shared)};
+        if (expect) expect(expected.state);
+        return expected;
+    }
+
+    // Names each shared value that differs; prints the whole states when the difference
+    // lies elsewhere too.
+    void checkState(Expected& expected, Location where) {
+        if (store_->state() == expected.state) return;
+        std::string message = "the state differs from the expected state";
+        bool sharedDiffers = false;
+        for (auto& pair : expected.shared) {
+            if (pair->same()) continue;
+            sharedDiffers = true;
+            message += "\n  shared value " + pair->name() + "\n    expected: " + indented(pair->copyText()) +
+                       "\n    actual:   " + indented(pair->originalText());
+            pair->align();
+        }
+        if (!sharedDiffers || !(store_->state() == expected.state)) {
+            message += "\n  expected: " + ::testing::PrintToString(expected.state) +
+                       "\n  actual:   " + ::testing::PrintToString(store_->state());
+        }
+        fail(where, message);
+    }
+
+    static std::string indented(std::string text) {
+        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            text.insert(at + 1, "    ");
+        return text;
     }
 
     static void fail(const Location& where, const std::string& message) {

@@ -25,6 +25,15 @@ TavlenTask task(std::uint64_t n, const std::string& title, std::optional<std::in
     return t;
 }
 
+// States a change of task `n` in the list.
+void edit(const Shared<TaskCollection>& list, std::uint64_t n, const std::function<void(TavlenTask&)>& change) {
+    list.withLock([&](TaskCollection& tasks) { tasks.mutate(Uuid::fromInt(n), change); });
+}
+
+void remove(const Shared<TaskCollection>& list, std::uint64_t n) {
+    list.withLock([&](TaskCollection& tasks) { tasks.remove(Uuid::fromInt(n)); });
+}
+
 class AppFeatureTest : public ::testing::Test {
 protected:
     testing::ScopedXdgHome home;
@@ -102,9 +111,12 @@ TEST_F(AppFeatureTest, DeletingTheFocusedTaskAndOnlyItSwitchesTheTimerToNoTask) 
     auto store = storeWith({task(1, "Write"), task(2, "Read")}, Uuid::fromInt(1));
     store->send(tasks(T::SetFocusedTask{Uuid::fromInt(1)}));
     store->receive(switchTo(Uuid::fromInt(1), "Write", std::nullopt), timerRuns(Uuid::fromInt(1), "Write", std::nullopt));
-    store->send(tasks(T::DeleteTask{Uuid::fromInt(2)}));  // another task: nothing for the timer
-    EXPECT_EQ(store->state().tasks.tasks.get().size(), 1u);
-    store->send(tasks(T::DeleteTask{Uuid::fromInt(1)}), [](auto& s) { s.tasks.currentFocusedTaskID.reset(); });
+    // Another task: nothing for the timer.
+    store->send(tasks(T::DeleteTask{Uuid::fromInt(2)}), [](auto& s) { remove(s.tasks.tasks, 2); });
+    store->send(tasks(T::DeleteTask{Uuid::fromInt(1)}), [](auto& s) {
+        s.tasks.currentFocusedTaskID.reset();
+        remove(s.tasks.tasks, 1);
+    });
     store->receive(noTask(), timerRuns(std::nullopt, "", std::nullopt));
 }
 
@@ -112,13 +124,16 @@ TEST_F(AppFeatureTest, AFocusLengthChangeReachesTheTimerOnlyForItsOwnTask) {
     auto store = storeWith({task(1, "Write"), task(2, "Read")}, Uuid::fromInt(1));
     store->send(tasks(T::SetFocusedTask{Uuid::fromInt(1)}));
     store->receive(switchTo(Uuid::fromInt(1), "Write", std::nullopt), timerRuns(Uuid::fromInt(1), "Write", std::nullopt));
-    store->send(tasks(T::UpdateTaskFocusDuration{Uuid::fromInt(2), 30}));
+    store->send(tasks(T::UpdateTaskFocusDuration{Uuid::fromInt(2), 30}),
+                [](auto& s) { edit(s.tasks.tasks, 2, [](auto& t) { t.customFocusDurationMin = 30; }); });
     store->send(tasks(T::UpdateTaskFocusDuration{Uuid::fromInt(1), std::nullopt}));
     store->receive(timer(Timer::UpdateCustomDuration{std::nullopt}));
-    store->send(tasks(T::UpdateTaskFocusDuration{Uuid::fromInt(1), 50}));
+    store->send(tasks(T::UpdateTaskFocusDuration{Uuid::fromInt(1), 50}),
+                [](auto& s) { edit(s.tasks.tasks, 1, [](auto& t) { t.customFocusDurationMin = 50; }); });
     store->receive(timer(Timer::UpdateCustomDuration{50}), [](auto& s) { s.timer.customFocusDurationMin = 50; });
     // Renaming the timer's task is not routed: the timer keeps the title it was given.
-    store->send(tasks(T::UpdateTask{Uuid::fromInt(1), "Renamed", ""}));
+    store->send(tasks(T::UpdateTask{Uuid::fromInt(1), "Renamed", ""}),
+                [](auto& s) { edit(s.tasks.tasks, 1, [](auto& t) { t.title = "Renamed"; }); });
     EXPECT_EQ(store->state().timer.focusedTaskTitle, "Write");
 }
 

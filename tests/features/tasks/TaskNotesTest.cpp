@@ -52,21 +52,24 @@ TEST_F(TaskNotesTest, SyncReadsTheLinkedNoteOrTheNewestNoteNamedAfterTheTitle) {
     auto store = storeWith(stateWith({unlinked, linked}, {}, vaultPath), Date(), ObsidianClient::liveValue());
 
     store->send(F::SyncWithObsidian{unlinked.id, vaultPath});
-    store->receive(F::SyncFinished{unlinked.id, "newer plan", "b/Plan.md"});
     auto synced = unlinked;
     synced.notes = "newer plan";
     synced.obsidianPath = "b/Plan.md";
     synced.obsidianLastKnownContent = "newer plan";
-    EXPECT_EQ(stored(*store, 1), synced);
+    store->receive(F::SyncFinished{unlinked.id, "newer plan", "b/Plan.md"},
+                   [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = synced; }); });
 
     store->send(F::SyncWithObsidian{linked.id, vaultPath});
-    store->receive(F::SyncFinished{linked.id, "linked text", "Linked.md"});
-    EXPECT_EQ(stored(*store, 2).notes, "linked text");
+    store->receive(F::SyncFinished{linked.id, "linked text", "Linked.md"}, [](auto& s) {
+        edit(s.tasks, 2, [](auto& t) {
+            t.notes = "linked text";
+            t.obsidianLastKnownContent = "linked text";
+        });
+    });
 
     // The result of a sync whose task was deleted meanwhile changes nothing.
-    store->send(F::DeleteTask{linked.id});
+    store->send(F::DeleteTask{linked.id}, [&](auto& s) { setTasks(s.tasks, {synced}); });
     store->send(F::SyncFinished{linked.id, "late", "Linked.md"});
-    EXPECT_EQ(store->state().tasks.get().size(), 1u);
 }
 
 TEST_F(TaskNotesTest, AFailedSyncIsPrintedAndChangesNothing) {
@@ -121,13 +124,17 @@ TEST_F(TaskNotesTest, LinkingAChosenNoteReplacesTheTasksNotesWithIt) {
     auto store = storeWith(stateWith({t}, {}, vaultPath), Date(), ObsidianClient::live(desktop));
 
     store->send(F::LinkFileTapped{t.id, vaultPath});
-    store->receive(F::FileLinked{t.id, "Daily/2024-05-01.md"});
-    EXPECT_EQ(stored(*store, 1).obsidianPath, "Daily/2024-05-01.md");
-    EXPECT_EQ(stored(*store, 1).notes, "notes from before");
+    // Linked first, the notes still as they were; then replaced by the note's text.
+    store->receive(F::FileLinked{t.id, "Daily/2024-05-01.md"}, [](auto& s) {
+        edit(s.tasks, 1, [](auto& linked) { linked.obsidianPath = "Daily/2024-05-01.md"; });
+    });
     store->receive(F::SyncWithObsidian{t.id, vaultPath});
-    store->receive(F::SyncFinished{t.id, "the note's text", "Daily/2024-05-01.md"});
-    EXPECT_EQ(stored(*store, 1).notes, "the note's text");
-    EXPECT_EQ(stored(*store, 1).obsidianLastKnownContent, "the note's text");
+    store->receive(F::SyncFinished{t.id, "the note's text", "Daily/2024-05-01.md"}, [](auto& s) {
+        edit(s.tasks, 1, [](auto& linked) {
+            linked.notes = "the note's text";
+            linked.obsidianLastKnownContent = "the note's text";
+        });
+    });
 
     // A cancel, or a file in a sibling folder that only starts like the vault, links nothing.
     root.write("Notes Old/a.md", "sibling");
@@ -149,13 +156,13 @@ TEST_F(TaskNotesTest, WriteBackKeepsWhatTheNoteGainedMeanwhile) {
     auto store = storeWith(stateWith({t}, {}, vaultPath), Date(), ObsidianClient::liveValue());
     note("Plan.md", "A\nB");  // edited in the note application
 
-    store->send(F::UpdateTask{t.id, "Plan", "A\nC"});
+    store->send(F::UpdateTask{t.id, "Plan", "A\nC"},
+                [](auto& s) { edit(s.tasks, 1, [](auto& x) { x.notes = "A\nC"; }); });
     store->receive(F::WriteToObsidian{t.id});
-    store->receive(F::ObsidianWriteSucceeded{t.id, "A\nC"});
-    EXPECT_EQ(noteText("Plan.md"), "A\nB\nC");
     // The task remembers what it wrote, not the merged note.
-    EXPECT_EQ(stored(*store, 1).obsidianLastKnownContent, "A\nC");
-    EXPECT_EQ(stored(*store, 1).notes, "A\nC");
+    store->receive(F::ObsidianWriteSucceeded{t.id, "A\nC"},
+                   [](auto& s) { edit(s.tasks, 1, [](auto& x) { x.obsidianLastKnownContent = "A\nC"; }); });
+    EXPECT_EQ(noteText("Plan.md"), "A\nB\nC");
 }
 
 TEST_F(TaskNotesTest, AFailedWriteBackIsPrintedAndKeepsTheLastKnownText) {
@@ -169,7 +176,8 @@ TEST_F(TaskNotesTest, AFailedWriteBackIsPrintedAndKeepsTheLastKnownText) {
 
     for (const auto& t : {noFolder, escaping}) {
         const auto output = printed(*store, [&] {
-            store->send(F::UpdateTask{t.id, t.title, "new notes"});
+            store->send(F::UpdateTask{t.id, t.title, "new notes"},
+                        [&](auto& s) { edit(s.tasks, t.id, [](auto& x) { x.notes = "new notes"; }); });
             store->receive(F::WriteToObsidian{t.id});
         });
         EXPECT_TRUE(output.starts_with("Failed auto-save to Obsidian: ")) << output;

@@ -55,6 +55,7 @@ TEST_F(TaskSwitchTest, ConfirmingStampsTheMemoIntoTheTaskBeingLeftAndMovesTheFoc
         {"unchanged", "", "/vault", true, "unchanged"},
     };
     for (const auto& c_ : cases) {
+        SCOPED_TRACE(c_.memo);
         auto left = task(1, "A");
         left.notes = c_.notes;
         left.progress = 0.5;
@@ -67,10 +68,8 @@ TEST_F(TaskSwitchTest, ConfirmingStampsTheMemoIntoTheTaskBeingLeftAndMovesTheFoc
         store->send(F::ConfirmTaskSwitch{c_.memo}, [&](auto& s) {
             s.pendingSwitch.reset();
             s.currentFocusedTaskID = b;
+            edit(s.tasks, 1, [&](auto& t) { t.notes = c_.expected; });
         });
-        auto expected = left;
-        expected.notes = c_.expected;
-        EXPECT_EQ(stored(*store, 1), expected) << c_.memo;
     }
 }
 
@@ -79,7 +78,10 @@ TEST_F(TaskSwitchTest, AMemoForADeletedTaskIsDroppedAndTheFocusStillMoves) {
     state.currentFocusedTaskID = a;
     auto store = storeWith(state, Date());
     store->send(F::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = F::PendingSwitch{a, b}; });
-    store->send(F::DeleteTask{a}, [](auto& s) { s.currentFocusedTaskID.reset(); });
+    store->send(F::DeleteTask{a}, [](auto& s) {
+        s.currentFocusedTaskID.reset();
+        setTasks(s.tasks, {task(2, "B")});
+    });
     store->send(F::ConfirmTaskSwitch{"lost"}, [&](auto& s) {
         s.pendingSwitch.reset();
         s.currentFocusedTaskID = b;
@@ -111,14 +113,16 @@ TEST_F(TaskSwitchTest, ALinkedTasksMemoReachesItsNoteBeforeTheFocusMoves) {
 
     store->send(F::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = F::PendingSwitch{a, b}; });
     // The dialog closes at once; the focus stays until the write has been started.
-    store->send(F::ConfirmTaskSwitch{"tests pass"}, [](auto& s) { s.pendingSwitch.reset(); });
-    EXPECT_EQ(stored(*store, 1).notes, stamped);
+    store->send(F::ConfirmTaskSwitch{"tests pass"}, [&](auto& s) {
+        s.pendingSwitch.reset();
+        edit(s.tasks, 1, [&](auto& t) { t.notes = stamped; });
+    });
     store->receive(F::WriteToObsidian{a});
     store->receive(F::SetFocusedTask{b}, [&](auto& s) { s.currentFocusedTaskID = b; });
     gate->open();
-    store->receive(F::ObsidianWriteSucceeded{a, stamped});
+    store->receive(F::ObsidianWriteSucceeded{a, stamped},
+                   [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t.obsidianLastKnownContent = stamped; }); });
     EXPECT_EQ(vault.read("Projects/A.md"), stamped);
-    EXPECT_EQ(stored(*store, 1).obsidianLastKnownContent, stamped);
 }
 
 }  // namespace

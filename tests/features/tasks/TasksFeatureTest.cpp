@@ -40,34 +40,32 @@ TEST_F(TaskListTest, StartsFromTheFilesAndSharesTheListWithTheToolsClient) {
     TaskStorageClient::liveValue().addTask(task(1, "from a tool"));
     EXPECT_EQ(titles(state.tasks.get()), std::vector<std::string>{"from a tool"});
     auto store = storeWith(state, Date());
-    store->send(F::AddTask{"from the list", TaskType::todo, ""});
+    store->send(F::AddTask{"from the list", TaskType::todo, ""}, [](auto& s) {
+        setTasks(s.tasks, {task(1, "from a tool"), task(0, "from the list")});
+    });
     EXPECT_EQ(titles(TaskStorageClient::liveValue().getTasks()),
               (std::vector<std::string>{"from a tool", "from the list"}));
 }
 
 TEST_F(TaskListTest, AddingAndDeletingKeepTheOrderAndTheFocusRule) {
     auto store = storeWith(stateWith({}), Date());
-    store->send(F::AddTask{"Write", TaskType::todo, "first notes"});
-    store->send(F::AddTask{"Write", TaskType::notTodo, ""});
-    auto tasks = store->state().tasks.get();
-    ASSERT_EQ(tasks.size(), 2u);
-    EXPECT_NE(tasks[0].id, tasks[1].id);
-    TavlenTask expected;
-    expected.id = tasks[0].id;
-    expected.title = "Write";
-    expected.notes = "first notes";
-    EXPECT_EQ(tasks[0], expected);
-    EXPECT_EQ(tasks[1].type, TaskType::notTodo);
-    EXPECT_EQ(tasks[1].status, TaskStatus::notStarted);
+    // New tasks take fresh identifiers (the test's count up from 0) and start untouched.
+    auto written = task(0, "Write");
+    written.notes = "first notes";
+    auto notToDo = task(1, "Write");
+    notToDo.type = TaskType::notTodo;
+    store->send(F::AddTask{"Write", TaskType::todo, "first notes"}, [&](auto& s) { setTasks(s.tasks, {written}); });
+    store->send(F::AddTask{"Write", TaskType::notTodo, ""}, [&](auto& s) { setTasks(s.tasks, {written, notToDo}); });
 
-    const auto first = tasks[0].id;
-    const auto second = tasks[1].id;
+    const auto first = written.id;
     store->send(F::SetFocusedTask{first}, [&](auto& s) { s.currentFocusedTaskID = first; });
-    store->send(F::DeleteTask{second});  // another task: the focus stays
+    // Another task: the focus stays.
+    store->send(F::DeleteTask{notToDo.id}, [&](auto& s) { setTasks(s.tasks, {written}); });
     store->send(F::DeleteTask{Uuid::fromInt(99)});
-    EXPECT_EQ(store->state().tasks.get().size(), 1u);
-    store->send(F::DeleteTask{first}, [](auto& s) { s.currentFocusedTaskID.reset(); });
-    EXPECT_TRUE(store->state().tasks.get().empty());
+    store->send(F::DeleteTask{first}, [](auto& s) {
+        s.currentFocusedTaskID.reset();
+        setTasks(s.tasks, {});
+    });
 
     // The focus is not checked against the list.
     store->send(F::SetFocusedTask{Uuid::fromInt(42)}, [](auto& s) { s.currentFocusedTaskID = Uuid::fromInt(42); });
@@ -82,22 +80,16 @@ TEST_F(TaskListTest, TogglingCompletesWithTheTimeAndReopensAsInProgress) {
     a.customFocusDurationMin = 40;
     auto store = storeWith(stateWith({task(0, "before"), a, task(2, "after")}), now);
 
-    store->send(F::ToggleTaskCompletion{a.id});
     auto completed = a;
     completed.status = TaskStatus::completed;
     completed.progress = 1;
     completed.completedAt = now;
-    EXPECT_EQ(stored(*store, 1), completed);
+    store->send(F::ToggleTaskCompletion{a.id}, [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = completed; }); });
 
-    store->send(F::ToggleTaskCompletion{a.id});
     auto reopened = a;
     reopened.status = TaskStatus::inProgress;
-    EXPECT_EQ(stored(*store, 1), reopened);
-    EXPECT_EQ(titles(store->state().tasks.get()), (std::vector<std::string>{"before", "a", "after"}));
-
-    const auto before = store->state().tasks.get();
+    store->send(F::ToggleTaskCompletion{a.id}, [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = reopened; }); });
     store->send(F::ToggleTaskCompletion{Uuid::fromInt(99)});
-    EXPECT_EQ(store->state().tasks.get(), before);
 }
 
 TEST_F(TaskListTest, ProgressIsStoredAsGivenAndDecidesTheStatus) {
@@ -125,12 +117,15 @@ TEST_F(TaskListTest, ProgressIsStoredAsGivenAndDecidesTheStatus) {
         t.status = c.from;
         t.progress = 0.4;
         t.completedAt = Date(500);
+        SCOPED_TRACE(c.progress);
         auto store = storeWith(stateWith({t}), Date());
-        store->send(F::UpdateProgress{t.id, c.progress});
-        const auto after = stored(*store, 1);
-        EXPECT_EQ(after.progress, c.storedProgress) << c.progress;
-        EXPECT_EQ(after.status, c.status) << c.progress;
-        EXPECT_EQ(after.completedAt, Date(500)) << c.progress;
+        // The completion time stays whatever the status becomes.
+        store->send(F::UpdateProgress{t.id, c.progress}, [&](auto& s) {
+            edit(s.tasks, 1, [&](auto& changed) {
+                changed.progress = c.storedProgress;
+                changed.status = c.status;
+            });
+        });
     }
 }
 
@@ -142,16 +137,19 @@ TEST_F(TaskListTest, EditingChangesTheTaskInItsPlaceAndAsksForAWriteBackOnlyWhen
     // Unchanged text still writes back.
     store->send(F::UpdateTask{linked.id, "linked", ""});
     store->receive(F::WriteToObsidian{linked.id});
-    store->receive(F::ObsidianWriteSucceeded{linked.id, ""});
-    EXPECT_EQ(stored(*store, 1).obsidianLastKnownContent, "");
+    store->receive(F::ObsidianWriteSucceeded{linked.id, ""},
+                   [](auto& s) { edit(s.tasks, 1, [](auto& t) { t.obsidianLastKnownContent = ""; }); });
 
-    store->send(F::UpdateTask{Uuid::fromInt(2), "renamed", "notes"});
-    EXPECT_EQ(titles(store->state().tasks.get()), (std::vector<std::string>{"first", "linked", "renamed"}));
-    EXPECT_EQ(stored(*store, 2).notes, "notes");
-    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), 45});
-    EXPECT_EQ(stored(*store, 2).customFocusDurationMin, 45);
-    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), std::nullopt});
-    EXPECT_EQ(stored(*store, 2).customFocusDurationMin, std::nullopt);
+    store->send(F::UpdateTask{Uuid::fromInt(2), "renamed", "notes"}, [](auto& s) {
+        edit(s.tasks, 2, [](auto& t) {
+            t.title = "renamed";
+            t.notes = "notes";
+        });
+    });
+    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), 45},
+                [](auto& s) { edit(s.tasks, 2, [](auto& t) { t.customFocusDurationMin = 45; }); });
+    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), std::nullopt},
+                [](auto& s) { edit(s.tasks, 2, [](auto& t) { t.customFocusDurationMin.reset(); }); });
 
     // No write-back: an unlinked task, no vault, or a task the list does not hold.
     auto state = stateWith({task(0, "first"), linked}, {}, "/vault");
@@ -192,17 +190,12 @@ TEST_F(TaskListTest, ArchivingMovesCompletedTasksOlderThanSevenCalendarDaysInThe
     state.currentFocusedTaskID = Uuid::fromInt(1);
     auto store = storeWith(state, now);
 
+    // Six days back, at the cutoff, without a time, and open: they stay. The focus is not touched.
+    store->send(F::ArchiveOldCompletedTasks{}, [&](auto& s) {
+        setTasks(s.tasks, {list[1], list[2], list[4], list[5]});
+        setTasks(s.archivedTasks, {alreadyArchived, list[0], list[3], list[6]});
+    });
     store->send(F::ArchiveOldCompletedTasks{});
-    EXPECT_EQ(titles(store->state().tasks.get()),
-              (std::vector<std::string>{"six days back", "exactly at the cutoff", "completed without a time",
-                                        "open with an old time"}));
-    const auto archive = store->state().archivedTasks.get();
-    EXPECT_EQ(archive.elements(), (std::vector<TavlenTask>{alreadyArchived, list[0], list[3], list[6]}));
-
-    const auto tasksBefore = store->state().tasks.get();
-    store->send(F::ArchiveOldCompletedTasks{});
-    EXPECT_EQ(store->state().tasks.get(), tasksBefore);
-    EXPECT_EQ(store->state().archivedTasks.get(), archive);
 }
 
 TEST_F(TaskListTest, ArchivingATaskTheArchiveAlreadyHoldsReplacesThatCopy) {
@@ -212,9 +205,10 @@ TEST_F(TaskListTest, ArchivingATaskTheArchiveAlreadyHoldsReplacesThatCopy) {
     fresh.status = TaskStatus::completed;
     fresh.completedAt = now - 30 * 86400.0;
     auto store = storeWith(stateWith({fresh}, {task(1, "other"), stale}), now);
-    store->send(F::ArchiveOldCompletedTasks{});
-    EXPECT_TRUE(store->state().tasks.get().empty());
-    EXPECT_EQ(store->state().archivedTasks.get().elements(), (std::vector<TavlenTask>{task(1, "other"), fresh}));
+    store->send(F::ArchiveOldCompletedTasks{}, [&](auto& s) {
+        setTasks(s.tasks, {});
+        setTasks(s.archivedTasks, {task(1, "other"), fresh});
+    });
 }
 
 TEST_F(TaskListTest, RestoringReopensTheTaskAtTheEndOfTheList) {
@@ -229,22 +223,24 @@ TEST_F(TaskListTest, RestoringReopensTheTaskAtTheEndOfTheList) {
     archivedTwin.status = TaskStatus::completed;
     auto store = storeWith(stateWith({task(1, "open"), listed}, {archived, task(5, "stays"), archivedTwin}), Date());
 
-    store->send(F::RestoreTask{archived.id});
     auto restored = archived;
     restored.status = TaskStatus::inProgress;
     restored.progress = 0;
     restored.completedAt.reset();
-    EXPECT_EQ(store->state().tasks.get().elements(), (std::vector<TavlenTask>{task(1, "open"), listed, restored}));
-    EXPECT_EQ(titles(store->state().archivedTasks.get()), (std::vector<std::string>{"stays", "archived copy"}));
+    store->send(F::RestoreTask{archived.id}, [&](auto& s) {
+        setTasks(s.tasks, {task(1, "open"), listed, restored});
+        setTasks(s.archivedTasks, {task(5, "stays"), archivedTwin});
+    });
 
     store->send(F::RestoreTask{Uuid::fromInt(99)});
-    EXPECT_EQ(store->state().tasks.get().size(), 3u);
 
     // Restoring a task the list holds again replaces the list's copy instead of losing it.
-    store->send(F::RestoreTask{archivedTwin.id});
-    EXPECT_EQ(titles(store->state().tasks.get()), (std::vector<std::string>{"open", "archived copy", "archived"}));
-    EXPECT_EQ(stored(*store, 4).status, TaskStatus::inProgress);
-    EXPECT_EQ(titles(store->state().archivedTasks.get()), std::vector<std::string>{"stays"});
+    auto twinRestored = archivedTwin;
+    twinRestored.status = TaskStatus::inProgress;
+    store->send(F::RestoreTask{archivedTwin.id}, [&](auto& s) {
+        setTasks(s.tasks, {task(1, "open"), twinRestored, restored});
+        setTasks(s.archivedTasks, {task(5, "stays")});
+    });
 }
 
 TEST_F(TaskListTest, WhatTheListWritesIsReadBackIdenticallyFromTheFiles) {
@@ -266,12 +262,32 @@ TEST_F(TaskListTest, WhatTheListWritesIsReadBackIdenticallyFromTheFiles) {
     store->send(F::ConfirmTaskSwitch{"memo"}, [&](auto& s) {
         s.pendingSwitch.reset();
         s.currentFocusedTaskID = Uuid::fromInt(3);
+        edit(s.tasks, 1, [](auto& t) { t.notes = "line\nline\n[2025-03-14 09:05] memo"; });
     });
-    store->send(F::UpdateProgress{Uuid::fromInt(3), 0.3});
-    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(3), 25});
-    store->send(F::ToggleTaskCompletion{a.id});
-    store->send(F::ArchiveOldCompletedTasks{});
-    store->send(F::AddTask{"added", TaskType::notTodo, "n"});
+    store->send(F::UpdateProgress{Uuid::fromInt(3), 0.3}, [](auto& s) {
+        edit(s.tasks, 3, [](auto& t) {
+            t.progress = 0.3;
+            t.status = TaskStatus::inProgress;
+        });
+    });
+    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(3), 25},
+                [](auto& s) { edit(s.tasks, 3, [](auto& t) { t.customFocusDurationMin = 25; }); });
+    store->send(F::ToggleTaskCompletion{a.id}, [&](auto& s) {
+        edit(s.tasks, 1, [&](auto& t) {
+            t.status = TaskStatus::completed;
+            t.progress = 1;
+            t.completedAt = now;
+        });
+    });
+    store->send(F::ArchiveOldCompletedTasks{}, [&](auto& s) {
+        s.tasks.withLock([](auto& tasks) { tasks.remove(Uuid::fromInt(2)); });
+        setTasks(s.archivedTasks, {b});
+    });
+    auto added = task(0, "added");
+    added.type = TaskType::notTodo;
+    added.notes = "n";
+    store->send(F::AddTask{"added", TaskType::notTodo, "n"},
+                [&](auto& s) { s.tasks.withLock([&](auto& tasks) { tasks.append(added); }); });
 
     flushSharedFiles();
     EXPECT_EQ(decodeTaskCollection(home.root().read("data/tasks.json")), store->state().tasks.get());
