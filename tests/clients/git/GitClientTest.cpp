@@ -5,7 +5,7 @@
 #include "base/SharedPreference.h"
 #include "clients/git/GitError.h"
 #include "clients/git/GitLog.h"
-#include "clients/git/GitTestRepository.h"
+#include "support/GitTestRepository.h"
 #include "model/JsonText.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "clients/git/GitTestRepository.h"
+#include "support/GitTestRepository.h"
 
 #include "base/Process.h"
 
