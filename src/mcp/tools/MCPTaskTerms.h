@@ -10,7 +10,8 @@
 
 namespace tavlen {
 
-// How the server's task tools name, show and find tasks.
+// How the server's task tools name, show and find tasks: the rules they share with the
+// assistant's tools (TaskTerms), and the server's own status marks.
 class MCPTaskTerms {
 public:
     // The status names of the tools' arguments: "not_started", "in_progress", "completed".
@@ -27,7 +28,8 @@ public:
     // The progress in whole percent, cut toward zero; clamped to the 64-bit range, NaN is 0.
     static std::int64_t percentage(double progress);
 
-    // The index of the first task whose identifier text begins with `prefix` (case matters).
+    // The index of the first task whose identifier text begins with `prefix` (case matters);
+    // an empty prefix names none.
     static std::optional<std::size_t> findByPrefix(const std::vector<TavlenTask>& tasks, std::string_view prefix);
 };
 
