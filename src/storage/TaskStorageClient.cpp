@@ -4,16 +4,28 @@
 
 namespace tavlen {
 
-TaskStorageClient TaskStorageClient::liveValue() {
-    const auto tasks = TaskFiles::tasks();
+TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> tasks) {
     auto store = [tasks](const TavlenTask& task) {
         tasks.withLock([&](TaskCollection& collection) { collection.upsert(task); });
     };
-    return {[tasks] { return tasks.get(); }, store, store};
+    auto modify = [tasks](const Uuid& id, const std::function<void(TavlenTask&)>& change) {
+        std::optional<TavlenTask> changed;
+        tasks.withLock([&](TaskCollection& collection) {
+            collection.mutate(id, [&](TavlenTask& task) {
+                change(task);
+                changed = task;
+            });
+        });
+        return changed;
+    };
+    return {[tasks] { return tasks.get(); }, store, store, modify};
 }
 
+TaskStorageClient TaskStorageClient::liveValue() { return over(TaskFiles::tasks()); }
+
 TaskStorageClient TaskStorageClient::testValue() {
-    return {[] { return TaskCollection(); }, [](const TavlenTask&) {}, [](const TavlenTask&) {}};
+    return {[] { return TaskCollection(); }, [](const TavlenTask&) {}, [](const TavlenTask&) {},
+            [](const Uuid&, const std::function<void(TavlenTask&)>&) { return std::optional<TavlenTask>(); }};
 }
 
 }  // namespace tavlen

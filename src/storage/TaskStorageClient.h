@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/Shared.h"
 #include "model/TaskCollection.h"
 
 #include <functional>
+#include <optional>
 
 namespace tavlen {
 
@@ -17,7 +19,14 @@ struct TaskStorageClient {
     std::function<void(const TavlenTask&)> updateTask;
     // Appends the task; a task with the same id is replaced in its place instead.
     std::function<void(const TavlenTask&)> addTask;
+    // Changes the stored task of that id in one locked step and answers it as changed;
+    // none, and nothing changed, when no task has the id (one removed meanwhile stays
+    // removed). Callers that run at the same time each change only their own fields.
+    std::function<std::optional<TavlenTask>(const Uuid& id, const std::function<void(TavlenTask&)>& change)>
+        modifyTask;
 
+    // The operations over `tasks`.
+    static TaskStorageClient over(Shared<TaskCollection> tasks);
     static TaskStorageClient liveValue();
     static TaskStorageClient testValue();
 };
