@@ -1,0 +1,76 @@
+#include "tools/ToolArguments.h"
+
+#include "base/DateArgument.h"
+#include "base/LocalCalendar.h"
+#include "model/JsonError.h"
+#include "model/JsonText.h"
+#include "tools/ToolError.h"
+
+namespace tavlen {
+
+ToolArguments::ToolArguments(const std::string& jsonString) {
+    const Json json = JsonText::parse(jsonString);
+    if (json.is_array()) throw ToolError::invalidArguments("JSONを解析できません。");
+    if (!json.is_object()) throw JsonError("the arguments are neither a JSON object nor an array");
+    for (const auto& [key, member] : json.items()) data_.insert_or_assign(key, AnySendable::fromAny(member));
+}
+
+const AnySendable* ToolArguments::find(const std::string& name) const {
+    const auto found = data_.find(name);
+    return found == data_.end() ? nullptr : &found->second;
+}
+
+std::string ToolArguments::string(const std::string& name) const {
+    if (auto text = optionalString(name)) return std::move(*text);
+    throw ToolError::invalidArguments("'" + name + "' は文字列ではありません。");
+}
+
+std::int64_t ToolArguments::integer(const std::string& name) const {
+    if (auto value = optionalInt(name)) return *value;
+    throw ToolError::invalidArguments("'" + name + "' は整数ではありません。");
+}
+
+Date ToolArguments::date(const std::string& name) const {
+    const auto text = string(name);
+    if (auto date = DateArgument::parse(text, LocalCalendar::current())) return *date;
+    throw ToolError::invalidArguments("'" + name + "' はISO 8601形式の日付ではありません。");
+}
+
+std::optional<std::string> ToolArguments::optionalString(const std::string& name) const {
+    const auto* value = find(name);
+    if (!value || !value->text()) return std::nullopt;
+    return *value->text();
+}
+
+std::optional<std::int64_t> ToolArguments::optionalInt(const std::string& name) const {
+    const auto* value = find(name);
+    return value ? value->wholeNumber() : std::nullopt;
+}
+
+std::optional<double> ToolArguments::optionalDouble(const std::string& name) const {
+    const auto* value = find(name);
+    return value ? value->number() : std::nullopt;
+}
+
+std::optional<bool> ToolArguments::optionalBool(const std::string& name) const {
+    const auto* value = find(name);
+    return value ? value->boolean() : std::nullopt;
+}
+
+std::optional<Date> ToolArguments::optionalDate(const std::string& name) const {
+    const auto text = optionalString(name);
+    if (!text) return std::nullopt;
+    return DateArgument::parse(*text, LocalCalendar::current());
+}
+
+std::optional<std::vector<std::string>> ToolArguments::optionalStringArray(const std::string& name) const {
+    const auto* value = find(name);
+    if (!value || !value->list()) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const auto& element : *value->list()) {
+        if (element.text()) texts.push_back(*element.text());
+    }
+    return texts;
+}
+
+}  // namespace tavlen

@@ -1,0 +1,39 @@
+#include "tools/ToolRegistry.h"
+
+#include "base/UnicodeText.h"
+#include "base/Utf8.h"
+#include "tools/ToolError.h"
+
+namespace tavlen {
+namespace {
+
+std::string bounded(std::string text) {
+    if (!Utf8::isValid(text)) text = Utf8::makeValid(text);
+    // A text of no more bytes than the limit cannot hold more characters.
+    if (text.size() <= ToolRegistry::resultLimit) return text;
+    if (UnicodeText::graphemeCount(text) <= ToolRegistry::resultLimit) return text;
+    return UnicodeText::prefixGraphemes(text, ToolRegistry::resultLimit) + "\n\n...(結果が長すぎるため" +
+           std::to_string(ToolRegistry::resultLimit) + "文字で切り捨てられました)";
+}
+
+}  // namespace
+
+ToolRegistry ToolRegistry::over(std::shared_ptr<const ToolTable> table) {
+    return {[table] { return table->definitions(); },
+            [table](const std::string& name, const std::string& arguments) {
+                const auto* tool = table->find(name);
+                if (!tool) throw ToolError::toolNotFound(name);
+                return bounded(tool->execute(arguments));
+            }};
+}
+
+ToolRegistry ToolRegistry::liveValue() {
+    return over(std::make_shared<const ToolTable>(ToolTable::standard(ToolClients::current())));
+}
+
+ToolRegistry ToolRegistry::testValue() {
+    return {[] { return std::vector<ToolDefinition>{}; },
+            [](const std::string&, const std::string&) { return std::string(); }};
+}
+
+}  // namespace tavlen

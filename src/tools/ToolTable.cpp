@@ -1,0 +1,40 @@
+#include "tools/ToolTable.h"
+
+#include "tools/PresentChoicesTool.h"
+
+#include <stdexcept>
+
+namespace tavlen {
+
+ToolTable::ToolTable(std::vector<std::shared_ptr<const AITool>> tools) : tools_(std::move(tools)) {
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (tools_[i]->definition().name == tools_[j]->definition().name) {
+                throw std::logic_error("two tools are named " + tools_[i]->definition().name);
+            }
+        }
+    }
+}
+
+ToolTable ToolTable::standard(const ToolClients&) {
+    return ToolTable({
+        std::make_shared<PresentChoicesTool>(),
+    });
+}
+
+const AITool* ToolTable::find(std::string_view name) const {
+    // Fifteen entries: a scan is as quick as a keyed lookup and keeps one list.
+    for (const auto& tool : tools_) {
+        if (tool->definition().name == name) return tool.get();
+    }
+    return nullptr;
+}
+
+std::vector<ToolDefinition> ToolTable::definitions() const {
+    std::vector<ToolDefinition> definitions;
+    definitions.reserve(tools_.size());
+    for (const auto& tool : tools_) definitions.push_back(tool->definition());
+    return definitions;
+}
+
+}  // namespace tavlen
