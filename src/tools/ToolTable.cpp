@@ -1,6 +1,9 @@
 #include "tools/ToolTable.h"
 
+#include "tools/AddTaskTool.h"
+#include "tools/GetTasksTool.h"
 #include "tools/PresentChoicesTool.h"
+#include "tools/UpdateTaskStatusTool.h"
 
 #include <stdexcept>
 
@@ -16,8 +19,15 @@ ToolTable::ToolTable(std::vector<std::shared_ptr<const AITool>> tools) : tools_(
     }
 }
 
-ToolTable ToolTable::standard(const ToolClients&) {
+ToolTable ToolTable::standard(const ToolClients& clients) {
+    const auto& tasks = clients.taskStorage;
+    const auto& vault = clients.obsidian;
+    // Asked at every call, so a changed vault setting applies from the next call on.
+    const auto vaultPath = clients.obsidianConfig.getVaultPath;
     return ToolTable({
+        std::make_shared<GetTasksTool>(tasks),
+        std::make_shared<UpdateTaskStatusTool>(tasks, clients.now),
+        std::make_shared<AddTaskTool>(tasks, clients.makeUuid, vault, vaultPath),
         std::make_shared<PresentChoicesTool>(),
     });
 }
