@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -244,6 +245,23 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
     for (const auto& row : rows) {
         for (const auto& activity : row.activities) known.insert(activity.sourceIdentifier);
     }
+    // The keys already filed on the day of `timestamp`, for activities that lie outside the
+    // asked day and are filed on a new session of their own day.
+    std::map<Date, std::unordered_set<std::string>> knownOnOtherDays;
+    const auto knownOnDayOf = [&](Date timestamp) -> const std::unordered_set<std::string>& {
+        const Date start = calendar.startOfDay(timestamp);
+        auto [found, isNew] = knownOnOtherDays.try_emplace(start);
+        const auto next = calendar.nextDay(timestamp);
+        if (isNew && next) {
+            SQLite::Statement other(database_, selectRows + " WHERE startTime < ? AND (endTime >= ? OR endTime IS NULL)");
+            other.bind(1, DateFormat::databaseText(*next));
+            other.bind(2, DateFormat::databaseText(start));
+            for (const auto& row : fetchRows(other)) {
+                for (const auto& activity : row.activities) found->second.insert(activity.sourceIdentifier);
+            }
+        }
+        return found->second;
+    };
     std::int64_t added = 0;
     std::vector<const WorkActivity*> unplaced;
     for (const auto& activity : activities) {
@@ -252,6 +270,10 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
             return row.startTime <= activity.timestamp && row.endTime.value_or(now) >= activity.timestamp;
         });
         if (covering == rows.end()) {
+            if (calendar.startOfDay(activity.timestamp) != dayStart &&
+                knownOnDayOf(activity.timestamp).count(activity.sourceIdentifier)) {
+                continue;
+            }
             unplaced.push_back(&activity);
             continue;
         }

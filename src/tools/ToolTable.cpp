@@ -1,9 +1,11 @@
 #include "tools/ToolTable.h"
 
 #include "tools/AddTaskTool.h"
+#include "tools/GetPomodoroLogsTool.h"
 #include "tools/GetTasksTool.h"
 #include "tools/PresentChoicesTool.h"
 #include "tools/UpdateTaskStatusTool.h"
+#include "tools/UpdateWorkHistoryTool.h"
 
 #include <stdexcept>
 
@@ -21,14 +23,17 @@ ToolTable::ToolTable(std::vector<std::shared_ptr<const AITool>> tools) : tools_(
 
 ToolTable ToolTable::standard(const ToolClients& clients) {
     const auto& tasks = clients.taskStorage;
+    const auto& sessions = clients.sessionRecordStorage;
     const auto& vault = clients.obsidian;
     // Asked at every call, so a changed vault setting applies from the next call on.
     const auto vaultPath = clients.obsidianConfig.getVaultPath;
     return ToolTable({
         std::make_shared<GetTasksTool>(tasks),
+        std::make_shared<GetPomodoroLogsTool>(sessions.getRecords, sessions.getDailySummaries, clients.now),
         std::make_shared<UpdateTaskStatusTool>(tasks, clients.now),
         std::make_shared<AddTaskTool>(tasks, clients.makeUuid, vault, vaultPath),
         std::make_shared<PresentChoicesTool>(),
+        std::make_shared<UpdateWorkHistoryTool>(sessions, clients.makeUuid),
     });
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "base/Uuid.h"
+#include "storage/SessionRecordStorage.h"
+#include "tools/AITool.h"
+
+#include <functional>
+
+namespace tavlen {
+
+// "update_work_history": files activities (commits, edited notes) on the sessions of a day.
+class UpdateWorkHistoryTool : public AITool {
+public:
+    UpdateWorkHistoryTool(const SessionRecordStorage& sessionRecordStorage, std::function<Uuid()> makeUuid);
+
+    const ToolDefinition& definition() const override { return definition_; }
+    std::string execute(const std::string& arguments) const override;
+
+private:
+    ToolDefinition definition_;
+    decltype(SessionRecordStorage::addActivitiesToDate) addActivitiesToDate_;
+    std::function<Uuid()> makeUuid_;
+};
+
+}  // namespace tavlen
