@@ -112,7 +112,10 @@ std::optional<std::string> ObsidianVault::findNote(const fs::path& vault, std::s
             });
         } else {
             VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
-                if (entry.path().extension() != ".md" || !endsWithCanonically(relative, target)) return true;
+                // Only at a folder boundary: "b/c" names "a/b/c.md", never "xb/c.md".
+                const bool named = UnicodeText::canonicallyEqual(relative, target) ||
+                                   endsWithCanonically(relative, "/" + target);
+                if (entry.path().extension() != ".md" || !named) return true;
                 found = relative;
                 return false;
             });

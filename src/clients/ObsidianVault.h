@@ -20,7 +20,8 @@ class ObsidianVault {
 public:
     // The relative path of the Markdown note meant by a title or a path, or none. A name
     // without "/" matches a file of that name anywhere (".md" added unless present), the most
-    // recently modified winning; a name with "/" matches the first path ending with it.
+    // recently modified winning; a name with "/" matches the first path ending with it at a folder
+    // boundary.
     // Hidden entries are skipped. Never throws.
     static std::optional<std::string> findNote(const std::filesystem::path& vault, std::string_view name);
 

@@ -28,7 +28,7 @@ std::size_t entriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-TEST(ObsidianVaultTest, FindNoteMatchesNamesAnywhereAndPathsByTheirEnd) {
+TEST(ObsidianVaultTest, FindNoteMatchesNamesAnywhereAndPathsByTheirLastFolders) {
     TempDir vault;
     TempDir outside;
     setModified(vault.write("a/Daily.md", "older"), Date(1000));
@@ -36,7 +36,8 @@ TEST(ObsidianVaultTest, FindNoteMatchesNamesAnywhereAndPathsByTheirEnd) {
     setModified(vault.write(".hidden/Daily.md", "newest, but hidden"), Date(3000));
     vault.write(".obsidian/secret.md", "hidden folder");
     vault.write("Note.MD", "upper-case extension");
-    vault.write("xb/c.md", "matched by text suffix");
+    vault.write("xb/c.md", "ends with the text, not at a folder");
+    vault.write("a/b/c.md", "ends with the folder and name");
     vault.write("notes/\u304C.md", "precomposed ga");
     outside.write("Outside.md", "beyond a link");
     fs::create_directory_symlink(outside.path(), vault / "linked");
@@ -50,7 +51,9 @@ TEST(ObsidianVaultTest, FindNoteMatchesNamesAnywhereAndPathsByTheirEnd) {
         {"Daily.md", "b/Daily.md"},
         {"/Daily", std::nullopt},  // one piece, but never equal to a file name
         {"a/Daily", "a/Daily.md"},
-        {"b/c", "xb/c.md"},
+        {"b/c", "a/b/c.md"},
+        {"b/c.md", "a/b/c.md"},
+        {"xb/c", "xb/c.md"},
         {"secret", std::nullopt},
         {"Note", std::nullopt},
         {"\u304B\u3099", "notes/\u304C.md"},  // decomposed ga finds the precomposed name
