@@ -1,9 +1,17 @@
 #include "tools/ToolTable.h"
 
 #include "tools/AddTaskTool.h"
+#include "tools/CreateCanvasTool.h"
+#include "tools/CreateObsidianNoteTool.h"
+#include "tools/EditObsidianNoteTool.h"
+#include "tools/GetObsidianFilesByDateTool.h"
 #include "tools/GetPomodoroLogsTool.h"
+#include "tools/GetTaskNotesByDateTool.h"
 #include "tools/GetTasksTool.h"
+#include "tools/LinkTaskObsidianTool.h"
+#include "tools/ListObsidianStructureTool.h"
 #include "tools/PresentChoicesTool.h"
+#include "tools/ReadObsidianNoteTool.h"
 #include "tools/UpdateTaskStatusTool.h"
 #include "tools/UpdateWorkHistoryTool.h"
 
@@ -30,8 +38,16 @@ ToolTable ToolTable::standard(const ToolClients& clients) {
     return ToolTable({
         std::make_shared<GetTasksTool>(tasks),
         std::make_shared<GetPomodoroLogsTool>(sessions.getRecords, sessions.getDailySummaries, clients.now),
+        std::make_shared<ReadObsidianNoteTool>(vault, vaultPath),
         std::make_shared<UpdateTaskStatusTool>(tasks, clients.now),
         std::make_shared<AddTaskTool>(tasks, clients.makeUuid, vault, vaultPath),
+        std::make_shared<GetObsidianFilesByDateTool>(vault, vaultPath, clients.now),
+        std::make_shared<GetTaskNotesByDateTool>(tasks, vault, vaultPath, clients.now),
+        std::make_shared<LinkTaskObsidianTool>(tasks, vault, vaultPath),
+        std::make_shared<CreateObsidianNoteTool>(tasks, vaultPath),
+        std::make_shared<ListObsidianStructureTool>(vaultPath),
+        std::make_shared<EditObsidianNoteTool>(vault, vaultPath),
+        std::make_shared<CreateCanvasTool>(vaultPath, clients.makeUuid),
         std::make_shared<PresentChoicesTool>(),
         std::make_shared<UpdateWorkHistoryTool>(sessions, clients.makeUuid),
     });

@@ -1,0 +1,116 @@
+#include "tools/CreateCanvasTool.h"
+
+#include "model/JsonText.h"
+#include "tools/ToolArguments.h"
+#include "tools/ToolSchema.h"
+#include "tools/VaultFileCreation.h"
+#include "tools/VaultToolTexts.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace tavlen {
+namespace {
+
+constexpr const char* extension = ".canvas";
+constexpr const char* failed = "キャンバス作成に失敗: ";
+
+// A card's coordinate or size without its fraction; the default for what is no number or
+// lies beyond the integer range.
+std::int64_t wholeOr(const Json& card, const char* key, std::int64_t fallback) {
+    const auto found = card.find(key);
+    if (found == card.end() || !found->is_number()) return fallback;
+    const double value = found->get<double>();
+    constexpr double limit = 9007199254740992.0;  // 2^53: beyond it no JSON reader keeps the integer
+    if (!std::isfinite(value) || std::fabs(value) >= limit) return fallback;
+    return static_cast<std::int64_t>(std::trunc(value));
+}
+
+std::string textOr(const Json& card, const char* key, const char* fallback) {
+    const auto found = card.find(key);
+    return found != card.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+}  // namespace
+
+CreateCanvasTool::CreateCanvasTool(std::function<std::string()> getVaultPath, std::function<Uuid()> makeUuid)
+    : definition_{
+          "create_canvas",
+          "Obsidianにキャンバスファイル(.canvas)を作成します。テキストノードやファイルリンクノードを配置できます。",
+          ToolSchema::arguments(
+              {{"folder_path", ToolSchema::text("保存先フォルダの相対パス（例: Projects/tavlen）")},
+               {"file_name", ToolSchema::text("ファイル名（.canvas拡張子は自動付与）")},
+               {"nodes", ToolSchema::list(
+                             "キャンバスに配置するノードの配列",
+                             ToolSchema::item(
+                                 "ノード定義",
+                                 {{"type", ToolSchema::oneOf("ノードタイプ (text, file)", {"text", "file"})},
+                                  {"content", ToolSchema::text(
+                                                  "テキスト内容（type=text）またはファイルの相対パス（type=file）")},
+                                  {"x", ToolSchema::number("X座標（省略時は自動配置）")},
+                                  {"y", ToolSchema::number("Y座標（省略時は自動配置）")},
+                                  {"width", ToolSchema::number("幅（デフォルト: 400）")},
+                                  {"height", ToolSchema::number("高さ（デフォルト: 200）")}},
+                                 {"type", "content"}))}},
+              std::vector<std::string>{"folder_path", "file_name", "nodes"})},
+      getVaultPath_(std::move(getVaultPath)),
+      makeUuid_(std::move(makeUuid)) {}
+
+std::string CreateCanvasTool::execute(const std::string& argumentText) const {
+    const ToolArguments arguments(argumentText);
+    const auto folder = arguments.string("folder_path");
+    auto fileName = arguments.string("file_name");
+
+    const auto vault = getVaultPath_();
+    if (vault.empty()) return VaultToolTexts::noVault;
+    if (fileName.ends_with(extension)) fileName.resize(fileName.size() - std::string_view(extension).size());
+    // An empty name would make a hidden ".canvas".
+    if (fileName.empty()) return std::string(failed) + "ファイル名が空です。";
+    const auto relative = VaultFileCreation::relativePath(folder, fileName + extension);
+    if (!folder.empty()) VaultFileCreation::makeFolder(vault, folder);
+    const std::string existsText = "ファイル '" + relative + "' は既に存在します。";
+    try {
+        if (VaultFileCreation::exists(vault, relative)) return existsText;
+    } catch (const std::exception& error) {
+        return failed + std::string(error.what());
+    }
+
+    // The cards keep their JSON values as sent; the readers above take only texts and numbers.
+    const Json document = JsonText::parse(argumentText);
+    const auto cards = document.find("nodes");
+    if (cards == document.end() || !cards->is_array() ||
+        !std::all_of(cards->begin(), cards->end(), [](const Json& card) { return card.is_object(); })) {
+        return "nodes パラメータの解析に失敗しました。";
+    }
+
+    // Sorted keys, as the note application writes them.
+    nlohmann::json nodes = nlohmann::json::array();
+    std::int64_t index = 0;
+    for (const auto& card : *cards) {
+        const auto type = textOr(card, "type", "text");
+        const auto content = textOr(card, "content", "");
+        auto id = makeUuid_().toString().substr(0, 8);
+        for (auto& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        nlohmann::json node = {{"id", id},
+                               {"type", type},
+                               {"x", wholeOr(card, "x", (index % 3) * 450)},
+                               {"y", wholeOr(card, "y", (index / 3) * 250)},
+                               {"width", wholeOr(card, "width", 400)},
+                               {"height", wholeOr(card, "height", 200)}};
+        if (type == "text") node["text"] = content;
+        if (type == "file") node["file"] = content;
+        nodes.push_back(std::move(node));
+        ++index;
+    }
+    const nlohmann::json canvas = {{"nodes", nodes}, {"edges", nlohmann::json::array()}};
+    try {
+        const auto bytes = canvas.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        // Created whole in one step, never over a file that appeared since the check.
+        if (VaultFileCreation::create(vault, relative, bytes) == VaultFileCreation::Outcome::exists) return existsText;
+    } catch (const std::exception& error) {
+        return failed + std::string(error.what());
+    }
+    return "キャンバスを作成しました:\n**パス**: " + relative + "\n**ノード数**: " + std::to_string(cards->size());
+}
+
+}  // namespace tavlen

@@ -1,0 +1,84 @@
+#include "tools/CreateObsidianNoteTool.h"
+
+#include "model/TaskTerms.h"
+#include "tools/ToolArguments.h"
+#include "tools/ToolSchema.h"
+#include "tools/VaultFileCreation.h"
+#include "tools/VaultToolTexts.h"
+
+namespace tavlen {
+namespace {
+
+constexpr const char* failed = "❌ ファイルの作成に失敗しました: ";
+
+std::string existsText(const std::string& relative) {
+    return "❌ ファイル '" + relative + "' は既に存在します。既存ファイルとの紐付けには link_task_obsidian を使用してください。";
+}
+
+}  // namespace
+
+CreateObsidianNoteTool::CreateObsidianNoteTool(const TaskStorageClient& taskStorageClient,
+                                               std::function<std::string()> getVaultPath)
+    : definition_{
+          "create_obsidian_note",
+          "Obsidianに新しいマークダウンファイルを作成します。タスクとの紐付けも同時に行えます。",
+          ToolSchema::arguments(
+              {{"folder_path", ToolSchema::text("保存先フォルダの相対パス（例: Projects/tavlen）")},
+               {"file_name", ToolSchema::text("ファイル名（拡張子なし。.mdが自動付与されます）")},
+               {"content", ToolSchema::text("ファイルの初期内容（省略時は空）")},
+               {"task_id", ToolSchema::text("紐付けるタスクのID（UUIDの最初の8文字以上。省略時は紐付けなし）")}},
+              std::vector<std::string>{"folder_path", "file_name"})},
+      getTasks_(taskStorageClient.getTasks),
+      modifyTask_(taskStorageClient.modifyTask),
+      getVaultPath_(std::move(getVaultPath)) {}
+
+std::string CreateObsidianNoteTool::linkTask(const std::string& taskID, const std::string& relativePath,
+                                             const std::string& content) const {
+    const auto tasks = getTasks_();
+    const auto* found = TaskTerms::findByPrefix(tasks, taskID);
+    const auto linked = found ? modifyTask_(found->id,
+                                            [&](TavlenTask& task) {
+                                                task.obsidianPath = relativePath;
+                                                if (!content.empty()) {
+                                                    task.notes = content;
+                                                    // The note's text is the task's notes:
+                                                    // the base of the next write-back.
+                                                    task.obsidianLastKnownContent = content;
+                                                }
+                                            })
+                              : std::nullopt;
+    if (!linked) return "\n⚠️ タスクID '" + taskID + "' が見つからず、紐付けはスキップされました。";
+    return "\n**紐付けタスク**: " + linked->title;
+}
+
+std::string CreateObsidianNoteTool::execute(const std::string& argumentText) const {
+    const ToolArguments arguments(argumentText);
+    const auto folder = arguments.string("folder_path");
+    auto fileName = arguments.string("file_name");
+    const auto content = arguments.optionalString("content").value_or("");
+    const auto taskID = arguments.optionalString("task_id");
+
+    const auto vault = getVaultPath_();
+    if (vault.empty()) return VaultToolTexts::noVaultWarning;
+    if (fileName.ends_with(".md")) fileName.resize(fileName.size() - 3);
+    // An empty name would make a hidden ".md".
+    if (fileName.empty()) return std::string(failed) + "ファイル名が空です。";
+    const auto relative = VaultFileCreation::relativePath(folder, fileName + ".md");
+
+    // A folder that cannot be made is thrown; it stays made when the note is refused.
+    if (!folder.empty()) VaultFileCreation::makeFolder(vault, folder);
+    try {
+        if (VaultFileCreation::exists(vault, relative)) return existsText(relative);
+        if (VaultFileCreation::create(vault, relative, content) == VaultFileCreation::Outcome::exists) {
+            return existsText(relative);
+        }
+    } catch (const std::exception& error) {
+        return failed + std::string(error.what());
+    }
+
+    std::string text = "✅ Obsidianファイルを作成しました:\n**パス**: " + relative;
+    if (taskID) text += linkTask(*taskID, relative, content);
+    return text;
+}
+
+}  // namespace tavlen
