@@ -4,6 +4,7 @@
 #include "tools/CreateCanvasTool.h"
 #include "tools/CreateObsidianNoteTool.h"
 #include "tools/EditObsidianNoteTool.h"
+#include "tools/GetGitCommitsTool.h"
 #include "tools/GetObsidianFilesByDateTool.h"
 #include "tools/GetPomodoroLogsTool.h"
 #include "tools/GetTaskNotesByDateTool.h"
@@ -41,6 +42,7 @@ ToolTable ToolTable::standard(const ToolClients& clients) {
         std::make_shared<ReadObsidianNoteTool>(vault, vaultPath),
         std::make_shared<UpdateTaskStatusTool>(tasks, clients.now),
         std::make_shared<AddTaskTool>(tasks, clients.makeUuid, vault, vaultPath),
+        std::make_shared<GetGitCommitsTool>(clients.git, clients.now),
         std::make_shared<GetObsidianFilesByDateTool>(vault, vaultPath, clients.now),
         std::make_shared<GetTaskNotesByDateTool>(tasks, vault, vaultPath, clients.now),
         std::make_shared<LinkTaskObsidianTool>(tasks, vault, vaultPath),

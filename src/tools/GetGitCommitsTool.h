@@ -1,0 +1,25 @@
+#pragma once
+
+#include "clients/git/GitClient.h"
+#include "tools/AITool.h"
+
+#include <functional>
+
+namespace tavlen {
+
+// "get_git_commits": the commits of a period from one or every configured repository,
+// grouped by day, newest first.
+class GetGitCommitsTool : public AITool {
+public:
+    GetGitCommitsTool(GitClient gitClient, std::function<Date()> now);
+
+    const ToolDefinition& definition() const override { return definition_; }
+    std::string execute(const std::string& arguments) const override;
+
+private:
+    ToolDefinition definition_;
+    GitClient gitClient_;
+    std::function<Date()> now_;
+};
+
+}  // namespace tavlen
