@@ -176,7 +176,7 @@ TEST_F(MCPNoteTools, CreateNoteLinksTheFirstTaskWithThePrefix) {
     ASSERT_EQ(tasks.size(), 2u);
     EXPECT_EQ(tasks[0].obsidianPath, "N/a.md");
     EXPECT_EQ(tasks[0].notes, "body");
-    EXPECT_EQ(tasks[0].obsidianLastKnownContent, "known");
+    EXPECT_EQ(tasks[0].obsidianLastKnownContent, "body");
     EXPECT_EQ(tasks[1].obsidianPath, "N/b.md");
     EXPECT_EQ(tasks[1].notes, "kept");  // empty content leaves the notes
 
@@ -197,7 +197,8 @@ TEST_F(MCPNoteTools, EditNoteModes) {
     } cases[] = {
         {"old", {}, "ノートを更新しました: n.md (mode: replace)", ""},
         {"old", {{"content", "new"}, {"mode", 4}}, "ノートを更新しました: n.md (mode: replace)", "new"},
-        {"old", {{"content", "new"}, {"mode", "Append"}}, "ノートを更新しました: n.md (mode: Append)", "new"},
+        {"old", {{"content", "new"}, {"mode", "Append"}}, "編集に失敗: 不明な編集モードです: Append", "old"},
+        {"old", {{"content", "new"}, {"mode", "add"}}, "編集に失敗: 不明な編集モードです: add", "old"},
         {"old", {{"content", "new"}, {"mode", "append"}}, "ノートを更新しました: n.md (mode: append)", "old\nnew"},
         {"", {{"content", "new"}, {"mode", "append"}}, "ノートを更新しました: n.md (mode: append)", "\nnew"},
         {"old", {{"content", "new"}, {"mode", "prepend"}}, "ノートを更新しました: n.md (mode: prepend)", "new\nold"},

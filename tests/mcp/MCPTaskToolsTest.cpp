@@ -177,8 +177,10 @@ TEST(MCPTaskTools, AddTaskAppendsAWholeTaskAndWritesSortedIndentedJson) {
         EXPECT_EQ(added.status, TaskStatus::notStarted);
         EXPECT_EQ(added.progress, 0);
         EXPECT_EQ(added.completionCriteria, "");
-        EXPECT_FALSE(added.nextActionDate || added.obsidianLastKnownContent || added.customFocusDurationMin ||
-                     added.completedAt);
+        EXPECT_FALSE(added.nextActionDate || added.customFocusDurationMin || added.completedAt);
+        // The note's text, when it became the notes, is the base of the next write-back.
+        EXPECT_EQ(added.obsidianLastKnownContent,
+                  added.notes == "# Plan\nfrom the note" ? std::optional<std::string>(added.notes) : std::nullopt);
     }
     EXPECT_EQ(home.readTasks().front(), makeTask(idA, "Alpha"));
 
@@ -206,7 +208,6 @@ TEST(MCPTaskTools, AddTaskWithoutAVaultStoresThePath) {
 }
 
 TEST(MCPTaskTools, UpdateTaskStatus) {
-    const auto completedAt = berlin(2024, 5, 1, 12);
     const struct {
         json arguments;
         std::string text;
@@ -260,7 +261,6 @@ TEST(MCPTaskTools, UpdateTaskStatus) {
     for (const auto& testCase : cases) {
         McpHome home;
         auto alpha = makeTask(idA, "Alpha", TaskStatus::inProgress, 0.4);
-        alpha.completedAt = completedAt;
         alpha.notes = "kept";
         // A second task with the same identifier: only the first is found.
         home.writeTasks({alpha, makeTask(idA, "Alpha twin", TaskStatus::inProgress, 0.4), makeTask(idB, "Beta")});
@@ -270,7 +270,9 @@ TEST(MCPTaskTools, UpdateTaskStatus) {
         ASSERT_EQ(tasks.size(), 3u);
         EXPECT_EQ(tasks[0].status, testCase.status) << testCase.arguments.dump();
         EXPECT_DOUBLE_EQ(tasks[0].progress, testCase.progress) << testCase.arguments.dump();
-        EXPECT_EQ(tasks[0].completedAt, completedAt);
+        // Becoming completed sets the completion time; staying open leaves none.
+        EXPECT_EQ(tasks[0].completedAt.has_value(), testCase.status == TaskStatus::completed)
+            << testCase.arguments.dump();
         EXPECT_EQ(tasks[0].notes, "kept");
         EXPECT_EQ(tasks[1], makeTask(idA, "Alpha twin", TaskStatus::inProgress, 0.4));
     }
@@ -315,7 +317,7 @@ TEST(MCPTaskTools, LinkTaskObsidianCopiesTheNoteIntoTheTask) {
     const auto linked = home.readTasks().at(0);
     EXPECT_EQ(linked.notes, characters(201));
     EXPECT_EQ(linked.obsidianPath, "Projects/long.md");
-    EXPECT_EQ(linked.obsidianLastKnownContent, "base");
+    EXPECT_EQ(linked.obsidianLastKnownContent, characters(201));
     EXPECT_EQ(linked.status, TaskStatus::inProgress);
 }
 

@@ -23,7 +23,12 @@ MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileT
     task.obsidianPath = arguments.text("obsidian_path");
     // Notes given in the call win over the note's text; an unreadable note is passed over.
     if (task.obsidianPath && vaultPath && !vaultPath->empty() && task.notes.empty()) {
-        if (auto content = MCPVaultNote::read(*vaultPath, *task.obsidianPath)) task.notes = std::move(*content);
+        if (auto content = MCPVaultNote::read(*vaultPath, *task.obsidianPath)) {
+            task.notes = *content;
+            // The base of the application's next write-back into the note; without it that
+            // write would merge against no text and append a copy of the note.
+            task.obsidianLastKnownContent = std::move(*content);
+        }
     }
 
     try {

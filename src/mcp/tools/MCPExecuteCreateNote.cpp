@@ -30,7 +30,11 @@ MCPToolResult linkTask(const MCPFileTaskStorage& storage, const std::string& tas
     if (!index) return MCPToolResult::answer("");
     auto& task = tasks[*index];
     task.obsidianPath = relative;
-    if (!content.empty()) task.notes = content;
+    if (!content.empty()) {
+        task.notes = content;
+        // The base of the application's next write-back into the note.
+        task.obsidianLastKnownContent = content;
+    }
     try {
         storage.saveTasks(tasks);
     } catch (const MCPStorageError& error) {

@@ -26,6 +26,10 @@ MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::st
     const auto mode = arguments.text("mode").value_or("replace");
     const auto content = arguments.text("content").value_or("");
 
+    // A mistyped mode ("Append", "add") must not replace the whole note.
+    if (!usesOldText(mode) && mode != "replace") {
+        return MCPToolResult::failure("編集に失敗: 不明な編集モードです: " + mode);
+    }
     const std::string notFound = "ノート '" + *name + "' が見つかりません。";
     const auto found = mcpFindNote(vaultPath, *name);
     if (!found) return MCPToolResult::failure(notFound);

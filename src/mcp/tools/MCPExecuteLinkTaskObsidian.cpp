@@ -35,6 +35,8 @@ MCPToolResult MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const
         auto& task = tasks[*index];
         task.obsidianPath = *notePath;
         task.notes = content;
+        // The base of the application's next write-back into the note.
+        task.obsidianLastKnownContent = content;
         storage.saveTasks(tasks);
         title = task.title;
     } catch (const MCPStorageError& error) {

@@ -22,6 +22,7 @@ MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const
         const auto index = MCPTaskTerms::findByPrefix(tasks, *taskID);
         if (!index) return MCPToolResult::failure("タスクID '" + *taskID + "' が見つかりません。");
         auto& task = tasks[*index];
+        const bool wasCompleted = task.status == TaskStatus::completed;
 
         if (const auto statusName = arguments.text("status")) {
             if (const auto status = MCPTaskTerms::statusFromName(*statusName)) {
@@ -37,6 +38,10 @@ MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const
                 task.status = TaskStatus::inProgress;
             }
         }
+        // Completed tasks are archived by their completion time: every way in sets it,
+        // every way out clears it.
+        if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = Date::now();
+        if (task.status != TaskStatus::completed) task.completedAt = std::nullopt;
         storage.saveTasks(tasks);
         updated = task;
     } catch (const MCPStorageError& error) {
