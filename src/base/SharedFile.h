@@ -1,12 +1,11 @@
 #pragma once
 
 #include "base/AtomicFile.h"
+#include "base/FileIdentity.h"
 #include "base/FolderWatch.h"
 #include "base/KeepAside.h"
 #include "base/Shared.h"
 #include "base/SharedRegistry.h"
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -204,21 +203,7 @@ private:
         }
     }
 
-    // What tells one version of the file from another without reading it: every write
-    // replaces the file (a new inode), and a write in place changes size or time.
-    struct Identity {
-        dev_t device;
-        ino_t inode;
-        off_t size;
-        std::int64_t modifiedNanoseconds;
-        bool operator==(const Identity&) const = default;
-    };
-    std::optional<Identity> identity() const {
-        struct stat info {};
-        if (::stat(file_.c_str(), &info) != 0) return std::nullopt;
-        return Identity{info.st_dev, info.st_ino, info.st_size,
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    }
+    std::optional<FileIdentity> identity() const { return FileIdentity::of(file_); }
 
     std::filesystem::path file_;
     FileCoding<T> coding_;
@@ -231,7 +216,7 @@ private:
     // The version of the file this storage holds: last written here or taken over.
     mutable std::mutex writeMutex_;
     std::string lastWritten_;
-    std::optional<Identity> knownIdentity_;
+    std::optional<FileIdentity> knownIdentity_;
     std::size_t writes_ = 0;
 
     std::jthread writer_;

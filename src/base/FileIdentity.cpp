@@ -1,0 +1,14 @@
+#include "base/FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace tavlen {
+
+std::optional<FileIdentity> FileIdentity::of(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size,
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace tavlen
