@@ -1,8 +1,8 @@
 #include "base/KeepAside.h"
 
-#include <fcntl.h>
-#include <stdio.h>
+#include "base/RenameNoReplace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -19,12 +19,13 @@ std::optional<std::filesystem::path> keepFileAside(const std::filesystem::path& 
         aside += label;
         aside += "-";
         aside += std::to_string(n);
-        // renameat2 with RENAME_NOREPLACE never replaces an earlier kept file.
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        // Never over an earlier kept file.
+        const int failure = renameNoReplace(file, aside);
+        if (failure == 0) {
             std::fprintf(stderr, "tavlen: %s %s; it was kept as %s\n", file.c_str(), reason.c_str(), aside.c_str());
             return aside;
         }
-        if (errno != EEXIST) break;
+        if (failure != EEXIST) break;
     }
     std::fprintf(stderr, "tavlen: %s %s and could not be kept aside\n", file.c_str(), reason.c_str());
     return std::nullopt;

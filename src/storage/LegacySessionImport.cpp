@@ -1,6 +1,7 @@
 #include "storage/LegacySessionImport.h"
 
 #include "base/AtomicFile.h"
+#include "base/RenameNoReplace.h"
 #include "base/DateFormat.h"
 #include "base/Dependencies.h"
 #include "base/StandardDependencies.h"
@@ -12,7 +13,6 @@
 #include "storage/LegacyWorkSession.h"
 #include "storage/SessionRecordRow.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -57,11 +57,8 @@ void insertOrSkip(SQLite::Statement& insert, const std::filesystem::path& file, 
 
 void moveAside(const std::filesystem::path& file) {
     const auto target = file.string() + LegacySessionImport::migratedSuffix;
-    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
-    if (errno != EINVAL && errno != ENOSYS) return;  // e.g. the ".migrated" file exists: keep the name
-    // A file system without no-replace renames: check first, then rename.
-    std::error_code error;
-    if (!std::filesystem::exists(target, error) && !error) std::filesystem::rename(file, target, error);
+    // When the ".migrated" file exists, the name stays as it is.
+    renameNoReplace(file, target);
 }
 
 }  // namespace
