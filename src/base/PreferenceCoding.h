@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,12 @@ struct PreferenceCoding<std::int64_t> {
         if (json.is_number_integer() && !json.is_number_unsigned()) return json.get<std::int64_t>();
         if (json.is_number_unsigned() && json.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
             return static_cast<std::int64_t>(json.get<std::uint64_t>());
+        }
+        // People write 30.0 by hand; a real without a fraction is that whole number.
+        if (json.is_number_float()) {
+            const double real = json.get<double>();
+            constexpr double bound = 9223372036854775808.0;  // 2^63
+            if (std::trunc(real) == real && real >= -bound && real < bound) return static_cast<std::int64_t>(real);
         }
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include "base/Shared.h"
 #include "base/SharedRegistry.h"
 
+#include <cstdio>
 #include <string>
 
 namespace tavlen {
@@ -44,6 +45,8 @@ private:
             if constexpr (requires { PreferenceCoding<T>::isForeign(*stored); }) {
                 if (PreferenceCoding<T>::isForeign(*stored)) return defaultValue;
             }
+            std::fprintf(stderr, "tavlen: the preference %s held a value of another kind; it was replaced by %s\n",
+                         key.c_str(), PreferenceCoding<T>::encode(defaultValue).dump().c_str());
         }
         preferences.set(key, PreferenceCoding<T>::encode(defaultValue));
         return defaultValue;
