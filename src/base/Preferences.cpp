@@ -6,12 +6,24 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <set>
 
 namespace tavlen {
 namespace {
 constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// How deep this thread is in telling listeners.
+thread_local int tellingDepth = 0;
+
+// The file's object; throws when it is there but not one.
+std::optional<nlohmann::json> readObject(const std::filesystem::path& file) {
+    auto content = AtomicFile::read(file);
+    if (!content) return std::nullopt;
+    auto parsed = nlohmann::json::parse(*content);
+    if (!parsed.is_object()) throw std::runtime_error("not a JSON object");
+    return parsed;
 }
+}  // namespace
 
 Preferences& Preferences::standard() { return forFile(AppPaths::preferencesFile()); }
 
@@ -26,16 +38,36 @@ Preferences& Preferences::forFile(const std::filesystem::path& file) {
 }
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
+    std::lock_guard lock(mutex_);
+    takeOverFile();
+}
+
+std::vector<std::string> Preferences::takeOverFile() {
+    const auto current = FileIdentity::of(file_);
+    // Gone: what is held here is all there is, and the next write puts it back.
+    if (!current || current == knownIdentity_) return {};
+    std::optional<Json> read;
     try {
-        if (auto content = AtomicFile::read(file_)) {
-            auto parsed = Json::parse(*content);
-            if (!parsed.is_object()) throw std::runtime_error("not a JSON object");
-            values_ = std::move(parsed);
-        }
+        read = readObject(file_);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tavlen: cannot read the preferences %s: %s\n", file_.c_str(), error.what());
+        if (!keepAside_) {
+            std::fprintf(stderr, "tavlen: cannot read the preferences %s: %s\n", file_.c_str(), error.what());
+        }
         keepAside_ = true;
+        return {};
     }
+    keepAside_ = false;
+    knownIdentity_ = current;
+    if (!read) return {};
+    std::set<std::string> keys;
+    for (const auto& [key, value] : values_.items()) {
+        if (!read->contains(key) || (*read)[key] != value) keys.insert(key);
+    }
+    for (const auto& [key, value] : read->items()) {
+        if (!values_.contains(key)) keys.insert(key);
+    }
+    values_ = std::move(*read);
+    return {keys.begin(), keys.end()};
 }
 
 std::optional<Preferences::Json> Preferences::value(const std::string& key) const {
@@ -50,29 +82,73 @@ void Preferences::set(const std::string& key, Json value) { change(key, std::mov
 void Preferences::remove(const std::string& key) { change(key, std::nullopt); }
 
 void Preferences::change(const std::string& key, std::optional<Json> value) {
-    std::vector<std::shared_ptr<Listener>> toCall;
+    std::vector<std::string> changed;
     {
         std::lock_guard lock(mutex_);
-        if (value) {
-            values_[key] = *value;
-        } else {
-            values_.erase(key);
+        changed = takeOverFile();
+        const auto found = values_.find(key);
+        const bool same = value ? found != values_.end() && *found == *value : found == values_.end();
+        // What is stored already is not written again.
+        if (!same) {
+            if (value) {
+                values_[key] = *value;
+            } else {
+                values_.erase(key);
+            }
+            write();
+            changed.push_back(key);
         }
-        write();
-        auto [first, last] = listeners_.equal_range(key);
-        for (auto it = first; it != last; ++it) toCall.push_back(it->second.second);
     }
-    for (const auto& listener : toCall) (*listener)(value);
+    tell(changed);
+}
+
+void Preferences::reload() {
+    ++tellingDepth;
+    struct Leave {
+        ~Leave() { --tellingDepth; }
+    } leave;
+    std::vector<std::string> changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = takeOverFile();
+    }
+    tell(changed);
+}
+
+void Preferences::tell(const std::vector<std::string>& keys) {
+    std::lock_guard telling(telling_);
+    ++tellingDepth;
+    struct Leave {
+        ~Leave() { --tellingDepth; }
+    } leave;
+    for (const auto& key : keys) {
+        std::vector<std::shared_ptr<Listener>> toCall;
+        std::optional<Json> current;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto found = values_.find(key); found != values_.end()) current = *found;
+            auto [first, last] = listeners_.equal_range(key);
+            for (auto it = first; it != last; ++it) toCall.push_back(it->second.second);
+        }
+        for (const auto& listener : toCall) (*listener)(current);
+    }
 }
 
 void Preferences::write() {
     try {
         if (keepAside_) {
-            keepUnreadableFileAside(file_);
+            const bool kept = keepUnreadableFileAside(file_).has_value();
+            std::error_code ignored;
+            if (!kept && std::filesystem::exists(std::filesystem::symlink_status(file_, ignored))) {
+                std::fprintf(stderr, "tavlen: did not write the preferences %s, so as not to lose what is there\n",
+                             file_.c_str());
+                return;
+            }
             keepAside_ = false;
         }
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
         AtomicFile::write(file_, values_.dump(2), ownerOnly);
+        knownIdentity_ = FileIdentity::of(file_);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavlen: cannot write the preferences %s: %s\n", file_.c_str(), error.what());
     }
@@ -80,17 +156,33 @@ void Preferences::write() {
 
 Subscription Preferences::listen(const std::string& key, Listener listener) {
     std::lock_guard lock(mutex_);
+    if (!watch_) {
+        std::error_code ignored;
+        std::filesystem::create_directories(file_.parent_path(), ignored);
+        // An empty name means the kernel dropped events: look at the file again.
+        watch_ = std::make_unique<FolderWatch>(file_.parent_path(),
+                                               [this, name = file_.filename().string()](const std::string& entry) {
+                                                   if (entry.empty() || entry == name) reload();
+                                               });
+    }
     const auto id = ++serial_;
     listeners_.emplace(key, std::make_pair(id, std::make_shared<Listener>(std::move(listener))));
     return Subscription([this, key, id] {
-        std::lock_guard guard(mutex_);
-        auto [first, last] = listeners_.equal_range(key);
-        for (auto it = first; it != last; ++it) {
-            if (it->second.first == id) {
-                listeners_.erase(it);
-                return;
+        std::unique_ptr<FolderWatch> retired;
+        {
+            std::lock_guard guard(mutex_);
+            auto [first, last] = listeners_.equal_range(key);
+            for (auto it = first; it != last; ++it) {
+                if (it->second.first == id) {
+                    listeners_.erase(it);
+                    break;
+                }
             }
+            // A listener that goes away while being told (on the watch's own thread, or
+            // while the watch waits to tell) leaves the watch to the next one.
+            if (listeners_.empty() && tellingDepth == 0) retired = std::move(watch_);
         }
+        // Stopped outside the lock: the watch's thread may be waiting for it.
     });
 }
 

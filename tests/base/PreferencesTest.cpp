@@ -1,13 +1,63 @@
+#include "base/AtomicFile.h"
+#include "base/MainThread.h"
+#include "base/ManualExecutor.h"
+#include "base/Preferences.h"
 #include "base/SharedPreference.h"
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <nlohmann/json.hpp>
+
+namespace {
+// Stands for a file system that refuses no-replace renames with this errno (0: none).
+std::atomic<int> refusedNoReplace{0};
+}  // namespace
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
+    if ((flags & RENAME_NOREPLACE) != 0 && refusedNoReplace.load() != 0) {
+        errno = refusedNoReplace.load();
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
 
 namespace tavlen {
 namespace {
 
+using namespace std::chrono_literals;
 using nlohmann::json;
+
+class MainLoop {
+public:
+    MainLoop() : executor_(std::make_shared<ManualExecutor>()) { MainThread::install(executor_); }
+    ~MainLoop() { MainThread::install(std::make_shared<ManualExecutor>()); }
+    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            executor_->waitForJob(20ms);
+            executor_->runUntilIdle();
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<ManualExecutor> executor_;
+};
+
+class RefusedNoReplace {
+public:
+    explicit RefusedNoReplace(int error) { refusedNoReplace = error; }
+    ~RefusedNoReplace() { refusedNoReplace = 0; }
+};
 
 const char* const preferencesFile = "config/tavlen/preferences.json";
 
@@ -36,6 +86,61 @@ TEST(PreferenceValueTest, AWholeNumberWrittenAsARealIsThatNumberAnotherKindIsRep
         } else {
             EXPECT_EQ(stored, json::parse(c.stored));
             EXPECT_EQ(said, "");
+        }
+    }
+}
+
+TEST(PreferenceValueTest, AnEditOfTheFileIsTakenOverAtOnceByEveryHolder) {
+    testing::ScopedXdgHome home;
+    MainLoop loop;
+    const auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
+    std::vector<std::int64_t> seen;
+    auto observing = focus.observe([&](std::int64_t minutes) { seen.push_back(minutes); });
+    AtomicFile::write(home.configHome() / "tavlen/preferences.json", R"({"focus_duration": 40.0, "by_hand": true})");
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back(), 40);
+    EXPECT_EQ(focus.get(), 40);
+    EXPECT_EQ(Preferences::standard().value("by_hand"), json(true));
+}
+
+TEST(PreferencesTest, AWriteTakesOverWhatItHasNotSeenInsteadOfPuttingBackAnOlderCopy) {
+    testing::TempDir folder;
+    const auto file = folder.write("preferences.json", R"({"focus_duration": 25, "openai_model": "gpt-4o"})");
+    auto& preferences = Preferences::forFile(file);
+    ASSERT_EQ(preferences.value("focus_duration"), json(25));
+    // An edit the watch may not have seen yet: nobody listens, so nothing watches.
+    AtomicFile::write(file, R"({"focus_duration": 50, "short_break_duration": 7})");
+    preferences.set("long_break_duration", 20);
+    EXPECT_EQ(json::parse(folder.read("preferences.json")),
+              json::parse(R"({"focus_duration": 50, "short_break_duration": 7, "long_break_duration": 20})"));
+    EXPECT_EQ(preferences.value("focus_duration"), json(50));
+    EXPECT_EQ(preferences.value("openai_model"), std::nullopt);
+}
+
+TEST(PreferencesTest, AnUnreadableFileIsKeptAsideWhereNoReplaceRenamesAreRefusedAndNeverOverwrittenOtherwise) {
+    struct Case {
+        int refusal;
+        bool keptAside;
+    };
+    for (const auto c : {Case{EINVAL, true}, Case{ENOSYS, true}, Case{EPERM, false}}) {
+        SCOPED_TRACE(c.refusal);
+        testing::TempDir folder;
+        const auto file = folder.write("preferences.json", "{\"focus_duration\": 2");
+        ::testing::internal::CaptureStderr();
+        auto& preferences = Preferences::forFile(file);
+        {
+            RefusedNoReplace refused(c.refusal);
+            preferences.set("focus_duration", 30);
+        }
+        const auto said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(preferences.value("focus_duration"), json(30));
+        if (c.keptAside) {
+            EXPECT_EQ(folder.read("preferences.json.unreadable-1"), "{\"focus_duration\": 2");
+            EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"focus_duration": 30})"));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder / "preferences.json.unreadable-1"));
+            EXPECT_EQ(folder.read("preferences.json"), "{\"focus_duration\": 2");
+            EXPECT_NE(said.find("did not write"), std::string::npos) << said;
         }
     }
 }
