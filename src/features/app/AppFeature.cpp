@@ -66,7 +66,8 @@ E AppFeature::reduce(State& state, const Action& action) {
     E routed = E::none();
     if (const auto* tasks = extract<Tasks>(action)) routed = route(state, *tasks);
     return E::merge(std::move(routed), reduceChild<Timer>(timer_, state.timer, action),
-                    reduceChild<Tasks>(tasks_, state.tasks, action));
+                    reduceChild<Tasks>(tasks_, state.tasks, action),
+                    reduceChild<Settings>(settings_, state.settings, action));
 }
 
 }  // namespace tavlen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Effect.h"
+#include "features/settings/SettingsFeature.h"
 #include "features/tasks/TasksFeature.h"
 #include "features/timer/TimerFeature.h"
 
@@ -16,6 +17,7 @@ public:
         // The timer first, then the task list: the order in which they bind their files and settings.
         TimerFeature::State timer;
         TasksFeature::State tasks;
+        SettingsFeature::State settings;
         bool operator==(const State&) const = default;
     };
 
@@ -30,7 +32,11 @@ public:
         TasksFeature::Action action;
         bool operator==(const Tasks&) const = default;
     };
-    using Action = std::variant<OnAppear, Timer, Tasks>;
+    struct Settings {
+        SettingsFeature::Action action;
+        bool operator==(const Settings&) const = default;
+    };
+    using Action = std::variant<OnAppear, Timer, Tasks, Settings>;
 
     // The routing rules read the state from before the action; then the owning feature
     // reduces it; the effects of both run together.
@@ -42,6 +48,7 @@ private:
 
     TimerFeature timer_;
     TasksFeature tasks_;
+    SettingsFeature settings_;
 };
 
 }  // namespace tavlen

@@ -1,0 +1,238 @@
+#include "features/settings/SettingsFeature.h"
+
+#include "base/Dependencies.h"
+#include "base/SharedPreference.h"
+#include "base/StandardDependencies.h"
+#include "clients/FolderPanel.h"
+#include "clients/ObsidianClient.h"
+#include "clients/git/GitClient.h"
+#include "clients/git/GitRepoList.h"
+#include "clients/mcp/MCPClient.h"
+#include "clients/mcp/MCPError.h"
+#include "clients/openai/OpenAIClient.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <stop_token>
+#include <thread>
+
+namespace tavlen {
+namespace {
+
+using Action = SettingsFeature::Action;
+using Result = Effect<Action>;
+
+enum class CancelID { models, gitRepo, connectionTest };
+
+// The description of the exception being handled.
+Failure currentFailure() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return Failure{error.what()};
+    } catch (...) {
+        return Failure{"unknown error"};
+    }
+}
+
+// One line on standard output.
+void say(const std::string& prefix, const std::string& text) {
+    const std::string line = prefix + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Connects, lists the tools, and answers their names. Gives up after the limit, and
+// stops a server that failed: a server that does not answer its greeting would otherwise
+// keep running, unused, until the next connect.
+Outcome<std::vector<std::string>> testConnection(const MCPClient& mcp, Clock& clock, const std::string& command,
+                                                  const std::vector<std::string>& arguments,
+                                                  const std::stop_token& cancelled) {
+    std::atomic<const char*> step = "initialize";
+    std::atomic<bool> gaveUp = false;
+    std::stop_source finished;
+    std::stop_callback onCancel(cancelled, [&] { finished.request_stop(); });
+    std::jthread watchdog([&, stop = finished.get_token()] {
+        if (clock.sleep(SettingsFeature::connectionTestLimit, stop)) {
+            gaveUp = true;
+            mcp.disconnect();
+        }
+    });
+    Outcome<std::vector<std::string>> outcome;
+    try {
+        mcp.connect(command, arguments);
+        step = "tools/list";
+        std::vector<std::string> names;
+        for (const auto& tool : mcp.listTools()) names.push_back(tool.name);
+        outcome = std::move(names);
+    } catch (...) {
+        outcome = currentFailure();
+    }
+    finished.request_stop();
+    watchdog.join();
+    if (gaveUp) {
+        outcome = Failure{MCPError::timedOut(step.load(), SettingsFeature::connectionTestLimit).what()};
+    } else if (std::holds_alternative<Failure>(outcome) && !cancelled.stop_requested()) {
+        // A newer test owns the client once this one is cancelled.
+        mcp.disconnect();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+SettingsFeature::State::State()
+    : openAIApiKey(sharedPreference<std::string>("openai_api_key", "")),
+      openAIBaseURL(sharedPreference<std::string>("openai_base_url", "https://api.openai.com/v1")),
+      obsidianVaultPath(sharedPreference<std::string>("obsidian_vault_path", "")),
+      openaiModel(sharedPreference<std::string>("openai_model", "gpt-4o")),
+      focusDurationMin(sharedPreference<std::int64_t>("focus_duration", 25)),
+      shortBreakDurationMin(sharedPreference<std::int64_t>("short_break_duration", 5)),
+      longBreakDurationMin(sharedPreference<std::int64_t>("long_break_duration", 15)),
+      appTheme(sharedPreference<AppTheme>("app_theme", AppTheme::dark)),
+      autoStartNextSession(sharedPreference<bool>("auto_start_next_session", true)),
+      aiBackend(sharedPreference<AIBackend>("ai_backend", AIBackend::openAI)),
+      mcpServerCommand(sharedPreference<std::string>("mcp_server_command", "")),
+      mcpServerArgs(sharedPreference<std::string>("mcp_server_args", "")),
+      gitRepoPathsRaw(sharedPreference<std::string>(GitClient::repoPathsKey, "")) {}
+
+std::vector<std::string> SettingsFeature::State::gitRepoPaths() const { return GitRepoList::parse(gitRepoPathsRaw.get()); }
+
+std::vector<std::string> SettingsFeature::serverArguments(const std::string& text) {
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) arguments.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+Result SettingsFeature::reduce(State& state, const Action& action) {
+    return std::visit([&](const auto& a) { return on(state, a); }, action);
+}
+
+Result SettingsFeature::on(State&, const SelectVaultTapped&) {
+    auto obsidian = dependency<ObsidianClient>();
+    return Result::run([obsidian](const Send<Action>& send) {
+        try {
+            send(VaultSelected{obsidian.requestVaultAccess().string()});
+        } catch (...) {
+            send(VaultSelected{currentFailure()});
+        }
+    });
+}
+
+Result SettingsFeature::on(State& state, const VaultSelected& action) {
+    if (const auto* failure = std::get_if<Failure>(&action.result)) {
+        say("Failed to select vault: ", failure->description);
+    } else {
+        state.obsidianVaultPath.withLock([&](std::string& path) { path = std::get<std::string>(action.result); });
+    }
+    return Result::none();
+}
+
+Result SettingsFeature::on(State& state, const LoadModelsTapped&) {
+    const auto key = state.openAIApiKey.get();
+    if (key.empty()) return Result::none();
+    auto openAI = dependency<OpenAIClient>();
+    return Result::run([openAI, key, baseURL = state.openAIBaseURL.get()](const Send<Action>& send) {
+               try {
+                   send(ModelsLoaded{openAI.fetchModels(key, baseURL, send.stopToken())});
+               } catch (...) {
+                   send(ModelsLoaded{currentFailure()});
+               }
+           })
+        .cancellable(CancelID::models, /*cancelInFlight=*/true);
+}
+
+Result SettingsFeature::on(State& state, const ModelsLoaded& action) {
+    if (const auto* failure = std::get_if<Failure>(&action.result)) {
+        say("Failed to load models: ", failure->description);
+        return Result::none();
+    }
+    const auto& models = std::get<std::vector<std::string>>(action.result);
+    // A wrong key or address answers with no models; that must not cost the chosen one.
+    if (models.empty()) {
+        say("Failed to load models: ", "the service listed no chat models");
+        return Result::none();
+    }
+    state.availableModels = models;
+    state.openaiModel.withLock([&](std::string& model) {
+        if (std::find(models.begin(), models.end(), model) == models.end()) model = models.front();
+    });
+    return Result::none();
+}
+
+Result SettingsFeature::on(State&, const SelectGitRepoTapped&) {
+    auto panel = dependency<FolderPanel>();
+    auto git = dependency<GitClient>();
+    return Result::run([panel, git](const Send<Action>& send) {
+               try {
+                   const auto chosen = panel.chooseFolder("Gitリポジトリを選択してください");
+                   if (!chosen) return;
+                   const auto path = chosen->string();
+                   if (git.validateRepo(path)) {
+                       send(GitRepoSelected{path});
+                   } else {
+                       send(GitRepoSelected{Failure{"not a Git repository: " + path}});
+                   }
+               } catch (...) {
+                   send(GitRepoSelected{currentFailure()});
+               }
+           })
+        .cancellable(CancelID::gitRepo, /*cancelInFlight=*/true);
+}
+
+Result SettingsFeature::on(State&, const GitRepoSelected& action) {
+    if (const auto* failure = std::get_if<Failure>(&action.result)) {
+        say("Failed to select git repo: ", failure->description);
+        return Result::none();
+    }
+    const auto& path = std::get<std::string>(action.result);
+    // The stored list separates paths with "|": such a path would come back as two.
+    if (path.find('|') != std::string::npos) {
+        say("Failed to select git repo: ", "a path holding \"|\" cannot be listed: " + path);
+        return Result::none();
+    }
+    // The shared value takes the client's write over before the call returns.
+    dependency<GitClient>().addRepoPath(path);
+    return Result::none();
+}
+
+Result SettingsFeature::on(State&, const RemoveGitRepo& action) {
+    dependency<GitClient>().removeRepoPath(action.path);
+    return Result::none();
+}
+
+Result SettingsFeature::on(State& state, const TestMCPConnection&) {
+    const auto command = state.mcpServerCommand.get();
+    if (command.empty()) {
+        state.mcpConnectionStatus = MCPConnectionStatus::error("Server command is empty");
+        return Result::none();
+    }
+    state.mcpConnectionStatus = MCPConnectionStatus::connecting();
+    auto mcp = dependency<MCPClient>();
+    auto clock = dependency<ClockKey>();
+    return Result::run([mcp, clock, command, arguments = serverArguments(state.mcpServerArgs.get())](
+                           const Send<Action>& send) {
+               send(MCPConnectionResult{testConnection(mcp, *clock, command, arguments, send.stopToken())});
+           })
+        .cancellable(CancelID::connectionTest, /*cancelInFlight=*/true);
+}
+
+Result SettingsFeature::on(State& state, const MCPConnectionResult& action) {
+    if (const auto* failure = std::get_if<Failure>(&action.result)) {
+        state.mcpConnectionStatus = MCPConnectionStatus::error(failure->description);
+        state.mcpAvailableTools.clear();
+    } else {
+        state.mcpConnectionStatus = MCPConnectionStatus::connected();
+        state.mcpAvailableTools = std::get<std::vector<std::string>>(action.result);
+    }
+    return Result::none();
+}
+
+}  // namespace tavlen

@@ -1,0 +1,372 @@
+#include "base/MainThread.h"
+#include "base/ManualExecutor.h"
+#include "base/Preferences.h"
+#include "clients/FolderPanel.h"
+#include "clients/ObsidianClient.h"
+#include "clients/ObsidianError.h"
+#include "clients/git/GitClient.h"
+#include "clients/mcp/MCPClient.h"
+#include "clients/mcp/MCPClientActor.h"
+#include "clients/mcp/MCPError.h"
+#include "clients/openai/OpenAIClient.h"
+#include "features/settings/SettingsFeature.h"
+#include "features/timer/TimerFeature.h"
+#include "support/ProcessEnds.h"
+#include "support/ScriptedMCPClient.h"
+#include "support/TempDir.h"
+#include "support/TestStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <nlohmann/json.hpp>
+
+namespace tavlen {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using F = SettingsFeature;
+using Store = testing::TestStore<SettingsFeature>;
+using Names = std::vector<std::string>;
+
+class SettingsFeatureTest : public ::testing::Test {
+protected:
+    testing::ScopedXdgHome home;
+    std::shared_ptr<ManualExecutor> main = std::make_shared<ManualExecutor>();
+
+    void SetUp() override { MainThread::install(main); }
+    void TearDown() override { MainThread::install(std::make_shared<ManualExecutor>()); }
+
+    std::filesystem::path preferencesPath() const { return home.configHome() / "tavlen/preferences.json"; }
+    json stored() const { return json::parse(home.root().read("config/tavlen/preferences.json")); }
+
+    static std::unique_ptr<Store> storeWith(const std::function<void(DependencyValues&)>& prepare = {}) {
+        return std::make_unique<Store>(F::State(), F(), prepare);
+    }
+
+    // Something that looks like a repository to the Git client.
+    std::string repository(const std::string& name) const {
+        const auto path = home.root().path() / name;
+        std::filesystem::create_directories(path / ".git");
+        return path.string();
+    }
+};
+
+TEST_F(SettingsFeatureTest, TheFirstReadStoresEveryDefaultAndLeavesUnknownNamesAsTheyAre) {
+    home.root().write("config/tavlen/preferences.json",
+                      R"({"app_theme": "light", "ai_backend": "MCP", "focus_duration": "30", "openai_model": 4})");
+    const F::State state;
+    EXPECT_EQ(state.appTheme.get(), AppTheme::dark);
+    EXPECT_EQ(state.aiBackend.get(), AIBackend::openAI);
+    EXPECT_EQ(state.focusDurationMin.get(), 25);
+    EXPECT_EQ(state.mcpConnectionStatus, MCPConnectionStatus::disconnected());
+    EXPECT_TRUE(state.mcpAvailableTools.empty());
+    EXPECT_EQ(state.availableModels, (Names{"gpt-4o", "gpt-4o-mini", "gpt-3.5-turbo"}));
+    EXPECT_EQ(stored(), json::parse(R"({
+        "openai_api_key": "", "openai_base_url": "https://api.openai.com/v1", "obsidian_vault_path": "",
+        "openai_model": "gpt-4o", "focus_duration": 25, "short_break_duration": 5, "long_break_duration": 15,
+        "app_theme": "light", "auto_start_next_session": true, "ai_backend": "MCP", "mcp_server_command": "",
+        "mcp_server_args": "", "git_repo_paths": ""})"));
+    struct stat info {};
+    ASSERT_EQ(::stat(preferencesPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsFeatureTest, KnownNamesReadAsTheirCasesAndTheRepositoryListIsReadTheGitClientsWay) {
+    home.root().write("config/tavlen/preferences.json",
+                      R"({"app_theme": "Light", "ai_backend": "mcp", "git_repo_paths": "|/a b| /c\t||/d|"})");
+    const F::State state;
+    EXPECT_EQ(state.appTheme.get(), AppTheme::light);
+    EXPECT_EQ(state.aiBackend.get(), AIBackend::mcp);
+    EXPECT_EQ(state.gitRepoPaths(), (Names{"/a b", "/c", "/d"}));
+    EXPECT_EQ(state.gitRepoPaths(), GitClient::liveValue().getRepoPaths());
+    // A direct write of the key is seen as soon as it returns.
+    Preferences::standard().set("git_repo_paths", "/e");
+    EXPECT_EQ(state.gitRepoPaths(), Names{"/e"});
+}
+
+TEST_F(SettingsFeatureTest, TheTimersLengthsFollowTheSettingsAtOnceAndTheReverse) {
+    const TimerFeature::State timer;
+    const F::State settings;
+    settings.focusDurationMin.set(40);
+    settings.autoStartNextSession.set(false);
+    EXPECT_EQ(timer.focusDurationMin.get(), 40);
+    EXPECT_FALSE(timer.autoStartNextSession.get());
+    timer.longBreakDurationMin.set(-5);  // any whole number is taken as it is
+    EXPECT_EQ(settings.longBreakDurationMin.get(), -5);
+    EXPECT_EQ(stored()["long_break_duration"], -5);
+}
+
+TEST_F(SettingsFeatureTest, TheChosenVaultIsStoredAndACancelledChooserIsReportedOnce) {
+    auto obsidian = ObsidianClient::testValue();
+    int asked = 0;
+    obsidian.requestVaultAccess = [&asked]() -> std::filesystem::path {
+        if (++asked == 1) return "/home/me/Vault";
+        throw ObsidianError::cancelled();
+    };
+    auto store = storeWith([&](DependencyValues& values) { values.set<ObsidianClient>(obsidian); });
+    store->send(F::SelectVaultTapped{});
+    store->receive(F::VaultSelected{std::string("/home/me/Vault")},
+                   [](F::State& s) { s.obsidianVaultPath.set("/home/me/Vault"); });
+    EXPECT_EQ(store->state().obsidianVaultPath.get(), "/home/me/Vault");
+    EXPECT_EQ(stored()["obsidian_vault_path"], "/home/me/Vault");
+
+    store->send(F::SelectVaultTapped{});
+    ::testing::internal::CaptureStdout();
+    store->receiveCase<F::VaultSelected>();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              std::string("Failed to select vault: ") + ObsidianError::cancelled().what() + "\n");
+    EXPECT_EQ(store->state().obsidianVaultPath.get(), "/home/me/Vault");
+}
+
+TEST_F(SettingsFeatureTest, TheModelListReplacesAModelItLacksAndNeverEmptiesThePicker) {
+    struct Case {
+        const char* name;
+        std::string key;
+        Outcome<Names> answer;
+        Names models;  // availableModels afterwards
+        std::string model;
+        std::string said;
+    };
+    const Names initial{"gpt-4o", "gpt-4o-mini", "gpt-3.5-turbo"};
+    const Case cases[] = {
+        {"no key: nothing happens", "", Names{"gpt-5"}, initial, "gpt-4o", ""},
+        {"a list without the model", "sk-1", Names{"gpt-4.1", "o3"}, {"gpt-4.1", "o3"}, "gpt-4.1", ""},
+        {"a list with the model", "sk-1", Names{"gpt-4.1", "gpt-4o"}, {"gpt-4.1", "gpt-4o"}, "gpt-4o", ""},
+        {"an empty list", "sk-1", Names{}, initial, "gpt-4o", "Failed to load models: the service listed no chat models\n"},
+        {"an error", "sk-1", Failure{"the connection was refused"}, initial, "gpt-4o",
+         "Failed to load models: the connection was refused\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScopedXdgHome caseHome;
+        std::vector<std::pair<std::string, std::string>> calls;
+        auto openAI = OpenAIClient::testValue();
+        openAI.fetchModels = [&](const std::string& key, const std::string& baseURL, std::stop_token) {
+            calls.emplace_back(key, baseURL);
+            if (const auto* failure = std::get_if<Failure>(&c.answer)) throw std::runtime_error(failure->description);
+            return std::get<Names>(c.answer);
+        };
+        auto store = storeWith([&](DependencyValues& values) { values.set<OpenAIClient>(openAI); });
+        store->state().openAIApiKey.set(c.key);
+        store->state().openAIBaseURL.set("");  // an empty address is asked all the same
+        ::testing::internal::CaptureStdout();
+        store->send(F::LoadModelsTapped{});
+        if (!c.key.empty()) {
+            store->receive(F::ModelsLoaded{c.answer}, [&](F::State& s) {
+                s.availableModels = c.models;
+                s.openaiModel.set(c.model);
+            });
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.said);
+        store->finish();
+        EXPECT_EQ(calls.size(), c.key.empty() ? 0u : 1u);
+        if (!calls.empty()) {
+            EXPECT_EQ(calls[0], std::make_pair(c.key, std::string()));
+        }
+        EXPECT_EQ(store->state().openaiModel.get(), c.model);
+        EXPECT_EQ(Preferences::standard().value("openai_model"), json(c.model));
+    }
+}
+
+TEST_F(SettingsFeatureTest, AModelListThatAnswersAfterANewerRequestIsDropped) {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    int calls = 0;
+    auto openAI = OpenAIClient::testValue();
+    openAI.fetchModels = [&](const std::string&, const std::string&, std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        ++calls;
+        changed.notify_all();
+        if (calls == 2) return Names{"gpt-new"};
+        // The first answer comes only once the newer request has cancelled it.
+        changed.wait_for(lock, stop, 60s, [] { return false; });
+        return Names{"gpt-late"};
+    };
+    auto store = storeWith([&](DependencyValues& values) { values.set<OpenAIClient>(openAI); });
+    store->state().openAIApiKey.set("sk-1");
+    store->send(F::LoadModelsTapped{});
+    {
+        // The first request is under way before the second starts.
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return calls == 1; }));
+    }
+    store->send(F::LoadModelsTapped{});
+    store->receive(F::ModelsLoaded{Names{"gpt-new"}}, [](F::State& s) {
+        s.availableModels = {"gpt-new"};
+        s.openaiModel.set("gpt-new");
+    });
+    store->finish();
+    EXPECT_EQ(store->state().openaiModel.get(), "gpt-new");
+}
+
+TEST_F(SettingsFeatureTest, RepositoriesAreCheckedAddedOnceRemovedAndAPathWithABarIsRefused) {
+    std::deque<std::optional<std::filesystem::path>> chosen;
+    std::vector<std::string> messages;
+    FolderPanel panel{[&](const std::string& message) {
+        messages.push_back(message);
+        auto next = chosen.front();
+        chosen.pop_front();
+        return next;
+    }};
+    auto store = storeWith([&](DependencyValues& values) {
+        values.set<FolderPanel>(panel);
+        values.set<GitClient>(GitClient::liveValue());
+    });
+    const auto first = repository("first");
+    const auto barred = repository("a|b");
+    const auto plain = (home.root().path() / "plain").string();
+    std::filesystem::create_directories(plain);
+
+    chosen = {first, first, std::nullopt, plain, barred};
+    store->send(F::SelectGitRepoTapped{});
+    store->receive(F::GitRepoSelected{first}, [&](F::State& s) { s.gitRepoPathsRaw.set(first); });
+    EXPECT_EQ(store->state().gitRepoPaths(), Names{first});
+    EXPECT_EQ(messages.front(), "Gitリポジトリを選択してください");
+
+    store->send(F::SelectGitRepoTapped{});
+    store->receive(F::GitRepoSelected{first});
+    EXPECT_EQ(stored()["git_repo_paths"], first);
+
+    ::testing::internal::CaptureStdout();
+    store->send(F::SelectGitRepoTapped{});  // cancelled: nothing is sent or said
+    store->letEffectsRun();
+    store->send(F::SelectGitRepoTapped{});
+    store->receive(F::GitRepoSelected{Failure{"not a Git repository: " + plain}});
+    store->send(F::SelectGitRepoTapped{});
+    store->receive(F::GitRepoSelected{barred});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Failed to select git repo: not a Git repository: " + plain + "\n" +
+                  "Failed to select git repo: a path holding \"|\" cannot be listed: " + barred + "\n");
+    EXPECT_EQ(store->state().gitRepoPaths(), Names{first});
+
+    Preferences::standard().set("git_repo_paths", first + "|/other|" + first);
+    store->send(F::RemoveGitRepo{"/not/listed"});
+    EXPECT_EQ(store->state().gitRepoPaths(), (Names{first, "/other", first}));
+    store->send(F::RemoveGitRepo{first}, [](F::State& s) { s.gitRepoPathsRaw.set("/other"); });
+    EXPECT_EQ(store->state().gitRepoPaths(), Names{"/other"});
+    EXPECT_EQ(stored()["git_repo_paths"], "/other");
+}
+
+TEST_F(SettingsFeatureTest, TheConnectionTestConnectsWithTheSplitArgumentsAndShowsTheOutcome) {
+    testing::ScriptedMCPClient mcp;
+    auto store = storeWith([&](DependencyValues& values) { values.set<MCPClient>(mcp.client()); });
+    const auto& state = store->state();
+
+    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::error("Server command is empty"); });
+
+    // Blanks are a command like any other; only single spaces separate the arguments.
+    state.mcpServerCommand.set(" ");
+    state.mcpServerArgs.set("  -y  server\tone  ");
+    mcp.answerListTools(Names{"echo", "add"});
+    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    store->receive(F::MCPConnectionResult{Names{"echo", "add"}}, [](F::State& s) {
+        s.mcpConnectionStatus = MCPConnectionStatus::connected();
+        s.mcpAvailableTools = {"echo", "add"};
+    });
+    EXPECT_EQ(mcp.connects(), (std::vector<testing::ScriptedMCPClient::Connect>{{" ", {"-y", "server\tone"}}}));
+    EXPECT_EQ(mcp.disconnects(), 0);  // the connection stays for the assistant
+
+    state.mcpServerArgs.set("");
+    mcp.answerListTools(Names{});
+    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    store->receive(F::MCPConnectionResult{Names{}}, [](F::State& s) {
+        s.mcpConnectionStatus = MCPConnectionStatus::connected();
+        s.mcpAvailableTools.clear();
+    });
+    EXPECT_EQ(mcp.connects().back().arguments, Names{});
+
+    const std::exception_ptr failures[] = {
+        std::make_exception_ptr(std::system_error(ENOENT, std::generic_category(), "cannot start  ")),
+        std::make_exception_ptr(MCPError::serverError("bad handshake")),
+    };
+    mcp.failConnect(failures[0]);
+    mcp.answerConnect({});
+    mcp.failListTools(failures[1]);
+    for (const auto& failure : failures) {
+        std::string text;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            text = error.what();
+        }
+        store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+        store->receive(F::MCPConnectionResult{Failure{text}}, [&](F::State& s) {
+            s.mcpConnectionStatus = MCPConnectionStatus::error(text);
+            s.mcpAvailableTools.clear();
+        });
+    }
+    // A server that failed is stopped.
+    EXPECT_EQ(mcp.disconnects(), 2);
+}
+
+TEST_F(SettingsFeatureTest, AConnectionTestThatAnswersAfterANewerOneIsDropped) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<void> firstStarted;
+    std::atomic<int> connects = 0;
+    auto mcp = MCPClient::testValue();
+    mcp.connect = [&, released](const std::string&, const std::vector<std::string>&) {
+        if (++connects == 1) {
+            firstStarted.set_value();
+            released.wait();
+        }
+        return MCPServerCapabilities();
+    };
+    std::atomic<int> lists = 0;
+    mcp.listTools = [&] {
+        const std::string name = ++lists == 1 ? "newer" : "older";
+        return std::vector<MCPToolDefinition>{MCPToolDefinition{name, name, std::nullopt, std::nullopt}};
+    };
+    auto store = storeWith([&](DependencyValues& values) { values.set<MCPClient>(mcp); });
+    store->state().mcpServerCommand.set("/bin/server");
+    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    // The first test is under way before the second starts.
+    ASSERT_EQ(firstStarted.get_future().wait_for(30s), std::future_status::ready);
+    store->send(F::TestMCPConnection{});
+    store->receive(F::MCPConnectionResult{Names{"newer"}}, [](F::State& s) {
+        s.mcpConnectionStatus = MCPConnectionStatus::connected();
+        s.mcpAvailableTools = {"newer"};
+    });
+    release.set_value();
+    store->finish();
+    EXPECT_EQ(lists.load(), 2);
+    EXPECT_EQ(store->state().mcpAvailableTools, Names{"newer"});
+}
+
+TEST_F(SettingsFeatureTest, AServerThatNeverAnswersIsGivenUpAfterThirtySecondsAndStopped) {
+    testing::TempDir folder;
+    const auto pidFile = folder / "pid";
+    const auto script = folder.write("silent-server", "#!/bin/sh\necho $$ > " + pidFile.string() + "\nexec sleep 600\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    auto store = storeWith([](DependencyValues& values) {
+        values.set<MCPClient>(MCPClient::live(std::make_shared<MCPClientActor>()));
+    });
+    store->state().mcpServerCommand.set(script.string());
+    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    // The server has started and the test waits for it.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((store->clock().sleeperCount() == 0 || folder.read("pid").empty()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const pid_t pid = std::stoi(folder.read("pid"));
+    store->advance(F::connectionTestLimit);
+    const std::string text = MCPError::timedOut("initialize", F::connectionTestLimit).what();
+    store->receive(F::MCPConnectionResult{Failure{text}}, [&](F::State& s) {
+        s.mcpConnectionStatus = MCPConnectionStatus::error(text);
+    });
+    EXPECT_TRUE(testing::processEnds(pid));
+}
+
+}  // namespace
+}  // namespace tavlen
