@@ -5,6 +5,7 @@
 #include "base/SharedFile.h"
 #include "base/StandardDependencies.h"
 #include "clients/NotificationClient.h"
+#include "clients/FolderPanel.h"
 #include "clients/ObsidianClient.h"
 #include "ui/QtExecutor.h"
 #include "ui/QuitOnSignals.h"
@@ -14,8 +15,11 @@
 #include "ui/app/TimerTab.h"
 #include "ui/notifications/DesktopNotifications.h"
 #include "ui/obsidian/QtObsidianDesktop.h"
+#include "ui/settings/QtFolderPanel.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -28,6 +32,7 @@ DesktopApp::DesktopApp(StoreOptions options)
       view_(new AppView(store_.scoped())),
       tray_(popup_) {
     popup_.setContent(view_);
+    QObject::connect(view_->settingsView(), &SettingsView::quitRequested, [] { QCoreApplication::quit(); });
     tray_.show(MenuBarLabel::of(store_.state().timer.status));
     // Redrawn on every tick: the status holds the time left.
     label_ = store_.scoped().observe([](const AppFeature::State& state) { return state.timer.status; },
@@ -36,6 +41,12 @@ DesktopApp::DesktopApp(StoreOptions options)
 
 void DesktopApp::prepareToQuit() {
     view_->timerTab()->focusedTaskPanel()->sendUnsentNotesNow();
+    // The focus record ends at the moment of quitting, not at some later start.
+    if (store_.state().timer.status.isClockedIn()) store_.send(AppFeature::Timer{TimerFeature::ClockOutTapped{}});
+    QDeadlineTimer grace(quitGraceMs);
+    while (store_.runningEffects() > 0 && !grace.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     flushSharedFiles();
 }
 
@@ -44,6 +55,7 @@ StoreOptions DesktopApp::liveOptions() {
     options.dependencies.set<ClockKey>(std::make_shared<ContinuousClock>());
     options.dependencies.set<NotificationClient>(DesktopNotifications::sessionBusClient());
     options.dependencies.set<ObsidianClient>(QtObsidianDesktop::client());
+    options.dependencies.set<FolderPanel>(QtFolderPanel::panel());
     return options;
 }
 
@@ -52,7 +64,7 @@ int runDesktopApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("tavlen"));
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals quitOnSignals;
-    Theme::applyDark(app);
+    Theme::applyDark(app);  // until the root view applies the theme setting
     // Before the store: its state binds shared values, which notify on the main thread.
     MainThread::install(std::make_shared<QtExecutor>(&app));
 

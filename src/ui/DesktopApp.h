@@ -21,8 +21,11 @@ public:
     // The live clients: the continuous clock, notices over the session bus, the vault on the desktop.
     static StoreOptions liveOptions();
 
-    // Sends the notes still being typed and writes every pending change of the shared files.
+    // Sends the notes still being typed, clocks out so that no work record stays open,
+    // lets the effects that started finish (for at most `quitGrace`) and writes every
+    // pending change of the shared files.
     void prepareToQuit();
+    static constexpr int quitGraceMs = 5000;
 
     Store<AppFeature>& store() { return store_; }
     PopupWindow& popup() { return popup_; }

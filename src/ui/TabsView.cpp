@@ -24,14 +24,15 @@ TabsView::TabsView(QWidget* parent) : QTabWidget(parent) {
     // At their natural widths, so that each symbol stays beside its text.
     tabBar()->setExpanding(false);
     tabBar()->setDrawBase(false);
-    // The chosen tab in white, the others dimmed.
+    // The chosen tab in the theme's text colour, the others dimmed.
     setStyleSheet(
         QStringLiteral("QTabWidget::tab-bar { alignment: center; }"
                        "QTabBar::tab { background: transparent; border: none; padding: 7px 6px;"
                        " color: #98989D; border-bottom: 2px solid transparent; }"
-                       "QTabBar::tab:selected { color: white; border-bottom: 2px solid white; }"
-                       "QTabBar::tab:hover:!selected { color: #ECECEC; }"
-                       "QTabWidget::pane { border: none; border-top: 1px solid #3A3A3C; }"));
+                       "QTabBar::tab:selected { color: palette(window-text);"
+                       " border-bottom: 2px solid palette(window-text); }"
+                       "QTabBar::tab:hover:!selected { color: palette(text); }"
+                       "QTabWidget::pane { border: none; border-top: 1px solid palette(mid); }"));
 }
 
 void TabsView::setView(Tab tab, QWidget* view) {

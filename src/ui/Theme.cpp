@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace tavlen {
@@ -55,9 +56,44 @@ QPalette Theme::lightPalette() {
     return p;
 }
 
+namespace {
+// Whether the desktop's own palette is dark: read once, before any of ours replaces it.
+bool desktopIsDark() {
+    static const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return dark;
+}
+}  // namespace
+
 void Theme::applyDark(QApplication& app) {
+    desktopIsDark();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(darkPalette());
+}
+
+QPalette Theme::palette(AppTheme theme) {
+    switch (theme) {
+        case AppTheme::light: return lightPalette();
+        case AppTheme::dark: return darkPalette();
+        case AppTheme::system: break;
+    }
+    return desktopIsDark() ? darkPalette() : lightPalette();
+}
+
+void Theme::apply(AppTheme theme) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    desktopIsDark();
+    if (app->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
+        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    const QPalette wanted = palette(theme);
+    if (QApplication::palette() == wanted) return;
+    QApplication::setPalette(wanted);
+    // Style sheets resolve their palette colours when a widget is polished, and that
+    // holds for every widget below them: set again, they take the new palette.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->styleSheet().isEmpty()) widget->setStyleSheet(widget->styleSheet());
+    }
 }
 
 QColor Theme::blue() { return {0x0A, 0x84, 0xFF}; }

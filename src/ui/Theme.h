@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/settings/AppTheme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -16,6 +18,10 @@ public:
     static QPalette darkPalette();
     static QPalette lightPalette();
     static void applyDark(QApplication& app);
+    // The Fusion style with the theme's palette on the running application; `system`
+    // follows the desktop's colour scheme as Qt reports it (its palette), else light.
+    static void apply(AppTheme theme);
+    static QPalette palette(AppTheme theme);
 
     static QColor blue();
     static QColor green();

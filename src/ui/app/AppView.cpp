@@ -3,6 +3,7 @@
 #include "ui/TabsView.h"
 #include "ui/Theme.h"
 #include "ui/app/TimerTab.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/tasks/TasksView.h"
 
 #include <QHBoxLayout>
@@ -27,14 +28,23 @@ ScopedStore<TasksFeature::State, TasksFeature::Action> tasksStore(const AppView:
         [](TasksFeature::Action action) -> Root::Action { return Root::Tasks{std::move(action)}; });
 }
 
+ScopedStore<SettingsFeature::State, SettingsFeature::Action> settingsStore(const AppView::Store& store) {
+    return store.scope<SettingsFeature::State, SettingsFeature::Action>(
+        [](const Root::State& state) -> const SettingsFeature::State& { return state.settings; },
+        [](SettingsFeature::Action action) -> Root::Action { return Root::Settings{std::move(action)}; });
+}
+
 QLabel* label(const QString& text, Theme::TextStyle style, const QColor& color, bool bold = false) {
     auto* l = new QLabel(text);
     QFont font = Theme::font(style);
     font.setBold(bold);
     l->setFont(font);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    // Without a colour of its own, the text takes the theme's.
+    if (color.isValid()) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, color);
+        l->setPalette(palette);
+    }
     return l;
 }
 
@@ -52,8 +62,14 @@ AppView::AppView(Store store, QWidget* parent) : QWidget(parent), store_(std::mo
     timerTab_ = new TimerTab(timerStore(store_), tasksStore(store_));
     tabs_->setView(TabsView::timer, timerTab_);
     tabs_->setView(TabsView::tasks, new TasksView(tasksStore(store_)));
+    settingsView_ = new SettingsView(settingsStore(store_));
+    tabs_->setView(TabsView::settings, settingsView_);
     tabs_->setCurrentIndex(TabsView::timer);
     layout->addWidget(tabs_, 1);
+
+    Theme::apply(store_.state().settings.appTheme.get());
+    theme_ = store_.observe([](const Root::State& state) { return state.settings.appTheme.get(); },
+                            [](const AppTheme& theme) { Theme::apply(theme); });
 }
 
 QWidget* AppView::buildHeader() {
@@ -61,7 +77,7 @@ QWidget* AppView::buildHeader() {
     header->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 16, 16, 16);
-    row->addWidget(label(QStringLiteral("tavlen"), Theme::TextStyle::title2, Qt::white, true), 0, Qt::AlignVCenter);
+    row->addWidget(label(QStringLiteral("tavlen"), Theme::TextStyle::title2, QColor(), true), 0, Qt::AlignVCenter);
     row->addStretch();
     row->addWidget(label(QStringLiteral("v0.2.0"), Theme::TextStyle::caption, Theme::secondaryText()), 0,
                    Qt::AlignVCenter);

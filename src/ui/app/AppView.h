@@ -1,17 +1,20 @@
 #pragma once
 
 #include "base/ScopedStore.h"
+#include "base/Subscription.h"
 #include "features/app/AppFeature.h"
 
 #include <QWidget>
 
 namespace tavlen {
 
+class SettingsView;
 class TabsView;
 class TimerTab;
 
 // The popup's whole content, 400x600: the header and the five tabs, each over its part of
-// the one store. Each time it is shown it starts the root's start-up work.
+// the one store. Each time it is shown it starts the root's start-up work. The
+// application's appearance follows the theme setting.
 class AppView : public QWidget {
 public:
     using Store = ScopedStore<AppFeature::State, AppFeature::Action>;
@@ -22,6 +25,7 @@ public:
 
     TabsView* tabs() const { return tabs_; }
     TimerTab* timerTab() const { return timerTab_; }
+    SettingsView* settingsView() const { return settingsView_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,6 +36,8 @@ private:
     Store store_;
     TabsView* tabs_ = nullptr;
     TimerTab* timerTab_ = nullptr;
+    SettingsView* settingsView_ = nullptr;
+    Subscription theme_;
 };
 
 }  // namespace tavlen

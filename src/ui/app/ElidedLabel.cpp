@@ -16,6 +16,11 @@ void ElidedLabel::setFullText(const QString& text) {
     elide();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    mode_ = mode;
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -27,7 +32,7 @@ void ElidedLabel::elide() {
     // Line breaks in a title would make a second line.
     QString line = full_;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    setText(fontMetrics().elidedText(line, Qt::ElideRight, qMax(0, width())));
+    setText(fontMetrics().elidedText(line, mode_, qMax(0, width())));
 }
 
 }  // namespace tavlen

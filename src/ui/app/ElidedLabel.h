@@ -4,7 +4,8 @@
 
 namespace tavlen {
 
-// A one-line label that ends its text with "…" where the text is wider than the label.
+// A one-line label that leaves out part of its text, with "…" in its place, where the
+// text is wider than the label: the end by default.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -12,6 +13,7 @@ public:
 
     void setFullText(const QString& text);
     const QString& fullText() const { return full_; }
+    void setElideMode(Qt::TextElideMode mode);
 
     QSize minimumSizeHint() const override;
 
@@ -22,6 +24,7 @@ private:
     void elide();
 
     QString full_;
+    Qt::TextElideMode mode_ = Qt::ElideRight;
 };
 
 }  // namespace tavlen

@@ -1,15 +1,19 @@
 #include "ui/app/DesktopFixture.h"
 
+#include "storage/SessionRecordStorage.h"
+
 #include "ui/DesktopApp.h"
 #include "ui/TabsView.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/app/AppView.h"
 #include "ui/app/TimerTab.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/timer/TimerView.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -97,6 +101,43 @@ TEST_F(DesktopAppTest, ThePopupHasTheHeaderTheFiveTabsAndAQuitEntryInTheTrayMenu
     const auto entries = app.tray().contextMenu()->actions();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0]->text(), "Quit");
+}
+
+TEST_F(DesktopAppTest, QuittingFromTheSettingsEndsTheOpenFocusRecordAtThatMoment) {
+    struct Records {
+        std::mutex mutex;
+        std::vector<Uuid> started;
+        std::vector<Uuid> ended;
+    };
+    auto records = std::make_shared<Records>();
+    auto storage = SessionRecordStorage::testValue();
+    storage.startRecord = [records](const SessionRecord& record) {
+        std::lock_guard lock(records->mutex);
+        records->started.push_back(record.id);
+    };
+    storage.endRecord = [records](const Uuid& id, Date) {
+        std::lock_guard lock(records->mutex);
+        records->ended.push_back(id);
+    };
+    auto withStorage = options();
+    withStorage.dependencies.set<SessionRecordStorage>(storage);
+    DesktopApp app(withStorage);
+    app.popup().show();
+    // The button asks for the quit that the application runs, the tray menu's too.
+    QSignalSpy asked(app.view().settingsView(), &SettingsView::quitRequested);
+    QTest::mouseClick(app.view().settingsView()->quitButton(), Qt::LeftButton);
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(app.view().settingsView()->quitButton()->text(), "Quit tavlen");
+
+    app.store().send(App::Timer{Timer::ClockInTapped{}});
+    app.prepareToQuit();
+    EXPECT_FALSE(app.store().state().timer.status.isClockedIn());
+    EXPECT_EQ(app.store().runningEffects(), 0u);
+    // The focus record opened at the clock-in is ended (clocking out may store a closed
+    // record of the partial focus besides).
+    std::lock_guard lock(records->mutex);
+    ASSERT_FALSE(records->started.empty());
+    EXPECT_EQ(records->ended, std::vector<Uuid>{records->started.front()});
 }
 
 }  // namespace

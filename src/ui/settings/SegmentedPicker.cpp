@@ -1,0 +1,40 @@
+#include "ui/settings/SegmentedPicker.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tavlen {
+
+SegmentedPicker::SegmentedPicker(const QString& label, const QStringList& segments, QWidget* parent)
+    : QWidget(parent), group_(new QButtonGroup(this)) {
+    setAccessibleName(label);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < segments.size(); ++i) {
+        auto* button = new QPushButton(segments[i]);
+        button->setCheckable(true);
+        button->setAccessibleName(segments[i]);
+        button->setAccessibleDescription(label);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { background: palette(button); color: palette(button-text); border: 1px solid palette(mid);"
+            " padding: 3px 8px; }"
+            "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
+        group_->addButton(button, i);
+        row->addWidget(button, 1);
+    }
+    group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
+}
+
+void SegmentedPicker::setCurrentIndex(int index) {
+    if (auto* button = group_->button(index)) button->setChecked(true);
+}
+
+int SegmentedPicker::currentIndex() const { return group_->checkedId(); }
+
+QPushButton* SegmentedPicker::segment(int index) const { return qobject_cast<QPushButton*>(group_->button(index)); }
+
+}  // namespace tavlen

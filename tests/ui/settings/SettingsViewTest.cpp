@@ -1,0 +1,307 @@
+#include "base/Preferences.h"
+#include "base/StandardDependencies.h"
+#include "base/Store.h"
+#include "clients/FolderPanel.h"
+#include "clients/git/GitClient.h"
+#include "clients/mcp/MCPClient.h"
+#include "clients/openai/OpenAIClient.h"
+#include "features/app/AppFeature.h"
+#include "support/FakeChatService.h"
+#include "support/TempDir.h"
+#include "ui/TabsView.h"
+#include "ui/Theme.h"
+#include "ui/WidgetSnapshot.h"
+#include "ui/app/AppView.h"
+#include "ui/app/ElidedLabel.h"
+#include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/Stepper.h"
+
+#include <QAccessible>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace tavlen {
+namespace {
+
+using nlohmann::json;
+using F = SettingsFeature;
+using Names = std::vector<std::string>;
+
+// The whole popup over a real root store, its preferences in a temporary home, the Git
+// client working on them, and a folder panel that answers from a list.
+class SettingsViewTest : public ::testing::Test {
+protected:
+    testing::ScopedXdgHome home;
+    std::shared_ptr<std::deque<std::filesystem::path>> chosen = std::make_shared<std::deque<std::filesystem::path>>();
+    std::unique_ptr<Store<AppFeature>> store;
+    std::unique_ptr<AppView> view;
+
+    void TearDown() override {
+        view.reset();
+        settle();
+        store.reset();
+        // Later tests start from the dark look of the test program.
+        Theme::apply(AppTheme::dark);
+    }
+
+    void open(DependencyValues values = DependencyValues(DependencyValues::Context::test)) {
+        values.set<FolderPanel>(FolderPanel{[chosen = chosen](const std::string&) -> std::optional<std::filesystem::path> {
+            if (chosen->empty()) return std::nullopt;
+            auto next = chosen->front();
+            chosen->pop_front();
+            return next;
+        }});
+        values.set<GitClient>(GitClient::liveValue());
+        store = std::make_unique<Store<AppFeature>>(AppFeature::State(), AppFeature(),
+                                                    StoreOptions{nullptr, std::move(values), nullptr});
+        view = std::make_unique<AppView>(store->scoped());
+        view->tabs()->setCurrentIndex(TabsView::settings);
+        view->show();
+        settle();
+    }
+
+    SettingsView& settings() const { return *view->settingsView(); }
+    const F::State& state() const { return store->state().settings; }
+
+    void settle() {
+        if (store && !QTest::qWaitFor([&] { return store->runningEffects() == 0; }, 30000)) {
+            ADD_FAILURE() << store->runningEffects() << " effect(s) still running";
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::string preferencesText() const { return home.root().read("config/tavlen/preferences.json"); }
+    json preferences() const { return json::parse(preferencesText()); }
+    void writePreferences(const json& values) const {
+        home.root().write("config/tavlen/preferences.json", values.dump(2));
+    }
+
+    static json everyKey() {
+        return json::parse(R"({
+            "openai_api_key": "sk-secret-key", "openai_base_url": "https://api.openai.com/v1",
+            "obsidian_vault_path": "", "openai_model": "gpt-4o", "focus_duration": 500,
+            "short_break_duration": 0, "long_break_duration": 3, "app_theme": "Dark",
+            "auto_start_next_session": true, "ai_backend": "openai", "mcp_server_command": "",
+            "mcp_server_args": "", "git_repo_paths": ""})");
+    }
+
+    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+};
+
+TEST_F(SettingsViewTest, ShowingTheViewWritesNothingAndTheSteppersShowStoredValuesOutsideTheirRanges) {
+    writePreferences(everyKey());
+    const auto before = preferencesText();
+    open();
+    EXPECT_EQ(preferencesText(), before);
+    EXPECT_EQ(settings().focusStepper()->label()->text(), "Focus: 500 min");
+    EXPECT_EQ(settings().shortBreakStepper()->label()->text(), "Short Break: 0 min");
+    EXPECT_EQ(settings().longBreakStepper()->label()->text(), "Long Break (3m)");
+    EXPECT_FALSE(settings().focusStepper()->increaseButton()->isEnabled());
+    EXPECT_FALSE(settings().shortBreakStepper()->decreaseButton()->isEnabled());
+    // Another holder's change is shown and not written back.
+    Preferences::standard().set("openai_model", "gpt-4.1");
+    Preferences::standard().set("focus_duration", 0);
+    settle();
+    EXPECT_EQ(settings().modelField()->text(), "gpt-4.1");
+    EXPECT_EQ(settings().focusStepper()->label()->text(), "Focus: 0 min");
+    auto expected = everyKey();
+    expected["openai_model"] = "gpt-4.1";
+    expected["focus_duration"] = 0;
+    EXPECT_EQ(preferences(), expected);
+}
+
+TEST_F(SettingsViewTest, SteppersStepWithinTheirRangesAndTheTimerFollowsAtOnce) {
+    struct Case {
+        const char* key;
+        std::int64_t stored;
+        Stepper* (SettingsView::*stepper)() const;
+        bool up;
+        std::int64_t result;  // the same as `stored`: the press is refused at the bound
+    };
+    const Case cases[] = {
+        {"focus_duration", 25, &SettingsView::focusStepper, true, 26},
+        {"focus_duration", 120, &SettingsView::focusStepper, true, 120},
+        {"focus_duration", 1, &SettingsView::focusStepper, false, 1},
+        {"focus_duration", 500, &SettingsView::focusStepper, false, 120},
+        {"short_break_duration", 60, &SettingsView::shortBreakStepper, false, 59},
+        {"long_break_duration", 5, &SettingsView::longBreakStepper, false, 5},
+        {"long_break_duration", 55, &SettingsView::longBreakStepper, true, 60},
+        {"long_break_duration", 60, &SettingsView::longBreakStepper, true, 60},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        Preferences::standard().set(c.key, c.stored);
+        settle();
+        auto* stepper = (settings().*c.stepper)();
+        click(c.up ? stepper->increaseButton() : stepper->decreaseButton());
+        settle();
+        EXPECT_EQ(preferences()[c.key], c.result);
+        EXPECT_EQ(stepper->value(), c.result);
+    }
+    EXPECT_EQ(store->state().timer.longBreakDurationMin.get(), 60);
+    click(settings().focusStepper()->decreaseButton());
+    EXPECT_EQ(store->state().timer.focusDurationMin.get(), 119);
+}
+
+TEST_F(SettingsViewTest, TheThemeSwitchRepaintsThePopupInTheChosenTheme) {
+    open();
+    const auto background = [&] {
+        // A corner of the header, where nothing but the window is drawn.
+        return view->grab().toImage().pixelColor(2, 2).lightness();
+    };
+    const auto light = [&] { return background() > 200; };
+    EXPECT_LT(background(), 80);
+    click(settings().themePicker()->segment(1));  // "Light"
+    EXPECT_EQ(preferences()["app_theme"], "Light");
+    // The popup repaints once the change has reached the main thread.
+    EXPECT_TRUE(testing::eventually(light, true));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::lightPalette().color(QPalette::Window));
+    testing::saveSnapshot(*view, QStringLiteral("settings-light"));
+    click(settings().themePicker()->segment(2));  // "Dark"
+    EXPECT_EQ(preferences()["app_theme"], "Dark");
+    EXPECT_TRUE(testing::eventually(light, false));
+}
+
+TEST_F(SettingsViewTest, ARepositoryIsAddedAndRemovedAndTheKeyIsNeverShown) {
+    writePreferences(everyKey());
+    open();
+    const auto repository = home.root().path() / "projects/my-repo";
+    std::filesystem::create_directories(repository / ".git");
+    EXPECT_TRUE(settings().noRepositoriesLabel()->isVisible());
+    chosen->push_back(repository);
+    click(settings().addRepositoryButton());
+    settle();
+    ASSERT_EQ(settings().removeRepositoryButtons().size(), 1u);
+    EXPECT_FALSE(settings().noRepositoriesLabel()->isVisible());
+    EXPECT_EQ(preferences()["git_repo_paths"], repository.string());
+    const auto texts = testing::visibleTexts(*view);
+    EXPECT_TRUE(texts.contains("my-repo"));
+
+    // The key: hidden in the field, to screen readers and in the pictures.
+    auto* key = settings().apiKeyField();
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(key->displayText().contains("sk-secret"));
+    auto* accessible = QAccessible::queryAccessibleInterface(key);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_FALSE(accessible->text(QAccessible::Value).contains("sk-secret"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), "API Key");
+    for (const auto& text : texts) EXPECT_FALSE(text.contains("sk-secret")) << text.toStdString();
+
+    click(settings().backendPicker()->segment(1));  // "MCP (Claude Code)"
+    settle();
+    Preferences::standard().set("mcp_server_command", "/usr/bin/node");
+    store->send(AppFeature::Settings{F::MCPConnectionResult{Names(12, "tool")}});
+    settle();
+    EXPECT_EQ(settings().connectionStatusLabel()->text(), "Connected (12 tools)");
+    testing::saveSnapshot(*view, QStringLiteral("settings-dark"));
+
+    click(settings().removeRepositoryButtons()[0]);
+    settle();
+    EXPECT_TRUE(settings().removeRepositoryButtons().empty());
+    EXPECT_TRUE(settings().noRepositoriesLabel()->isVisible());
+    EXPECT_EQ(preferences()["git_repo_paths"], "");
+}
+
+TEST_F(SettingsViewTest, TheServerFieldsShowOnlyForTheMCPBackendAndAFailedTestShowsItsTextOnOneLine) {
+    open();
+    EXPECT_FALSE(settings().serverFields()->isVisibleTo(view.get()));
+    click(settings().backendPicker()->segment(1));
+    settle();
+    EXPECT_EQ(preferences()["ai_backend"], "mcp");
+    EXPECT_TRUE(settings().serverFields()->isVisibleTo(view.get()));
+    EXPECT_EQ(settings().connectionStatusLabel()->text(), "Disconnected");
+
+    click(settings().testConnectionButton());
+    settle();
+    EXPECT_EQ(settings().connectionStatusLabel()->text(), "Server command is empty");
+
+    store->send(AppFeature::Settings{F::MCPConnectionResult{Failure{"cannot start\nthe server"}}});
+    settle();
+    EXPECT_EQ(settings().connectionStatusLabel()->text(), "cannot start the server");
+    EXPECT_EQ(settings().connectionStatusLabel()->palette().color(QPalette::WindowText), Theme::red());
+
+    click(settings().backendPicker()->segment(0));
+    settle();
+    EXPECT_FALSE(settings().serverFields()->isVisibleTo(view.get()));
+    EXPECT_EQ(state().mcpConnectionStatus, MCPConnectionStatus::error("cannot start\nthe server"));
+}
+
+TEST_F(SettingsViewTest, TheModelPickerOffersSelectManuallyThenTheListAndTheVaultShowsItsPath) {
+    open();
+    auto* picker = settings().modelPicker();
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->itemText(0), "Select manually");
+    EXPECT_EQ(picker->itemText(2), "gpt-4o-mini");
+    EXPECT_EQ(settings().vaultLabel()->fullText(), "No Vault Selected");
+
+    QTest::keyClicks(settings().modelField(), "-x");
+    EXPECT_EQ(state().openaiModel.get(), "gpt-4o-x");
+    settle();
+    picker->activated(2);
+    settle();
+    EXPECT_EQ(settings().modelField()->text(), "gpt-4o-mini");
+    EXPECT_EQ(preferences()["openai_model"], "gpt-4o-mini");
+
+    Preferences::standard().set("obsidian_vault_path", "/home/me/a/very/long/path/to/the/vault/of/notes/Vault");
+    settle();
+    const auto shown = settings().vaultLabel()->text();
+    EXPECT_TRUE(shown.startsWith("/home") && shown.endsWith("Vault")) << shown.toStdString();
+}
+
+TEST_F(SettingsViewTest, TheModelListComesFromTheChatServiceAndTheConnectionTestFromARealServer) {
+    testing::FakeChatService service;
+    service.answer(testing::FakeChatService::Reply::json(
+        200, R"({"data": [{"id": "whisper-1"}, {"id": "o3"}, {"id": "gpt-4.1"}]})"));
+    DependencyValues values(DependencyValues::Context::test);
+    values.set<OpenAIClient>(OpenAIClient::liveValue());
+    values.set<MCPClient>(MCPClient::liveValue());
+    values.set<ClockKey>(ClockKey::liveValue());
+    open(std::move(values));
+
+    QTest::keyClicks(settings().apiKeyField(), "sk-1");
+    settings().baseURLField()->clear();
+    QTest::keyClicks(settings().baseURLField(), QString::fromStdString(service.url("/v1")));
+    click(settings().loadModelsButton());
+    settle();
+    EXPECT_EQ(state().availableModels, (Names{"gpt-4.1", "o3"}));
+    EXPECT_EQ(settings().modelPicker()->count(), 3);
+    EXPECT_EQ(settings().modelField()->text(), "gpt-4.1");
+    ASSERT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(service.requests()[0].header("Authorization"), Names{"Bearer sk-1"});
+
+    const std::filesystem::path node = TAVLEN_NODE;
+    if (!std::filesystem::exists(node)) GTEST_SKIP() << "no Node.js to run the reference server";
+    const auto server = std::filesystem::path(TAVLEN_PEERS_DIR) /
+                        "node_modules/@modelcontextprotocol/server-everything/dist/index.js";
+    ASSERT_TRUE(std::filesystem::exists(server)) << "run scripts/setup";
+    click(settings().backendPicker()->segment(1));
+    QTest::keyClicks(settings().serverCommandField(), QString::fromStdString(node.string()));
+    QTest::keyClicks(settings().serverArgumentsField(), QString::fromStdString(server.string()));
+    click(settings().testConnectionButton());
+    settle();
+    const auto tools = state().mcpAvailableTools;
+    EXPECT_NE(std::find(tools.begin(), tools.end(), "echo"), tools.end());
+    EXPECT_EQ(settings().connectionStatusLabel()->text().toStdString(),
+              "Connected (" + std::to_string(tools.size()) + " tools)");
+    MCPClient::liveValue().disconnect();
+}
+
+}  // namespace
+}  // namespace tavlen
