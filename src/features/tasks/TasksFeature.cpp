@@ -132,9 +132,15 @@ Result TasksFeature::on(State& state, const UpdateTaskFocusDuration& action) {
 Result TasksFeature::on(State& state, const UpdateProgress& action) {
     // NaN or an infinity cannot be written to the task file, which would then keep no change at all.
     if (!std::isfinite(action.progress)) return Result::none();
+    const Date now = dependency<NowKey>()();
     changeTask(state.tasks, action.id, [&](TavlenTask& task) {
+        const bool wasCompleted = task.status == TaskStatus::completed;
         task.progress = action.progress;
         task.status = statusForProgress(action.progress);
+        // Completed tasks are archived by their completion time: reaching 100 % sets it,
+        // leaving completed clears it.
+        if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = now;
+        if (task.status != TaskStatus::completed) task.completedAt.reset();
     });
     return Result::none();
 }

@@ -92,38 +92,42 @@ TEST_F(TaskListTest, TogglingCompletesWithTheTimeAndReopensAsInProgress) {
     store->send(F::ToggleTaskCompletion{Uuid::fromInt(99)});
 }
 
-TEST_F(TaskListTest, ProgressIsStoredAsGivenAndDecidesTheStatus) {
+TEST_F(TaskListTest, ProgressIsStoredAsGivenAndDecidesTheStatusAndCompletionTime) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
+    const Date now = berlin(2025, 3, 14, 9, 5);
+    const Date earlier(500);
     struct Case {
         TaskStatus from;
         double progress;
         double storedProgress;
         TaskStatus status;
+        std::optional<Date> completedAt;
     };
     const Case cases[] = {
-        {TaskStatus::notStarted, 1.0, 1.0, TaskStatus::completed},
-        {TaskStatus::inProgress, 0.0, 0.0, TaskStatus::notStarted},
-        {TaskStatus::notStarted, 0.3, 0.3, TaskStatus::inProgress},
-        {TaskStatus::notStarted, 1.5, 1.5, TaskStatus::completed},
-        {TaskStatus::completed, 0.5, 0.5, TaskStatus::inProgress},
-        {TaskStatus::inProgress, -0.2, -0.2, TaskStatus::notStarted},
+        {TaskStatus::notStarted, 1.0, 1.0, TaskStatus::completed, now},
+        {TaskStatus::inProgress, 0.0, 0.0, TaskStatus::notStarted, std::nullopt},
+        {TaskStatus::notStarted, 0.3, 0.3, TaskStatus::inProgress, std::nullopt},
+        {TaskStatus::notStarted, 1.5, 1.5, TaskStatus::completed, now},
+        {TaskStatus::completed, 0.5, 0.5, TaskStatus::inProgress, std::nullopt},
+        {TaskStatus::completed, 1.0, 1.0, TaskStatus::completed, earlier},
+        {TaskStatus::inProgress, -0.2, -0.2, TaskStatus::notStarted, std::nullopt},
         // A number the task file cannot hold leaves the task as it was.
-        {TaskStatus::inProgress, nan, 0.4, TaskStatus::inProgress},
-        {TaskStatus::inProgress, infinity, 0.4, TaskStatus::inProgress},
+        {TaskStatus::completed, nan, 0.4, TaskStatus::completed, earlier},
+        {TaskStatus::inProgress, infinity, 0.4, TaskStatus::inProgress, std::nullopt},
     };
     for (const auto& c : cases) {
         auto t = task(1, "t");
         t.status = c.from;
         t.progress = 0.4;
-        t.completedAt = Date(500);
+        if (c.from == TaskStatus::completed) t.completedAt = earlier;
         SCOPED_TRACE(c.progress);
-        auto store = storeWith(stateWith({t}), Date());
-        // The completion time stays whatever the status becomes.
+        auto store = storeWith(stateWith({t}), now);
         store->send(F::UpdateProgress{t.id, c.progress}, [&](auto& s) {
             edit(s.tasks, 1, [&](auto& changed) {
                 changed.progress = c.storedProgress;
                 changed.status = c.status;
+                changed.completedAt = c.completedAt;
             });
         });
     }
