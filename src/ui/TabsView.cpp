@@ -2,25 +2,28 @@
 
 #include "ui/Symbols.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QTabBar>
 
 namespace tavlen {
 
+namespace {
+const struct {
+    const char* title;
+    const char* symbol;
+} tabs[] = {{"Timer", "timer"},
+            {"Tasks", "list.bullet"},
+            {"History", "calendar"},
+            {"AI", "sparkles"},
+            {"Settings", "gearshape"}};
+}  // namespace
+
 TabsView::TabsView(QWidget* parent) : QTabWidget(parent) {
     setDocumentMode(true);
     setIconSize(QSize(14, 14));
-    const struct {
-        const char* title;
-        const char* symbol;
-    } tabs[] = {{"Timer", "timer"},
-                {"Tasks", "list.bullet"},
-                {"History", "calendar"},
-                {"AI", "sparkles"},
-                {"Settings", "gearshape"}};
-    for (const auto& tab : tabs) {
-        addTab(new QWidget, QIcon(Symbols::pixmap(QString::fromUtf8(tab.symbol), 14, Qt::white, 2.0)),
-               QString::fromUtf8(tab.title));
-    }
+    for (const auto& tab : tabs) addTab(new QWidget, QString::fromUtf8(tab.title));
+    drawSymbols();
     // At their natural widths, so that each symbol stays beside its text.
     tabBar()->setExpanding(false);
     tabBar()->setDrawBase(false);
@@ -33,6 +36,19 @@ TabsView::TabsView(QWidget* parent) : QTabWidget(parent) {
                        " border-bottom: 2px solid palette(window-text); }"
                        "QTabBar::tab:hover:!selected { color: palette(text); }"
                        "QTabWidget::pane { border: none; border-top: 1px solid palette(mid); }"));
+}
+
+void TabsView::drawSymbols() {
+    // In the theme's text colour, so that they show on a light theme as on a dark one.
+    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    for (int i = 0; i < count(); ++i) {
+        setTabIcon(i, QIcon(Symbols::pixmap(QString::fromUtf8(tabs[i].symbol), 14, color, 2.0)));
+    }
+}
+
+void TabsView::changeEvent(QEvent* event) {
+    QTabWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) drawSymbols();
 }
 
 void TabsView::setView(Tab tab, QWidget* view) {

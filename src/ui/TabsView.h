@@ -13,6 +13,12 @@ public:
     explicit TabsView(QWidget* parent = nullptr);
     // Puts `view` into `tab`, replacing what it showed.
     void setView(Tab tab, QWidget* view);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void drawSymbols();
 };
 
 }  // namespace tavlen

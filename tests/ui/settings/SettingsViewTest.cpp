@@ -173,6 +173,18 @@ TEST_F(SettingsViewTest, TheThemeSwitchRepaintsThePopupInTheChosenTheme) {
     // The popup repaints once the change has reached the main thread.
     EXPECT_TRUE(testing::eventually(light, true));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::lightPalette().color(QPalette::Window));
+    // The tabs' symbols are drawn in the theme's text colour.
+    const auto symbolIsDark = [&] {
+        const QImage symbol = view->tabs()->tabIcon(TabsView::settings).pixmap(QSize(14, 14)).toImage();
+        for (int y = 0; y < symbol.height(); ++y) {
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor pixel = symbol.pixelColor(x, y);
+                if (pixel.alpha() > 200) return pixel.lightness() < 80;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(testing::eventually(symbolIsDark, true));
     testing::saveSnapshot(*view, QStringLiteral("settings-light"));
     click(settings().themePicker()->segment(2));  // "Dark"
     EXPECT_EQ(preferences()["app_theme"], "Dark");
