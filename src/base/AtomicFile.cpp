@@ -110,7 +110,8 @@ bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_
 }
 
 std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, std::size_t limit) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO put in the file's place waits for a writer forever.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         fail("cannot open", path);

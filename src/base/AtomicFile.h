@@ -34,6 +34,7 @@ public:
 
     // The whole content, or none when no file exists. Throws std::system_error when the
     // file exists but cannot be read, is not a regular file, or is larger than `limit`.
+    // Never waits: a FIFO or device in the file's place is refused at once.
     static std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit = defaultReadLimit);
 };
 

@@ -1,4 +1,5 @@
 #include "base/AtomicFile.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,13 @@ TEST(AtomicFileTest, ReadRefusesWhatItCannotReturnWhole) {
     EXPECT_THROW(AtomicFile::read(dir / "ten.txt", 9), std::system_error);
     EXPECT_THROW(AtomicFile::read(dir / "folder"), std::system_error);
     EXPECT_THROW(AtomicFile::read("/dev/zero", 1024), std::system_error);
+}
+
+TEST(AtomicFileTest, ReadRefusesAFifoWithoutWaitingForAWriter) {
+    testing::TempDir dir;
+    const testing::Fifo fifo(dir / "tasks.json");
+    EXPECT_TRUE(fifo.endsWithoutAWriter([&] { EXPECT_THROW(AtomicFile::read(fifo.path()), std::system_error); }));
+    EXPECT_TRUE(fifo.isStillAFifo());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "clients/ObsidianError.h"
 #include "clients/ObsidianVault.h"
 #include "clients/VaultTestSupport.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,12 @@ TEST(ObsidianVaultTest, ReadNoteGivesTheWholeTextOrTheFileSystemsError) {
     vault.write("broken.md", std::string("caf\xE9", 4));
     fs::create_directory(vault / "folder.md");
     EXPECT_EQ(ObsidianVault::readNote(vault.path(), "Projects/tavlen.md"), "line one\nline two\n");
-    for (const std::string path : {"missing.md", "folder.md", "broken.md"}) {
-        EXPECT_THROW(ObsidianVault::readNote(vault.path(), path), std::system_error) << path;
-    }
+    const testing::Fifo fifo(vault / "pipe.md");
+    EXPECT_TRUE(fifo.endsWithoutAWriter([&] {
+        for (const std::string path : {"missing.md", "folder.md", "broken.md", "pipe.md"}) {
+            EXPECT_THROW(ObsidianVault::readNote(vault.path(), path), std::system_error) << path;
+        }
+    }));
 }
 
 TEST(ObsidianVaultTest, MergeWriteAddsOnlyWhatIsNewAndNeverDropsTheNotesOwnText) {
