@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileIdentity.h"
+#include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
 #include "base/KeepAside.h"
 #include "base/Shared.h"
@@ -31,7 +32,8 @@ struct FileCoding {
 // folder. Writes by other processes are taken over through a watch of the folder. Each
 // write first checks that the file is still the version last written or taken over
 // here; anything else (unreadable, or a write the watch has not seen yet) is kept aside
-// before it is overwritten, and what cannot be kept aside is not overwritten.
+// before it is overwritten, and what cannot be kept aside is not overwritten. The check and
+// the write hold the file's FileUpdateLock, as other writers of the file do.
 template <class T>
 class FileStorage final : public SharedStorage<T> {
 public:
@@ -134,6 +136,9 @@ private:
         }
         try {
             std::string bytes = coding_.encode(this->get());
+            // Another process's read-modify-write must not land between the check and the
+            // rename: it would be replaced unseen.
+            const FileUpdateLock updating(file_);
             if (!clearTheWay()) {
                 std::fprintf(stderr, "tavlen: did not write %s, so as not to lose what is there\n", file_.c_str());
                 // The change stays pending: a later attempt may find the way clear.

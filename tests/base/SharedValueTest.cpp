@@ -4,6 +4,7 @@
 #include "base/Preferences.h"
 #include "base/SharedFile.h"
 #include "base/SharedPreference.h"
+#include "support/FlockWaiter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,8 @@ TEST_F(SharedFileTest, AWriteTheWatchHasNotSeenYetIsKeptAsideNotOverwritten) {
         EXPECT_EQ(folder.read("data/items.json"), "[9]");
         std::vector<std::string> aside;
         for (const auto& entry : fs::directory_iterator(folder / "data")) {
-            if (entry.path() != file()) aside.push_back(entry.path().filename().string());
+            if (entry.path() != file() && entry.path() != FileUpdateLock::lockFile(file()))
+                aside.push_back(entry.path().filename().string());
         }
         if (c.keptAs) {
             EXPECT_EQ(aside, std::vector<std::string>{c.keptAs});
@@ -254,6 +256,19 @@ TEST_F(SharedFileTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
     flushSharedFiles();
     EXPECT_EQ(folder.read("data/items.json"), "[3]");
     EXPECT_EQ(folder.read("data/items.json.unreadable-1"), "[1, 2");
+}
+
+// A server's read-modify-write of the file must not be replaced unseen by ours.
+TEST_F(SharedFileTest, AWriteWaitsForTheLockOfAnotherWriterOfTheFile) {
+    const auto items = std::make_shared<FileStorage<json>>(file(), json::array(), jsonCoding());
+    std::optional<FileUpdateLock> otherWriter(std::in_place, file());
+    items->set(json::array({1}));
+    std::thread writing([&] { items->flush(); });
+    EXPECT_TRUE(testing::waitForFlockWaiter(FileUpdateLock::lockFile(file())));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    otherWriter.reset();
+    writing.join();
+    EXPECT_EQ(folder.read("data/items.json"), "[1]");
 }
 
 }  // namespace

@@ -93,9 +93,12 @@ std::int64_t MCPFileSessionStorage::addActivitiesToDate(Date date, const std::ve
     return count;
 }
 
-std::unique_lock<std::mutex> MCPFileSessionStorage::lockForUpdate() const {
-    static std::mutex mutex;
-    return std::unique_lock(mutex);
+FileUpdateLock MCPFileSessionStorage::lockForUpdate() const {
+    try {
+        return FileUpdateLock(path_);
+    } catch (const std::exception& error) {
+        throw MCPStorageError::unsaved(label, path_, error.what());
+    }
 }
 
 }  // namespace tavlen

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "base/Date.h"
+#include "base/FileUpdateLock.h"
 #include "model/SessionRecord.h"
 #include "model/WorkActivity.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,9 +31,10 @@ public:
     // when that is more than 0. Throws MCPStorageError when the file cannot be read or saved.
     std::int64_t addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities) const;
 
-    // Held across a load, change and save so that writers of this process do not lose
-    // each other's changes.
-    [[nodiscard]] std::unique_lock<std::mutex> lockForUpdate() const;
+    // Held across a load, change and save so that no writer, in this process or another
+    // (other servers, the desktop application), loses another's change. Waits for the
+    // holder before. Throws MCPStorageError when the lock cannot be taken.
+    [[nodiscard]] FileUpdateLock lockForUpdate() const;
 
 private:
     std::string path_;

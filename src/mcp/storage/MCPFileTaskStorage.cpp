@@ -33,9 +33,12 @@ void MCPFileTaskStorage::saveTasks(const std::vector<TavlenTask>& tasks) const {
     MCPJSONFile::writeSorted(path_, array, label);
 }
 
-std::unique_lock<std::mutex> MCPFileTaskStorage::lockForUpdate() const {
-    static std::mutex mutex;
-    return std::unique_lock(mutex);
+FileUpdateLock MCPFileTaskStorage::lockForUpdate() const {
+    try {
+        return FileUpdateLock(path_);
+    } catch (const std::exception& error) {
+        throw MCPStorageError::unsaved(label, path_, error.what());
+    }
 }
 
 }  // namespace tavlen

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/FileUpdateLock.h"
 #include "model/TavlenTask.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,10 @@ public:
     // Replaces the file atomically. Throws MCPStorageError when it cannot be written.
     void saveTasks(const std::vector<TavlenTask>& tasks) const;
 
-    // Held across a load, change and save so that writers of this process do not lose
-    // each other's changes.
-    [[nodiscard]] std::unique_lock<std::mutex> lockForUpdate() const;
+    // Held across a load, change and save so that no writer, in this process or another
+    // (other servers, the desktop application), loses another's change. Waits for the
+    // holder before. Throws MCPStorageError when the lock cannot be taken.
+    [[nodiscard]] FileUpdateLock lockForUpdate() const;
 
 private:
     std::string path_;

@@ -19,28 +19,28 @@ std::string existsText(const std::string& relative) {
 // passed over; a link that could not be saved is said, and makes the call a failure.
 MCPToolResult linkTask(const MCPFileTaskStorage& storage, const std::string& taskID, const std::string& relative,
                        const std::string& content) {
-    const auto lock = storage.lockForUpdate();
-    std::vector<TavlenTask> tasks;
     try {
-        tasks = storage.loadTasks();
-    } catch (const MCPStorageError&) {
-        return MCPToolResult::answer("");
-    }
-    const auto index = MCPTaskTerms::findByPrefix(tasks, taskID);
-    if (!index) return MCPToolResult::answer("");
-    auto& task = tasks[*index];
-    task.obsidianPath = relative;
-    if (!content.empty()) {
-        task.notes = content;
-        // The base of the application's next write-back into the note.
-        task.obsidianLastKnownContent = content;
-    }
-    try {
+        const auto lock = storage.lockForUpdate();
+        std::vector<TavlenTask> tasks;
+        try {
+            tasks = storage.loadTasks();
+        } catch (const MCPStorageError&) {
+            return MCPToolResult::answer("");
+        }
+        const auto index = MCPTaskTerms::findByPrefix(tasks, taskID);
+        if (!index) return MCPToolResult::answer("");
+        auto& task = tasks[*index];
+        task.obsidianPath = relative;
+        if (!content.empty()) {
+            task.notes = content;
+            // The base of the application's next write-back into the note.
+            task.obsidianLastKnownContent = content;
+        }
         storage.saveTasks(tasks);
+        return MCPToolResult::answer("\nタスク '" + task.title + "' と紐付けました。");
     } catch (const MCPStorageError& error) {
         return MCPToolResult::failure(std::string("\n") + error.what());
     }
-    return MCPToolResult::answer("\nタスク '" + task.title + "' と紐付けました。");
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "base/FileUpdateLock.h"
+#include "support/Fifo.h"
+#include "support/FlockWaiter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace tavlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileUpdateLockTest, OneHolderAtATimeEvenWithinOneProcess) {
+    testing::TempDir dir;
+    const auto file = dir / "data/tasks.json";
+    std::optional<FileUpdateLock> held(std::in_place, file);
+    EXPECT_EQ(FileUpdateLock::lockFile(file), dir / "data/.tasks.json.lock");
+    EXPECT_EQ(fs::status(FileUpdateLock::lockFile(file)).permissions(), fs::perms(0600));
+    EXPECT_FALSE(fs::exists(file));
+
+    std::atomic<bool> taken = false;
+    std::thread other([&] {
+        const FileUpdateLock second(file);
+        taken = true;
+    });
+    const bool waited = testing::waitForFlockWaiter(FileUpdateLock::lockFile(file));
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(taken);
+    held.reset();
+    other.join();
+    EXPECT_TRUE(taken);
+}
+
+TEST(FileUpdateLockTest, ALockFileThatIsNoRegularFileIsRefusedAtOnce) {
+    testing::TempDir dir;
+    const testing::Fifo fifo(FileUpdateLock::lockFile(dir / "fifo.json"));
+    EXPECT_TRUE(fifo.endsWithoutAWriter([&] { EXPECT_THROW(FileUpdateLock(dir / "fifo.json"), std::system_error); }));
+    EXPECT_TRUE(fifo.isStillAFifo());
+
+    dir.write("elsewhere", "");
+    fs::create_symlink(dir / "elsewhere", FileUpdateLock::lockFile(dir / "linked.json"));
+    EXPECT_THROW(FileUpdateLock(dir / "linked.json"), std::system_error);
+
+    dir.write("plain.txt", "");
+    EXPECT_THROW(FileUpdateLock(dir / "plain.txt/below.json"), std::system_error);
+}
+
+}  // namespace
+}  // namespace tavlen
