@@ -14,9 +14,17 @@ struct ConfigCase {
 };
 
 TEST(MCPServerConfig, FindsTheVaultOnTheCommandLineThenInThePreferences) {
+    const auto here = std::filesystem::current_path();
     const ConfigCase cases[] = {
         {"last pair wins", {"tavlen", "--mcp", "--vault-path", "/a", "--vault-path", "/b"}, nullptr, "/b"},
-        {"a value that reads like the option", {"tavlen", "--vault-path", "--vault-path"}, nullptr, "--vault-path"},
+        {"a value that reads like the option",
+         {"tavlen", "--vault-path", "--vault-path"},
+         nullptr,
+         (here / "--vault-path").string()},
+        {"a relative value in the preferences",
+         {"tavlen"},
+         R"({"obsidian_vault_path":"notes/vault"})",
+         (here / "notes/vault").string()},
         {"command line over preferences",
          {"tavlen", "--vault-path", "/cli"},
          R"({"obsidian_vault_path":"/pref"})",

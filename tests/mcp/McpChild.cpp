@@ -28,12 +28,13 @@ bool readInto(int fd, std::string& out) {
 
 }  // namespace
 
-McpChild::McpChild(std::vector<std::string> extraArguments) {
+McpChild::McpChild(std::vector<std::string> extraArguments, std::optional<std::filesystem::path> workingFolder) {
     ProcessOptions options;
     options.executable = TAVLEN_EXECUTABLE;
     options.arguments = {"--mcp"};
     options.arguments.insert(options.arguments.end(), extraArguments.begin(), extraArguments.end());
     options.environment = {{"TZ", "Europe/Berlin"}};
+    options.workingFolder = std::move(workingFolder);
     child_ = ChildProcess::start(options);
 }
 

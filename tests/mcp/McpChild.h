@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,10 +15,12 @@
 namespace tavlen::testing {
 
 // A `tavlen --mcp` process of the built executable with pipes, started in the current
-// environment (a test sets its XDG folders first) with TZ=Europe/Berlin.
+// environment (a test sets its XDG folders first) with TZ=Europe/Berlin, in
+// `workingFolder` when given.
 class McpChild {
 public:
-    explicit McpChild(std::vector<std::string> extraArguments = {});
+    explicit McpChild(std::vector<std::string> extraArguments = {},
+                      std::optional<std::filesystem::path> workingFolder = std::nullopt);
     ~McpChild();
 
     void write(std::string_view bytes);

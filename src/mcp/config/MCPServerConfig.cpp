@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace tavlen {
 namespace {
@@ -60,6 +61,10 @@ MCPServerConfig MCPServerConfig::parse(const std::vector<std::string>& arguments
     }
 
     if (candidate && !candidate->empty()) {
+        // Taken from the current folder once, here: the vault tools need an absolute path.
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(*candidate, error);
+        if (!error) candidate = absolute.string();
         const std::string notice = "MCP: vault path detected: " + Utf8::makeValid(*candidate) + "\n";
         std::fputs(notice.c_str(), stderr);
     } else {

@@ -8,7 +8,7 @@ namespace tavlen {
 
 // Where an MCP server finds the note vault, the task file and its own session file.
 struct MCPServerConfig {
-    std::optional<std::string> vaultPath;  // as found; may be present and empty
+    std::optional<std::string> vaultPath;  // absolute; may be present and empty
     std::string tasksPath;                 // "tasks.json" in the data folder
     std::string sessionRecordsPath;        // "session_records.json" in the "tavlen" folder
 
@@ -17,7 +17,8 @@ struct MCPServerConfig {
 
     // The configuration of a command line (program path first). The vault is the value of
     // the last "--vault-path" pair; without one, "obsidian_vault_path" of the preferences,
-    // which also stand in when the value found is empty. Writes the vault it found, or a
+    // which also stand in when the value found is empty. A relative vault is taken from the
+    // current folder. Writes the vault it found, or a
     // warning, to standard error. Never fails and never writes the preferences.
     static MCPServerConfig parse(const std::vector<std::string>& arguments);
 
