@@ -7,6 +7,7 @@
 #include "mcp/tools/MCPExecuteReadNote.h"
 #include "mcp/vault/MCPFindNote.h"
 #include "mcp/vault/MCPInsertAt.h"
+#include "mcp/vault/MCPVaultNote.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -31,6 +32,13 @@ void setModified(const fs::path& path, double unixSeconds) {
 std::string characters(std::size_t count) {
     std::string text;
     for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
+    return text;
+}
+
+std::string repeated(const std::string& piece, std::size_t count) {
+    std::string text;
+    text.reserve(piece.size() * count);
+    for (std::size_t index = 0; index < count; ++index) text += piece;
     return text;
 }
 
@@ -329,6 +337,53 @@ TEST_F(MCPNoteTools, FindReplacePlainAndRegularExpressions) {
         EXPECT_EQ(edit(call), "ノートを更新しました: f.md (mode: find_replace, " + count + "件置換)")
             << MCPJSONValue(args).toJson().dump();
         EXPECT_EQ(text("f.md"), after) << MCPJSONValue(args).toJson().dump();
+    }
+}
+
+TEST_F(MCPNoteTools, AnEditWhoseNoteCouldNotBeReadBackIsRefused) {
+    constexpr auto limit = MCPVaultNote::readLimit;
+    const std::string mebibyte(std::size_t{1} << 20, 'a');
+    const struct {
+        const char* name;
+        std::string before;
+        Object args;
+        bool refused;
+    } cases[] = {
+        {"a plain replacement a hundred times longer",
+         mebibyte,
+         {{"mode", "find_replace"}, {"find", "a"}, {"replace", std::string(100, 'b')}},
+         true},
+        {"the same as an expression",
+         mebibyte,
+         {{"mode", "find_replace"}, {"find", "a"}, {"replace", std::string(100, 'b')}, {"is_regex", true}},
+         true},
+        // Beyond the limit in UTF-8 only: each "あ" is three bytes but one unit of UTF-16.
+        {"an expression whose result grows beyond in UTF-8 only",
+         repeated("あ", limit / 3),
+         {{"mode", "find_replace"}, {"find", "^"}, {"replace", "あ"}, {"is_regex", true}},
+         true},
+        {"an append one byte beyond", std::string(limit - 2, 'a'), {{"mode", "append"}, {"content", "xy"}}, true},
+        {"an append up to the limit", std::string(limit - 3, 'a'), {{"mode", "append"}, {"content", "xy"}}, false},
+        {"a replacement up to the limit",
+         mebibyte,
+         {{"mode", "find_replace"}, {"find", "a"}, {"replace", std::string(16, 'b')}},
+         false},
+    };
+    for (const auto& [name, before, args, refused] : cases) {
+        note("n.md", before);
+        auto call = args;
+        call["note_name"] = "n";
+        const auto result = edit(call);
+        if (refused) {
+            EXPECT_EQ(result,
+                      "編集に失敗: too large to be read back: " + (vault / "n.md").string() + ": File too large")
+                << name;
+            EXPECT_EQ(text("n.md"), before) << name;
+        } else {
+            EXPECT_TRUE(result.starts_with("ノートを更新しました: n.md")) << name << ": " << result;
+            EXPECT_EQ(fs::file_size(vault / "n.md"), limit) << name;
+            EXPECT_TRUE(read({{"note_name", "n"}}).starts_with("## n.md\n\n")) << name;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "mcp/vault/MCPInsertAt.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
+#include "mcp/vault/MCPVaultNote.h"
 
 namespace tavlen {
 namespace {
@@ -14,6 +15,10 @@ namespace {
 bool usesOldText(const std::string& mode) {
     return mode == "append" || mode == "prepend" || mode == "edit_section" || mode == "find_replace" ||
            mode == "insert_at";
+}
+
+MCPToolResult failed(const std::exception& failure) {
+    return MCPToolResult::failure(std::string("編集に失敗: ") + failure.what());
 }
 
 }  // namespace
@@ -54,8 +59,11 @@ MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::st
         const auto find = arguments.nonEmptyText("find");
         if (!find) return MCPToolResult::missingArgument("find");
         const auto replacement = arguments.text("replace").value_or("");
-        auto result = arguments.boolean("is_regex").value_or(false) ? MCPFindReplace::regex(*old, *find, replacement)
-                                                                    : MCPFindReplace::plain(*old, *find, replacement);
+        constexpr auto limit = MCPVaultNote::readLimit;
+        auto result = arguments.boolean("is_regex").value_or(false)
+                          ? MCPFindReplace::regex(*old, *find, replacement, limit)
+                          : MCPFindReplace::plain(*old, *find, replacement, limit);
+        if (result.exceedsLimit) return failed(MCPVault::tooLarge(*file));
         text = std::move(result.text);
         modeText = "find_replace, " + std::to_string(result.replacements) + "件置換";
     } else if (mode == "insert_at") {
@@ -67,7 +75,7 @@ MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::st
     try {
         MCPVault::replace(*file, text);
     } catch (const std::exception& failure) {
-        return MCPToolResult::failure(std::string("編集に失敗: ") + failure.what());
+        return failed(failure);
     }
     return MCPToolResult::answer("ノートを更新しました: " + *found + " (mode: " + modeText + ")");
 }

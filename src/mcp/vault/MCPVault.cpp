@@ -73,7 +73,12 @@ std::optional<std::string> MCPVault::readText(const fs::path& file) {
     }
 }
 
+std::system_error MCPVault::tooLarge(const fs::path& file) {
+    return std::system_error(EFBIG, std::generic_category(), "too large to be read back: " + file.string());
+}
+
 void MCPVault::replace(const fs::path& link, std::string_view content) {
+    if (content.size() > MCPVaultNote::readLimit) throw tooLarge(link);
     // A note that is a link inside the vault is written where it leads, so the link stays.
     std::error_code error;
     auto file = fs::canonical(link, error);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tavlen {
 
@@ -50,9 +51,12 @@ public:
     // The whole file as UTF-8 text; none when it cannot be read or is not valid UTF-8.
     static std::optional<std::string> readText(const std::filesystem::path& file);
     // Replaces the file (where a link leads, when it is one) atomically, keeping the mode
-    // of the file it replaces. Throws
+    // of the file it replaces. Content larger than `read` accepts is refused with
+    // `tooLarge`, so that the server never writes a file it cannot read back. Throws
     // std::system_error; the old file is then intact.
     static void replace(const std::filesystem::path& file, std::string_view content);
+    // The error of content for `file` larger than `read` accepts.
+    static std::system_error tooLarge(const std::filesystem::path& file);
 
 private:
     std::filesystem::path folder_;
