@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -41,11 +42,47 @@ void writeAll(int fd, std::string_view content, const std::filesystem::path& pat
     }
 }
 
+constexpr std::size_t temporaryNameKept = 64;
+constexpr std::string_view temporaryMarker = ".tmp-";
+constexpr std::size_t temporaryUniqueLength = 6;  // the XXXXXX that mkostemp fills in
+
 // A temporary name beside `path` that stays short enough for the file system, however
 // long the final name is.
 std::string temporaryPattern(const std::filesystem::path& path) {
-    const auto name = path.filename().string().substr(0, 64);
-    return (path.parent_path() / ("." + name + ".tmp-XXXXXX")).string();
+    const auto name = path.filename().string().substr(0, temporaryNameKept);
+    return (path.parent_path() / ("." + name + std::string(temporaryMarker) + "XXXXXX")).string();
+}
+
+// True for names that temporaryPattern and mkostemp make, and only those.
+bool isTemporaryName(std::string_view name) {
+    constexpr auto fixedLength = 1 + temporaryMarker.size() + temporaryUniqueLength;
+    if (name.size() <= fixedLength || name.size() > fixedLength + temporaryNameKept || name.front() != '.') {
+        return false;
+    }
+    const auto unique = name.substr(name.size() - temporaryUniqueLength);
+    const bool uniqueAsMade = std::all_of(unique.begin(), unique.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    return uniqueAsMade && name.substr(name.size() - temporaryUniqueLength - temporaryMarker.size(),
+                                       temporaryMarker.size()) == temporaryMarker;
+}
+
+// Our writes leave a temporary file behind only when the process dies during one (kill -9,
+// power loss); nobody else would ever remove it. Removes, from `folder`, such files of ours
+// last changed longer than any write takes before `now`, a time of the file system's clock.
+// Other names, other owners, links and folders stay; failures are passed over.
+void removeLeftoverTemporaries(const std::filesystem::path& folder, const timespec& now) {
+    constexpr time_t longestWriteSeconds = 60 * 60;
+    std::error_code error;
+    const auto start = folder.empty() ? std::filesystem::path(".") : folder;
+    for (std::filesystem::directory_iterator entries(start, error), end; !error && entries != end;
+         entries.increment(error)) {
+        const auto& path = entries->path();
+        if (!isTemporaryName(path.filename().string())) continue;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        if (info.st_mtim.tv_sec + longestWriteSeconds < now.tv_sec) ::unlink(path.c_str());
+    }
 }
 
 void syncFolder(const std::filesystem::path& folder) {
@@ -53,21 +90,27 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+struct Temporary {
+    std::string path;
+    timespec written;  // when, by the file system's clock
+};
 
 // A temporary file beside `path` holding `content` with `mode`, flushed and closed; the
-// caller moves it into place. Returns its path.
-std::string writeTemporary(const std::filesystem::path& path, std::string_view content,
-                           std::filesystem::perms mode) {
-    std::string temporary = temporaryPattern(path);
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+// caller moves it into place.
+Temporary writeTemporary(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode) {
+    Temporary temporary{temporaryPattern(path), {}};
+    FileDescriptor fd(::mkostemp(temporary.path.data(), O_CLOEXEC));
     if (fd.get() < 0) fail("cannot create a temporary file for", path);
     try {
         writeAll(fd.get(), content, path);
         if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail("cannot set the mode of", path);
         if (::fsync(fd.get()) != 0) fail("cannot flush", path);
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0) fail("cannot inspect", path);
+        temporary.written = info.st_mtim;
         if (::close(fd.release()) != 0) fail("cannot close", path);
     } catch (...) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.path.c_str());
         throw;
     }
     return temporary;
@@ -84,12 +127,13 @@ void AtomicFile::write(const std::filesystem::path& path, std::string_view conte
         if (error) fail("cannot create folder", folder, error.value());
     }
     const auto temporary = writeTemporary(path, content, mode);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.path.c_str());
         fail("cannot replace", path, error);
     }
     syncFolder(folder);
+    removeLeftoverTemporaries(folder, temporary.written);
 }
 
 bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_view content,
@@ -98,14 +142,15 @@ bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_
     // the name exists, so a file that appeared meanwhile is never replaced, and no reader
     // ever sees a half-written file.
     const auto temporary = writeTemporary(path, content, mode);
-    const int linked = ::link(temporary.c_str(), path.c_str());
+    const int linked = ::link(temporary.path.c_str(), path.c_str());
     const int error = errno;
-    ::unlink(temporary.c_str());
+    ::unlink(temporary.path.c_str());
     if (linked != 0) {
         if (error == EEXIST) return false;
         fail("cannot create", path, error);
     }
     syncFolder(path.parent_path());
+    removeLeftoverTemporaries(path.parent_path(), temporary.written);
     return true;
 }
 

@@ -10,7 +10,8 @@ namespace tavlen {
 
 // Whole-file reads and writes. A write never leaves a half-written file behind: the
 // content goes to a temporary file in the same folder, is flushed, and replaces the old
-// file by a rename.
+// file by a rename. A temporary file left by a process killed during a write is removed
+// by a later write into the same folder, once it is older than any write takes.
 class AtomicFile {
 public:
     static constexpr std::size_t defaultReadLimit = std::size_t{256} << 20;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -103,6 +105,56 @@ TEST(AtomicFileTest, ReadRefusesAFifoWithoutWaitingForAWriter) {
     const testing::Fifo fifo(dir / "tasks.json");
     EXPECT_TRUE(fifo.endsWithoutAWriter([&] { EXPECT_THROW(AtomicFile::read(fifo.path()), std::system_error); }));
     EXPECT_TRUE(fifo.isStillAFifo());
+}
+
+// What a process killed during a write leaves behind, and what only looks like it.
+TEST(AtomicFileTest, AWriteRemovesOnlyOurOwnOldLeftoversOfItsFolder) {
+    enum class Kind { file, folder, link };
+    const struct {
+        std::string name;
+        Kind kind;
+        bool old;
+        bool removed;
+    } leftovers[] = {
+        {".notes.md.tmp-AbC123", Kind::file, true, true},
+        {".tasks.json.tmp-zz9Z00", Kind::file, true, true},                     // another file's leftover
+        {".n" + std::string(63, 'n') + ".tmp-abcdef", Kind::file, true, true},  // the longest we make
+        {".notes.md.tmp-XyZ789", Kind::file, false, false},                     // maybe a write going on now
+        {".n" + std::string(64, 'n') + ".tmp-abcdef", Kind::file, true, false},
+        {"notes.md.tmp-AbC123", Kind::file, true, false},
+        {".notes.md.tmp-AbC12", Kind::file, true, false},
+        {".notes.md.tmp-AbC12_", Kind::file, true, false},
+        {".notes.md.tmp-AbC1234", Kind::file, true, false},
+        {".tmp-AbC123", Kind::file, true, false},
+        {".notes.md.lock", Kind::file, true, false},
+        {".folder.tmp-AbC123", Kind::folder, true, false},
+        {".link.tmp-AbC123", Kind::link, true, false},
+    };
+    const std::function<void(const testing::TempDir&)> writes[] = {
+        [](const testing::TempDir& dir) { AtomicFile::write(dir / "notes.md", "new"); },
+        [](const testing::TempDir& dir) { ASSERT_TRUE(AtomicFile::createExclusive(dir / "created.md", "new")); },
+    };
+    const timespec longAgo[2] = {{1'000'000, 0}, {1'000'000, 0}};
+    for (const auto& write : writes) {
+        testing::TempDir dir;
+        dir.write("sub/.notes.md.tmp-AbC123", "elsewhere");
+        ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "sub/.notes.md.tmp-AbC123").c_str(), longAgo, 0), 0);
+        for (const auto& leftover : leftovers) {
+            const auto path = dir / leftover.name;
+            if (leftover.kind == Kind::file) dir.write(leftover.name, "left");
+            if (leftover.kind == Kind::folder) fs::create_directory(path);
+            if (leftover.kind == Kind::link) fs::create_symlink("notes.md", path);
+            if (leftover.old) {
+                ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0);
+            }
+        }
+
+        write(dir);
+        for (const auto& leftover : leftovers) {
+            EXPECT_NE(fs::exists(fs::symlink_status(dir / leftover.name)), leftover.removed) << leftover.name;
+        }
+        EXPECT_TRUE(fs::exists(dir / "sub/.notes.md.tmp-AbC123"));
+    }
 }
 
 }  // namespace
