@@ -373,7 +373,9 @@ TEST_F(MCPNoteTools, AnEditWhoseNoteCouldNotBeReadBackIsRefused) {
         note("n.md", before);
         auto call = args;
         call["note_name"] = "n";
-        const auto result = edit(call);
+        const auto answer = MCPExecuteEditNote(call, vault.string());
+        const auto& result = answer.text();
+        EXPECT_EQ(answer.isError(), refused) << name;
         if (refused) {
             EXPECT_EQ(result,
                       "編集に失敗: too large to be read back: " + (vault / "n.md").string() + ": File too large")
