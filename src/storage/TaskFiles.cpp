@@ -1,7 +1,6 @@
 #include "storage/TaskFiles.h"
 
 #include "base/AppPaths.h"
-#include "base/SharedFile.h"
 #include "model/JsonError.h"
 
 #include <cstdio>
@@ -27,12 +26,14 @@ std::filesystem::path TaskFiles::tasksPath() { return AppPaths::applicationSuppo
 
 std::filesystem::path TaskFiles::archivedTasksPath() { return AppPaths::applicationSupport() / "archived_tasks.json"; }
 
-Shared<TaskCollection> TaskFiles::tasks() { return bind(tasksPath()); }
+Shared<TaskCollection> TaskFiles::tasks(const SharedValueSource& source) { return bind(tasksPath(), source); }
 
-Shared<TaskCollection> TaskFiles::archivedTasks() { return bind(archivedTasksPath()); }
+Shared<TaskCollection> TaskFiles::archivedTasks(const SharedValueSource& source) {
+    return bind(archivedTasksPath(), source);
+}
 
-Shared<TaskCollection> TaskFiles::bind(const std::filesystem::path& file) {
-    return sharedFile<TaskCollection>(file, TaskCollection(), taskFileCoding());
+Shared<TaskCollection> TaskFiles::bind(const std::filesystem::path& file, const SharedValueSource& source) {
+    return source.file<TaskCollection>(file, TaskCollection(), taskFileCoding());
 }
 
 }  // namespace tavlen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Shared.h"
+#include "base/SharedValueSource.h"
 #include "model/TaskCollection.h"
 
 #include <filesystem>
@@ -10,7 +11,7 @@ namespace tavlen {
 // The two task files as shared values: one value per file in the process, written
 // compact at once and then at most once a second, watched for writes by the MCP server
 // mode. A file that cannot be read gives the empty collection and is kept aside before
-// it is first overwritten.
+// it is first overwritten. From another source (the tests'), the values are kept there.
 class TaskFiles {
 public:
     // "tasks.json" directly in the data folder.
@@ -18,9 +19,10 @@ public:
     // "archived_tasks.json" beside it.
     static std::filesystem::path archivedTasksPath();
 
-    static Shared<TaskCollection> tasks();
-    static Shared<TaskCollection> archivedTasks();
-    static Shared<TaskCollection> bind(const std::filesystem::path& file);
+    static Shared<TaskCollection> tasks(const SharedValueSource& source = SharedValueSource::liveValue());
+    static Shared<TaskCollection> archivedTasks(const SharedValueSource& source = SharedValueSource::liveValue());
+    static Shared<TaskCollection> bind(const std::filesystem::path& file,
+                                       const SharedValueSource& source = SharedValueSource::liveValue());
 };
 
 }  // namespace tavlen

@@ -3,7 +3,6 @@
 #include "base/DateFormat.h"
 #include "base/Dependencies.h"
 #include "base/LocalCalendar.h"
-#include "base/SharedPreference.h"
 #include "base/StandardDependencies.h"
 #include "clients/ObsidianClient.h"
 #include "storage/TaskFiles.h"
@@ -68,10 +67,12 @@ std::string memoStamp(const std::string& memo) {
 
 }  // namespace
 
-TasksFeature::State::State()
-    : tasks(TaskFiles::tasks()),
-      archivedTasks(TaskFiles::archivedTasks()),
-      obsidianVaultPath(sharedPreference<std::string>("obsidian_vault_path", "")) {}
+TasksFeature::State::State() : State(dependency<SharedValueSource>()) {}
+
+TasksFeature::State::State(const SharedValueSource& source)
+    : tasks(TaskFiles::tasks(source)),
+      archivedTasks(TaskFiles::archivedTasks(source)),
+      obsidianVaultPath(source.preference<std::string>("obsidian_vault_path", "")) {}
 
 Effect<Action> TasksFeature::reduce(State& state, const Action& action) {
     return std::visit([&](const auto& a) { return on(state, a); }, action);

@@ -2,6 +2,7 @@
 
 #include "base/Effect.h"
 #include "base/Shared.h"
+#include "base/SharedValueSource.h"
 #include "base/Uuid.h"
 #include "features/tasks/TaskFilter.h"
 #include "model/TaskCollection.h"
@@ -30,8 +31,9 @@ public:
     };
 
     struct State {
-        // Binds the two task files and the vault setting.
+        // Binds the two task files and the vault setting in the current dependencies' source.
         State();
+        explicit State(const SharedValueSource& source);
 
         Shared<TaskCollection> tasks;
         Shared<TaskCollection> archivedTasks;

@@ -1,7 +1,6 @@
 #include "features/timer/TimerFeature.h"
 
 #include "base/Dependencies.h"
-#include "base/SharedPreference.h"
 #include "base/StandardDependencies.h"
 #include "clients/NotificationClient.h"
 #include "features/timer/TimerNotice.h"
@@ -110,11 +109,13 @@ SessionRecord beginFocusRecord(TimerFeature::State& state, Date now) {
 
 }  // namespace
 
-TimerFeature::State::State()
-    : focusDurationMin(sharedPreference<std::int64_t>("focus_duration", 25)),
-      shortBreakDurationMin(sharedPreference<std::int64_t>("short_break_duration", 5)),
-      longBreakDurationMin(sharedPreference<std::int64_t>("long_break_duration", 15)),
-      autoStartNextSession(sharedPreference<bool>("auto_start_next_session", true)) {}
+TimerFeature::State::State() : State(dependency<SharedValueSource>()) {}
+
+TimerFeature::State::State(const SharedValueSource& source)
+    : focusDurationMin(source.preference<std::int64_t>("focus_duration", 25)),
+      shortBreakDurationMin(source.preference<std::int64_t>("short_break_duration", 5)),
+      longBreakDurationMin(source.preference<std::int64_t>("long_break_duration", 15)),
+      autoStartNextSession(source.preference<bool>("auto_start_next_session", true)) {}
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const Action& action) {
     return std::visit([&](const auto& a) { return reduce(state, a); }, action);

@@ -3,6 +3,7 @@
 #include "base/Date.h"
 #include "base/Effect.h"
 #include "base/Shared.h"
+#include "base/SharedValueSource.h"
 #include "base/Uuid.h"
 #include "features/timer/OpenRecordLedger.h"
 #include "features/timer/SessionStatus.h"
@@ -24,7 +25,9 @@ namespace tavlen {
 class TimerFeature {
 public:
     struct State {
+        // Binds the settings in the current dependencies' source.
         State();
+        explicit State(const SharedValueSource& source);
 
         Shared<std::int64_t> focusDurationMin;
         Shared<std::int64_t> shortBreakDurationMin;

@@ -2,7 +2,7 @@
 #include "base/ManualExecutor.h"
 #include "clients/NotificationClient.h"
 #include "features/app/AppFeature.h"
-#include "support/TempDir.h"
+#include "support/TestDependencies.h"
 #include "support/TestStore.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ void remove(const Shared<TaskCollection>& list, std::uint64_t n) {
 
 class AppFeatureTest : public ::testing::Test {
 protected:
-    testing::ScopedXdgHome home;
+    testing::ScopedTestDependencies dependencies;
     std::shared_ptr<ManualExecutor> main = std::make_shared<ManualExecutor>();
     std::shared_ptr<std::atomic<int>> authorizations = std::make_shared<std::atomic<int>>(0);
     bool authorizationFails = false;

@@ -1,5 +1,6 @@
 #include "base/SharedFile.h"
 #include "features/tasks/TasksFixture.h"
+#include "storage/TaskFiles.h"
 #include "storage/TaskStorageClient.h"
 
 #include <cmath>
@@ -12,6 +13,12 @@ using F = TasksFeature;
 using testing::TasksFixture;
 
 class TaskListTest : public TasksFixture {};
+
+// The list bound to the real task files, in a temporary home.
+class TaskListFilesTest : public TasksFixture {
+protected:
+    testing::ScopedXdgHome home;
+};
 
 TEST(TaskFilterTest, ReadsExactlyItsLabels) {
     struct Case {
@@ -28,8 +35,25 @@ TEST(TaskFilterTest, ReadsExactlyItsLabels) {
     for (const auto filter : allTaskFilters()) EXPECT_EQ(taskFilterFromRaw(rawValue(filter)), filter);
 }
 
-TEST_F(TaskListTest, StartsFromTheFilesAndSharesTheListWithTheToolsClient) {
-    F::State state;
+TEST_F(TaskListFilesTest, AStateBuiltInATestKeepsItsValuesInMemoryOneValuePerFile) {
+    {
+        F::State state;
+        const F::State other;
+        state.tasks.set(*TaskCollection::fromElements({task(1, "kept in memory")}));
+        state.obsidianVaultPath.set("/vault");
+        EXPECT_EQ(other.tasks.get(), state.tasks.get());
+        EXPECT_EQ(other.obsidianVaultPath.get(), "/vault");
+        flushSharedFiles();
+        EXPECT_FALSE(std::filesystem::exists(TaskFiles::tasksPath()));
+        EXPECT_FALSE(std::filesystem::exists(home.configHome() / "tavlen/preferences.json"));
+        EXPECT_TRUE(F::State(SharedValueSource::liveValue()).tasks.get().empty());
+    }
+    // Once nobody holds them, the next state starts afresh: tests do not leak into each other.
+    EXPECT_TRUE(F::State().tasks.get().empty());
+}
+
+TEST_F(TaskListFilesTest, StartsFromTheFilesAndSharesTheListWithTheToolsClient) {
+    F::State state(SharedValueSource::liveValue());
     EXPECT_TRUE(state.tasks.get().empty());
     EXPECT_TRUE(state.archivedTasks.get().empty());
     EXPECT_EQ(rawValue(state.taskFilter), "進行中");
@@ -247,7 +271,7 @@ TEST_F(TaskListTest, RestoringReopensTheTaskAtTheEndOfTheList) {
     });
 }
 
-TEST_F(TaskListTest, WhatTheListWritesIsReadBackIdenticallyFromTheFiles) {
+TEST_F(TaskListFilesTest, WhatTheListWritesIsReadBackIdenticallyFromTheFiles) {
     const Date now = berlin(2025, 3, 14, 9, 5) + 0.123456;
     auto a = task(1, "日本語のタスク \"quoted\" / slash");
     a.notes = "line\nline";
@@ -258,7 +282,7 @@ TEST_F(TaskListTest, WhatTheListWritesIsReadBackIdenticallyFromTheFiles) {
     auto b = task(2, "b");
     b.status = TaskStatus::completed;
     b.completedAt = now - 30 * 86400.0;
-    auto store = storeWith(stateWith({a, b, task(3, "c")}), now);
+    auto store = storeWith(stateWith({a, b, task(3, "c")}, {}, "", SharedValueSource::liveValue()), now);
     store->send(F::SetFocusedTask{a.id}, [&](auto& s) { s.currentFocusedTaskID = a.id; });
     store->send(F::PrepareTaskSwitch{Uuid::fromInt(3)}, [&](auto& s) {
         s.pendingSwitch = F::PendingSwitch{a.id, Uuid::fromInt(3)};

@@ -7,6 +7,7 @@
 #include "clients/VaultTestSupport.h"
 #include "features/tasks/TasksFeature.h"
 #include "support/TempDir.h"
+#include "support/TestDependencies.h"
 #include "support/TestStore.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ using TasksStore = TestStore<TasksFeature>;
 
 using StorePtr = std::unique_ptr<TasksStore>;
 
-// Task files and preferences in a temporary home, Berlin time, a manual main thread.
+// The task lists and the vault setting in memory, Berlin time, a manual main thread.
 class TasksFixture : public ::testing::Test {
 protected:
-    ScopedXdgHome home;
+    ScopedTestDependencies dependencies;
     ScopedZone zone{"Europe/Berlin"};
     std::shared_ptr<ManualExecutor> main = std::make_shared<ManualExecutor>();
 
@@ -46,8 +47,9 @@ protected:
 
     static TasksFeature::State stateWith(const std::vector<TavlenTask>& tasks,
                                          const std::vector<TavlenTask>& archived = {},
-                                         const std::string& vaultPath = "") {
-        TasksFeature::State state;
+                                         const std::string& vaultPath = "",
+                                         const SharedValueSource& source = dependency<SharedValueSource>()) {
+        TasksFeature::State state(source);
         state.tasks.set(*TaskCollection::fromElements(tasks));
         state.archivedTasks.set(*TaskCollection::fromElements(archived));
         state.obsidianVaultPath.set(vaultPath);

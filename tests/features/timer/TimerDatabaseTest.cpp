@@ -3,6 +3,7 @@
 
 #include "features/timer/TimerTestSupport.h"
 #include "storage/AppDatabase.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

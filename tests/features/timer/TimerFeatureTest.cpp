@@ -1,6 +1,5 @@
 #include "features/timer/TimerFeature.h"
 
-#include "base/SharedPreference.h"
 #include "features/timer/TimerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -169,8 +168,9 @@ TEST_F(TimerCycleTest, EveryFourthBreakIsLongAndTheLongBreakButtonDoesNotCount) 
 }
 
 TEST_F(TimerTest, WithAutomaticStartOffEachNewStageWaitsPausedUntilResumed) {
-    sharedPreference<bool>("auto_start_next_session", true).set(false);
-    auto store = makeStore();
+    State initial;
+    initial.autoStartNextSession.set(false);
+    auto store = makeStore(std::move(initial));
     store->send(TimerFeature::ClockInTapped{}, [&](State& s) {
         s.currentTotalSeconds = 1500;
         s.status = SessionStatus::focusing(1500);
@@ -361,10 +361,11 @@ TEST_F(TimerTest, UpdateCustomDurationRescalesOnlyARunningFocusStageKeepingItsEl
 }
 
 TEST_F(TimerTest, SettingsAreReadWhenAStageBeginsAndNeverChangeARunningOne) {
-    const auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
-    const auto shortBreak = sharedPreference<std::int64_t>("short_break_duration", 5);
+    State initial;
+    const auto focus = initial.focusDurationMin;
+    const auto shortBreak = initial.shortBreakDurationMin;
     focus.set(30);
-    auto store = makeStore();
+    auto store = makeStore(std::move(initial));
     store->send(TimerFeature::ClockInTapped{}, [&](State& s) {
         s.currentTotalSeconds = 1800;
         s.status = SessionStatus::focusing(1800);
@@ -478,9 +479,10 @@ TEST_F(TimerTest, ASwitchOutsideARunningFocusStageOrToTheSameTaskOnlyChangesTheT
 }
 
 TEST_F(TimerTest, HugeOrNegativeLengthsSaturateInsteadOfOverflowing) {
-    sharedPreference<std::int64_t>("focus_duration", 25).set(int64Max);
-    sharedPreference<std::int64_t>("long_break_duration", 15).set(int64Min);
-    auto store = makeStore();
+    State initial;
+    initial.focusDurationMin.set(int64Max);
+    initial.longBreakDurationMin.set(int64Min);
+    auto store = makeStore(std::move(initial));
     store->send(TimerFeature::ClockInTapped{}, [&](State& s) {
         s.currentTotalSeconds = int64Max;
         s.status = SessionStatus::focusing(int64Max);

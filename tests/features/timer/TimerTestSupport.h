@@ -5,7 +5,7 @@
 #include "features/timer/TimerFeature.h"
 #include "features/timer/TimerNotice.h"
 #include "storage/SessionRecordStorage.h"
-#include "support/TempDir.h"
+#include "support/TestDependencies.h"
 #include "support/TestStore.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +124,7 @@ private:
 // The wall-clock instant at which the tests' manual clock starts: 2024-03-04 09:00 UTC.
 inline constexpr Date testEpoch = Date::fromUnix(1709542800.0);
 
-// Preferences in a temporary folder, a test store whose wall clock moves with its manual
+// Settings in memory, a test store whose wall clock moves with its manual
 // clock, and storage and notification clients that keep what they are given.
 class TimerTest : public ::testing::Test {
 protected:
@@ -152,7 +152,7 @@ protected:
     static Date at(double secondsAfterEpoch) { return testEpoch + secondsAfterEpoch; }
     static Uuid id(std::uint64_t n) { return Uuid::fromInt(n); }
 
-    ScopedXdgHome home;  // first: the state's settings bind to its preferences file
+    ScopedTestDependencies dependencies;  // first: the state's settings bind in memory
     InMemorySessionStore sessions;
     PostedNotices notices;
 };

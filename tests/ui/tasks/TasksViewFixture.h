@@ -3,7 +3,7 @@
 #include "base/StandardDependencies.h"
 #include "base/Store.h"
 #include "features/app/AppFeature.h"
-#include "support/TempDir.h"
+#include "support/TestDependencies.h"
 #include "ui/tasks/TasksView.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,12 @@
 
 namespace tavlen::testing {
 
-// A real application store, its task files in a temporary home, and the task list's view
+// A real application store, its task lists in memory, and the task list's view
 // over it, scoped the way the application scopes it. Every action the view sends is
 // recorded on its way into the store.
 class TasksViewFixture : public ::testing::Test {
 protected:
-    ScopedXdgHome home;
+    ScopedTestDependencies dependencies;
     std::unique_ptr<Store<AppFeature>> store;
     std::vector<TasksFeature::Action> sent;
     std::unique_ptr<TasksView> view;

@@ -2,7 +2,7 @@
 #include "base/StandardDependencies.h"
 #include "base/Store.h"
 #include "features/timer/TimerFeature.h"
-#include "support/TempDir.h"
+#include "support/TestDependencies.h"
 #include "ui/Theme.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/timer/StageProgressBar.h"
@@ -23,7 +23,7 @@ using T = TimerFeature;
 
 class TimerViewTest : public ::testing::Test {
 protected:
-    testing::ScopedXdgHome home;
+    testing::ScopedTestDependencies dependencies;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 
     std::unique_ptr<Store<T>> storeWith(T::State state) {
