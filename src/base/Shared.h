@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Frozen.h"
 #include "base/MemoryStorage.h"
 #include "base/SharedSnapshot.h"
 #include "base/SharedSnapshotPair.h"
@@ -38,6 +39,8 @@ public:
 
     T get() const { return storage_->get(); }
     T operator*() const { return get(); }
+    // The value of this moment without a copy: what a view selects.
+    Frozen<T> current() const { return Frozen<T>(storage_->current()); }
     void set(T value) const { storage_->set(std::move(value)); }
     void withLock(const std::function<void(T&)>& mutate) const { storage_->withLock(mutate); }
     Subscription observe(std::function<void(const T&)> onChange) const {
@@ -47,7 +50,7 @@ public:
 
     // One storage holds one value: it equals itself without a copy of the value.
     bool operator==(const Shared& other) const {
-        return storage_ == other.storage_ || storage_->get() == other.storage_->get();
+        return storage_ == other.storage_ || *storage_->current() == *other.storage_->current();
     }
 
 private:

@@ -135,7 +135,7 @@ private:
             lastWrite_ = Steady::now();
         }
         try {
-            std::string bytes = coding_.encode(this->get());
+            std::string bytes = coding_.encode(*this->current());
             // Another process's read-modify-write must not land between the check and the
             // rename: it would be replaced unseen.
             const FileUpdateLock updating(file_);

@@ -14,6 +14,8 @@ namespace tavlen {
 
 // The one value behind every holder of a preference key or a file in this process.
 // Reads and locked mutations come from any thread; observers are told on the main thread.
+// Each change makes a new immutable value, so a reader can keep the one it read without a
+// copy, and a value it kept is still the current one exactly when nothing changed since.
 template <class T>
 class SharedStorage : public std::enable_shared_from_this<SharedStorage<T>> {
 public:
@@ -22,7 +24,9 @@ public:
     // What the value is bound to (a preference key, a file), for messages.
     const std::string& name() const { return name_; }
 
-    T get() const {
+    T get() const { return *current(); }
+
+    std::shared_ptr<const T> current() const {
         std::lock_guard lock(mutex_);
         return value_;
     }
@@ -33,16 +37,16 @@ public:
 
     // One locked read-modify-write; the result is stored when it differs.
     void withLock(const std::function<void(T&)>& mutate) {
-        T changed;
+        std::shared_ptr<const T> changed;
         {
             std::lock_guard lock(mutex_);
-            T next = value_;
+            T next = *value_;
             mutate(next);
-            if (next == value_) return;
-            value_ = next;
-            changed = std::move(next);
+            if (next == *value_) return;
+            changed = std::make_shared<const T>(std::move(next));
+            value_ = changed;
         }
-        store(changed);
+        store(*changed);
         notify();
     }
 
@@ -50,17 +54,18 @@ public:
     Subscription observe(std::function<void(const T&)> onChange) {
         std::weak_ptr<SharedStorage> weak = this->weak_from_this();
         return changed_.connect([weak, onChange = std::move(onChange)] {
-            if (auto self = weak.lock()) onChange(self->get());
+            if (auto self = weak.lock()) onChange(*self->current());
         });
     }
 
 protected:
-    SharedStorage(std::string name, T initial) : name_(std::move(name)), value_(std::move(initial)) {}
+    SharedStorage(std::string name, T initial)
+        : name_(std::move(name)), value_(std::make_shared<const T>(std::move(initial))) {}
 
     // Replaces the value while the storage is being built, before anyone observes it.
     void initialize(T value) {
         std::lock_guard lock(mutex_);
-        value_ = std::move(value);
+        value_ = std::make_shared<const T>(std::move(value));
     }
 
     // Persists a value that was just set through this storage.
@@ -71,8 +76,8 @@ protected:
     void adopt(T value) {
         {
             std::lock_guard lock(mutex_);
-            if (value == value_) return;
-            value_ = std::move(value);
+            if (value == *value_) return;
+            value_ = std::make_shared<const T>(std::move(value));
         }
         notify();
     }
@@ -88,7 +93,7 @@ protected:
 private:
     const std::string name_;
     mutable std::mutex mutex_;
-    T value_;
+    std::shared_ptr<const T> value_;
     ChangeSignal changed_;
 };
 

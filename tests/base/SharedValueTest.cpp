@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 namespace tavlen {
 
@@ -269,6 +270,19 @@ TEST_F(SharedFileTest, AWriteWaitsForTheLockOfAnotherWriterOfTheFile) {
     otherWriter.reset();
     writing.join();
     EXPECT_EQ(folder.read("data/items.json"), "[1]");
+}
+
+TEST(SharedCurrentValueTest, AKeptValueStaysAsItWasAndIsTheCurrentOneUntilAChange) {
+    auto list = Shared<std::vector<int>>::inMemory("list", {1});
+    const auto kept = list.current();
+    list.withLock([](std::vector<int>& value) { value = {1}; });  // the same value: nothing changes
+    EXPECT_EQ(&*list.current(), &*kept);
+    list.withLock([](std::vector<int>& value) { value.push_back(2); });
+    EXPECT_NE(&*list.current(), &*kept);
+    EXPECT_EQ(*kept, std::vector<int>{1});
+    // Another version with the same value is equal to it.
+    EXPECT_EQ(list.current(), Frozen<std::vector<int>>(std::vector<int>{1, 2}));
+    EXPECT_FALSE(kept == list.current());
 }
 
 }  // namespace

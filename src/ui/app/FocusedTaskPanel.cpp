@@ -65,8 +65,9 @@ FocusedTaskPanel::FocusedTaskPanel(Store store, QWidget* parent) : QWidget(paren
 FocusedTaskPanel::Shown FocusedTaskPanel::select(const TasksFeature::State& state) {
     Shown shown{state.currentFocusedTaskID, std::nullopt, state.obsidianVaultPath.get()};
     if (state.currentFocusedTaskID) {
-        const auto tasks = state.tasks.get();
-        if (const auto* task = tasks.find(*state.currentFocusedTaskID)) shown.task = *task;
+        // The list as it is, without a copy: this runs on every tick of the timer.
+        const auto tasks = state.tasks.current();
+        if (const auto* task = tasks->find(*state.currentFocusedTaskID)) shown.task = *task;
     }
     return shown;
 }

@@ -45,24 +45,8 @@ TasksView::TasksView(Store store, QWidget* parent) : QWidget(parent), store_(std
     layout->addWidget(buildFilter());
     layout->addWidget(buildList(), 1);
 
-    render(select(store_.state()));
-    observation_ = store_.observe([](const TasksFeature::State& state) { return select(state); },
-                                  [this](const Shown& shown) { render(shown); });
-}
-
-TasksView::Shown TasksView::select(const TasksFeature::State& state) {
-    const TaskCollection tasks = state.tasks.get();
-    std::vector<TavlenTask> shown;
-    for (const auto& task : tasks) {
-        if (shows(state.taskFilter, task)) shown.push_back(task);
-    }
-    std::optional<std::string> previousTaskTitle;
-    if (state.pendingSwitch) {
-        const auto* previous = tasks.find(state.pendingSwitch->previousID);
-        previousTaskTitle = previous ? previous->title : std::string("Previous Task");
-    }
-    return {std::move(shown), state.taskFilter, state.currentFocusedTaskID, state.obsidianVaultPath.get(),
-            std::move(previousTaskTitle)};
+    render(TaskListSlice::select(store_.state()));
+    observation_ = store_.observe(&TaskListSlice::select, [this](const TaskListSlice& shown) { render(shown); });
 }
 
 QWidget* TasksView::buildAddForm() {
@@ -174,11 +158,10 @@ void TasksView::addTask() {
     newTaskNotes_->clear();
 }
 
-void TasksView::render(const Shown& shown) {
-    const auto& [tasks, filter, focused, vaultPath, previousTaskTitle] = shown;
-    showFilter(filter);
-    showRows(tasks, focused, !vaultPath.empty());
-    showMemoDialog(previousTaskTitle);
+void TasksView::render(const TaskListSlice& shown) {
+    showFilter(shown.filter);
+    showRows(shown.shownTasks(), shown.focusedTaskID, !shown.vaultPath->empty());
+    showMemoDialog(shown.previousTaskTitle());
 }
 
 void TasksView::showFilter(TaskFilter filter) {

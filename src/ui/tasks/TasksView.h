@@ -3,6 +3,7 @@
 #include "base/ScopedStore.h"
 #include "base/Subscription.h"
 #include "base/Uuid.h"
+#include "features/tasks/TaskListSlice.h"
 #include "features/tasks/TasksFeature.h"
 #include "model/TavlenTask.h"
 
@@ -11,7 +12,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -55,17 +55,11 @@ public:
     TaskSwitchMemoView* memoDialog() const { return memoDialog_; }
 
 private:
-    // What the view shows of the state: the filtered tasks, the filter, the focused task,
-    // the vault path, and the title of the task a pending switch leaves.
-    using Shown =
-        std::tuple<std::vector<TavlenTask>, TaskFilter, std::optional<Uuid>, std::string, std::optional<std::string>>;
-    static Shown select(const TasksFeature::State& state);
-
     QWidget* buildAddForm();
     QWidget* buildFilter();
     QWidget* buildList();
     void addTask();
-    void render(const Shown& shown);
+    void render(const TaskListSlice& shown);
     void showFilter(TaskFilter filter);
     void showRows(const std::vector<TavlenTask>& tasks, const std::optional<Uuid>& focused, bool hasVault);
     void showMemoDialog(const std::optional<std::string>& previousTaskTitle);
