@@ -1,7 +1,6 @@
 #include "features/settings/SettingsFeature.h"
 
 #include "base/Dependencies.h"
-#include "base/SharedPreference.h"
 #include "base/StandardDependencies.h"
 #include "clients/FolderPanel.h"
 #include "clients/ObsidianClient.h"
@@ -82,20 +81,22 @@ Outcome<std::vector<std::string>> testConnection(const MCPClient& mcp, Clock& cl
 
 }  // namespace
 
-SettingsFeature::State::State()
-    : openAIApiKey(sharedPreference<std::string>("openai_api_key", "")),
-      openAIBaseURL(sharedPreference<std::string>("openai_base_url", "https://api.openai.com/v1")),
-      obsidianVaultPath(sharedPreference<std::string>("obsidian_vault_path", "")),
-      openaiModel(sharedPreference<std::string>("openai_model", "gpt-4o")),
-      focusDurationMin(sharedPreference<std::int64_t>("focus_duration", 25)),
-      shortBreakDurationMin(sharedPreference<std::int64_t>("short_break_duration", 5)),
-      longBreakDurationMin(sharedPreference<std::int64_t>("long_break_duration", 15)),
-      appTheme(sharedPreference<AppTheme>("app_theme", AppTheme::dark)),
-      autoStartNextSession(sharedPreference<bool>("auto_start_next_session", true)),
-      aiBackend(sharedPreference<AIBackend>("ai_backend", AIBackend::openAI)),
-      mcpServerCommand(sharedPreference<std::string>("mcp_server_command", "")),
-      mcpServerArgs(sharedPreference<std::string>("mcp_server_args", "")),
-      gitRepoPathsRaw(sharedPreference<std::string>(GitClient::repoPathsKey, "")) {}
+SettingsFeature::State::State() : State(dependency<SharedValueSource>()) {}
+
+SettingsFeature::State::State(const SharedValueSource& source)
+    : openAIApiKey(source.preference<std::string>("openai_api_key", "")),
+      openAIBaseURL(source.preference<std::string>("openai_base_url", "https://api.openai.com/v1")),
+      obsidianVaultPath(source.preference<std::string>("obsidian_vault_path", "")),
+      openaiModel(source.preference<std::string>("openai_model", "gpt-4o")),
+      focusDurationMin(source.preference<std::int64_t>("focus_duration", 25)),
+      shortBreakDurationMin(source.preference<std::int64_t>("short_break_duration", 5)),
+      longBreakDurationMin(source.preference<std::int64_t>("long_break_duration", 15)),
+      appTheme(source.preference<AppTheme>("app_theme", AppTheme::dark)),
+      autoStartNextSession(source.preference<bool>("auto_start_next_session", true)),
+      aiBackend(source.preference<AIBackend>("ai_backend", AIBackend::openAI)),
+      mcpServerCommand(source.preference<std::string>("mcp_server_command", "")),
+      mcpServerArgs(source.preference<std::string>("mcp_server_args", "")),
+      gitRepoPathsRaw(source.preference<std::string>(GitClient::repoPathsKey, "")) {}
 
 std::vector<std::string> SettingsFeature::State::gitRepoPaths() const { return GitRepoList::parse(gitRepoPathsRaw.get()); }
 

@@ -3,6 +3,7 @@
 #include "base/Effect.h"
 #include "base/Failure.h"
 #include "base/Shared.h"
+#include "base/SharedValueSource.h"
 #include "features/settings/AIBackend.h"
 #include "features/settings/AppTheme.h"
 #include "features/settings/MCPConnectionStatus.h"
@@ -32,8 +33,9 @@ public:
     static constexpr std::chrono::seconds connectionTestLimit{30};
 
     struct State {
-        // Binds the preferences in the order of the fields.
+        // Binds the preferences in the order of the fields, in the current dependencies' source.
         State();
+        explicit State(const SharedValueSource& source);
 
         Shared<std::string> openAIApiKey;
         Shared<std::string> openAIBaseURL;
