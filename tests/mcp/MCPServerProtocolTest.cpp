@@ -37,6 +37,7 @@ TEST(MCPServerProtocol, ErrorAnswers) {
     McpHome home;
     McpChild server;
     const json invalidParams = {{"code", -32602}, {"message", "Invalid params: name required"}};
+    const json notAnObject = {{"code", -32602}, {"message", "Invalid params: arguments must be an object"}};
     const struct {
         json request;
         json error;
@@ -48,6 +49,11 @@ TEST(MCPServerProtocol, ErrorAnswers) {
         {rpc(5, "tools/call", {{"arguments", json::object()}}), invalidParams},
         {rpc(6, "Tools/List"), {{"code", -32601}, {"message", "Method not found: Tools/List"}}},
         {rpc(7, "resources/list"), {{"code", -32601}, {"message", "Method not found: resources/list"}}},
+        // An unknown tool and arguments that are no object are errors of the call, not results.
+        {rpc(8, "tools/call", {{"name", "Get_Tasks"}}), {{"code", -32602}, {"message", "Unknown tool: Get_Tasks"}}},
+        {rpc(9, "tools/call", {{"name", "add_task"}, {"arguments", "oops"}}), notAnObject},
+        {rpc(10, "tools/call", {{"name", "add_task"}, {"arguments", json::array({1, 2})}}), notAnObject},
+        {rpc(11, "tools/call", {{"name", "nothing"}, {"arguments", 5}}), notAnObject},
     };
     for (const auto& testCase : cases) {
         const auto answer = server.request(testCase.request);
@@ -56,21 +62,16 @@ TEST(MCPServerProtocol, ErrorAnswers) {
     }
 }
 
-TEST(MCPServerProtocol, ToolNamesAreResultsNotErrors) {
+// Unknown tools and arguments that are no object used to be results here; they are call
+// errors now (see ErrorAnswers). What stays: null arguments are none, and vault tools are
+// reached without a vault.
+TEST(MCPServerProtocol, NullArgumentsAreNoneAndVaultToolsAnswerWithoutAVault) {
     McpHome home;
     McpChild server;
-    EXPECT_EQ(server.call("Get_Tasks"), "Unknown tool: Get_Tasks");
-    EXPECT_EQ(server.call("nothing"), "Unknown tool: nothing");
-    // Arguments that are no object count as none.
-    const auto answer =
-        server.request(rpc(1, "tools/call", {{"name", "add_task"}, {"arguments", json::array({1, 2})}}));
-    // The missing title is a failure, so the result is flagged.
+    const auto answer = server.request(rpc(1, "tools/call", {{"name", "add_task"}, {"arguments", nullptr}}));
     EXPECT_EQ(answer["result"], json::parse(R"({"content":[{"type":"text","text":"error: title is required"}],
         "isError":true})"));
-    // A vault tool is reached without a vault and answers in its own text.
-    const auto text = server.call("read_canvas", {{"canvas_name", "x"}});
-    EXPECT_FALSE(text.empty());
-    EXPECT_FALSE(text.starts_with("Unknown tool")) << text;
+    EXPECT_EQ(server.call("read_canvas", {{"canvas_name", "x"}}), "Obsidian Vaultが設定されていません。");
 }
 
 // "isError" of a tool's result: true for the failure texts of every tool family, absent for

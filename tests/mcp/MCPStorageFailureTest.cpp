@@ -19,20 +19,22 @@ TEST(MCPStorageFailure, AFailedSaveIsAnsweredAsAFailure) {
     const MCPFileSessionStorage sessions(config.sessionRecordsPath);
 
     const auto added = MCPExecuteTool("add_task", Object{{"title", "T"}}, config, tasks, sessions);
-    EXPECT_TRUE(added.isError());
-    EXPECT_TRUE(added.text().starts_with("タスクファイル '/proc/tavlen-missing/tasks.json' の保存に失敗しました（"))
-        << added.text();
-    EXPECT_TRUE(added.text().ends_with("）。")) << added.text();
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->isError());
+    EXPECT_TRUE(added->text().starts_with("タスクファイル '/proc/tavlen-missing/tasks.json' の保存に失敗しました（"))
+        << added->text();
+    EXPECT_TRUE(added->text().ends_with("）。")) << added->text();
 
     const Object history{
         {"date", "2024-05-01"},
         {"activities", MCPJSONValue::Array{
                            Object{{"title", "a"}, {"timestamp", "2024-05-01T10:00:00"}, {"source_identifier", "a"}}}}};
     const auto filed = MCPExecuteTool("update_work_history", history, config, tasks, sessions);
-    EXPECT_TRUE(filed.isError());
-    EXPECT_TRUE(filed.text().starts_with(
+    ASSERT_TRUE(filed);
+    EXPECT_TRUE(filed->isError());
+    EXPECT_TRUE(filed->text().starts_with(
         "作業セッションファイル '/proc/tavlen-missing/tavlen/session_records.json' の保存に失敗しました（"))
-        << filed.text();
+        << filed->text();
 }
 
 }  // namespace

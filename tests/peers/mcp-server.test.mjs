@@ -158,7 +158,12 @@ async function converse(client, home) {
   assert.equal(await text(client, 'get_pomodoro_logs', { date: '2024-05-02' }), '指定期間にポモドーロ履歴はありません。');
   assert.equal(JSON.parse(fs.readFileSync(home.sessionsFile, 'utf8')).length, 2);
 
-  assert.equal(await failure(client, 'Get_Tasks'), 'Unknown tool: Get_Tasks');
+  // An unknown tool and arguments that are no object are errors of the call, not tool results.
+  await assert.rejects(client.callTool({ name: 'Get_Tasks', arguments: {} }),
+    { code: -32602, message: 'MCP error -32602: Unknown tool: Get_Tasks' });
+  await assert.rejects(client.callTool({ name: 'add_task', arguments: 'oops' }),
+    { code: -32602, message: 'MCP error -32602: Invalid params: arguments must be an object' });
+  assert.equal(JSON.parse(fs.readFileSync(home.tasksFile, 'utf8')).length, 1);
   assert.equal(await failure(client, 'link_task_obsidian', { task_id: id, note_path: 'a.md' }), 'Obsidian Vaultが設定されていません。');
 }
 

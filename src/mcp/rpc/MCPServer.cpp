@@ -124,13 +124,21 @@ MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
     if (!params || name == params->end() || !name->second.asString()) {
         return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams, "Invalid params: name required");
     }
+    // Missing or null arguments are none; arguments of another kind are refused, not ignored.
     static const MCPJSONValue::Object noArguments;
     const auto arguments = params->find("arguments");
-    const auto* args =
-        arguments != params->end() && arguments->second.asObject() ? arguments->second.asObject() : &noArguments;
+    const bool given = arguments != params->end() && !arguments->second.isNull();
+    if (given && !arguments->second.asObject()) {
+        return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams,
+                                           "Invalid params: arguments must be an object");
+    }
+    const auto* args = given ? arguments->second.asObject() : &noArguments;
 
-    const auto result = MCPExecuteTool(*name->second.asString(), *args, config_, taskStorage_, sessionStorage_);
-    return MCPJSONRPCResponse::success(request.id, result.toJson());
+    const auto& toolName = *name->second.asString();
+    const auto result = MCPExecuteTool(toolName, *args, config_, taskStorage_, sessionStorage_);
+    if (!result)
+        return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams, "Unknown tool: " + toolName);
+    return MCPJSONRPCResponse::success(request.id, result->toJson());
 }
 
 }  // namespace tavlen

@@ -19,8 +19,9 @@
 
 namespace tavlen {
 
-MCPToolResult MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args, const MCPServerConfig& config,
-                             const MCPFileTaskStorage& taskStorage, const MCPFileSessionStorage& sessionStorage) {
+std::optional<MCPToolResult> MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args,
+                                            const MCPServerConfig& config, const MCPFileTaskStorage& taskStorage,
+                                            const MCPFileSessionStorage& sessionStorage) {
     if (name == "get_tasks") return MCPExecuteGetTasks(args, taskStorage);
     if (name == "add_task") return MCPExecuteAddTask(args, taskStorage, config.vaultPath);
     if (name == "update_task_status") return MCPExecuteUpdateTaskStatus(args, taskStorage);
@@ -38,7 +39,7 @@ MCPToolResult MCPExecuteTool(const std::string& name, const MCPJSONValue::Object
     if (name == "list_obsidian_structure") return MCPExecuteListStructure(args, vault);
     if (name == "get_obsidian_files_by_date") return MCPExecuteGetObsidianFilesByDate(args, vault);
     if (name == "get_task_notes_by_date") return MCPExecuteGetTaskNotesByDate(args, taskStorage, config.vaultPath);
-    return MCPToolResult::failure("Unknown tool: " + name);
+    return std::nullopt;
 }
 
 }  // namespace tavlen

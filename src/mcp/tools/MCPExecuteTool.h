@@ -6,14 +6,15 @@
 #include "mcp/storage/MCPFileTaskStorage.h"
 #include "mcp/tools/MCPToolResult.h"
 
+#include <optional>
 #include <string>
 
 namespace tavlen {
 
-// Runs the tool of that exact name and returns its result; the failure "Unknown tool: " and the
-// name for a name of no tool. Tools not offered without a vault are still reached and
-// answer that case themselves.
-MCPToolResult MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args, const MCPServerConfig& config,
-                             const MCPFileTaskStorage& taskStorage, const MCPFileSessionStorage& sessionStorage);
+// Runs the tool of that exact name and returns its result; none for a name of no tool.
+// Tools not offered without a vault are still reached and answer that case themselves.
+std::optional<MCPToolResult> MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args,
+                                            const MCPServerConfig& config, const MCPFileTaskStorage& taskStorage,
+                                            const MCPFileSessionStorage& sessionStorage);
 
 }  // namespace tavlen
