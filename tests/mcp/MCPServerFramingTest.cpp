@@ -35,8 +35,9 @@ TEST(MCPServerFraming, AnswersWhatArrivesInAnyCutAndEndsWithStatusZero) {
     server.write(R"({"jsonrpc":"2.0","id":)");
     server.write("7.0,\"meth");
     server.write("od\":\"ping\"}\n");
-    // Nothing for notifications, a null id, an empty line, "{}", plain text or a line without
-    // a method; the last line, not ended, is dropped.
+    // Nothing for notifications, a null id, an empty line or "{}"; plain text and a line with
+    // an id but no method are answered (they used to go unanswered, and their client waited
+    // forever); the last line, not ended, is dropped.
     server.write(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
                  "\n");
     server.write(
@@ -49,11 +50,15 @@ TEST(MCPServerFraming, AnswersWhatArrivesInAnyCutAndEndsWithStatusZero) {
     server.write(R"({"jsonrpc":"2.0","id":10,"method":"ping"})");
     const auto answers = answersOf(server.finish());
 
-    ASSERT_EQ(answers.size(), 3u);
+    ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0], json::parse(R"({"jsonrpc":"2.0","id":0,"result":{}})"));
     EXPECT_EQ(answers[1], json::parse(R"({"jsonrpc":"2.0","id":"zero","result":{}})"));
     // 7.0 is a whole number and comes back as one.
     EXPECT_EQ(answers[2].dump(), R"({"id":7,"jsonrpc":"2.0","result":{}})");
+    EXPECT_EQ(answers[3],
+              json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
+    EXPECT_EQ(answers[4],
+              json::parse(R"({"jsonrpc":"2.0","id":9,"error":{"code":-32600,"message":"Invalid Request"}})"));
     ASSERT_TRUE(server.exit());
     EXPECT_EQ(*server.exit(), (ProcessExit{0, 0}));
     // The notification with a null id ran nothing.

@@ -38,6 +38,7 @@ TEST(MCPServerProtocol, ErrorAnswers) {
     McpChild server;
     const json invalidParams = {{"code", -32602}, {"message", "Invalid params: name required"}};
     const json notAnObject = {{"code", -32602}, {"message", "Invalid params: arguments must be an object"}};
+    const json invalidRequest = {{"code", -32600}, {"message", "Invalid Request"}};
     const struct {
         json request;
         json error;
@@ -54,11 +55,29 @@ TEST(MCPServerProtocol, ErrorAnswers) {
         {rpc(9, "tools/call", {{"name", "add_task"}, {"arguments", "oops"}}), notAnObject},
         {rpc(10, "tools/call", {{"name", "add_task"}, {"arguments", json::array({1, 2})}}), notAnObject},
         {rpc(11, "tools/call", {{"name", "nothing"}, {"arguments", 5}}), notAnObject},
+        // An id without a request: answered, so that its client does not wait.
+        {{{"jsonrpc", "2.0"}, {"id", 12}}, invalidRequest},
+        {{{"jsonrpc", "2.0"}, {"id", "thirteen"}, {"method", 13}}, invalidRequest},
+        {{{"jsonrpc", "2.0"}, {"id", 14}, {"method", nullptr}, {"params", json::object()}}, invalidRequest},
+        {{{"id", 15}, {"method", "ping"}}, invalidRequest},
     };
     for (const auto& testCase : cases) {
         const auto answer = server.request(testCase.request);
         EXPECT_EQ(answer, (json{{"jsonrpc", "2.0"}, {"id", testCase.request["id"]}, {"error", testCase.error}}))
             << testCase.request.dump();
+    }
+}
+
+TEST(MCPServerProtocol, LinesThatAreNotJsonAreAnsweredWithANullId) {
+    McpHome home;
+    McpChild server;
+    const auto parseError =
+        json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})");
+    for (const std::string line : {"hello", R"({"jsonrpc":"2.0","id":3,"method":)", "[1,", "\xff"}) {
+        server.write(line + "\n");
+        const auto answer = server.readLine();
+        ASSERT_TRUE(answer) << line;
+        EXPECT_EQ(json::parse(*answer), parseError) << line;
     }
 }
 

@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { isJSONRPCErrorResponse } from '@modelcontextprotocol/sdk/types.js';
 
 const tavlen = process.env.TAVLEN_EXECUTABLE;
 const standIn = process.env.TAVLEN_MCP_STANDIN;
@@ -226,5 +227,43 @@ describe('tavlen --mcp forwarding to the running application', () => {
     }
     assert.equal(stderr(), 'MCP: forwarding to the running tavlen, which serves with its own vault setting: '
       + '--vault-path has no effect here\n');
+  });
+});
+
+// Lines no client library would send: each one that a client could wait on is answered.
+describe('tavlen --mcp answering malformed lines', () => {
+  let home;
+  before(() => { home = makeHome(); });
+  after(() => home.remove());
+
+  test('answers lines that are not JSON or carry an id but no request', { timeout: 60000 }, async () => {
+    const child = spawn(tavlen, ['--mcp'], { env: home.env, stdio: ['pipe', 'pipe', 'ignore'] });
+    const lines = [];
+    let pending = '';
+    child.stdout.on('data', (chunk) => {
+      pending += chunk;
+      for (let end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        lines.push(JSON.parse(pending.slice(0, end)));
+        pending = pending.slice(end + 1);
+      }
+    });
+    const ended = new Promise((resolve) => child.once('close', resolve));
+    child.stdin.end([
+      'not json',
+      '{"jsonrpc":"2.0","id":1,"method":',
+      '{"jsonrpc":"2.0","id":2}',
+      '{"jsonrpc":"2.0","id":"three","method":3}',
+      '{"jsonrpc":"2.0","method":5}',
+      '{"jsonrpc":"2.0","method":"notifications/initialized"}',
+      '{"jsonrpc":"2.0","id":4,"method":"ping"}',
+      '',
+    ].join('\n'));
+    await ended;
+    const parseError = { jsonrpc: '2.0', id: null, error: { code: -32700, message: 'Parse error' } };
+    const invalidRequest = (id) => ({ jsonrpc: '2.0', id, error: { code: -32600, message: 'Invalid Request' } });
+    assert.deepEqual(lines, [parseError, parseError, invalidRequest(2), invalidRequest('three'),
+      { jsonrpc: '2.0', id: 4, result: {} }]);
+    // The answers with an id are error responses as the client library reads them.
+    assert.ok(isJSONRPCErrorResponse(lines[2]) && isJSONRPCErrorResponse(lines[3]));
   });
 });

@@ -8,6 +8,8 @@ namespace tavlen {
 
 // The error member of a JSON-RPC response.
 struct MCPJSONRPCError {
+    static constexpr int parseError = -32700;
+    static constexpr int invalidRequest = -32600;
     static constexpr int methodNotFound = -32601;
     static constexpr int invalidParams = -32602;
     static constexpr int internalError = -32603;

@@ -18,8 +18,13 @@ std::optional<MCPJSONRPCRequest> MCPJSONRPCRequest::fromJson(const nlohmann::ord
     if (jsonrpc == json.end() || !jsonrpc->is_string() || method == json.end() || !method->is_string()) {
         return std::nullopt;
     }
-    return MCPJSONRPCRequest{jsonrpc->get<std::string>(), optionalMember(json, "id"), method->get<std::string>(),
+    return MCPJSONRPCRequest{jsonrpc->get<std::string>(), idOf(json), method->get<std::string>(),
                              optionalMember(json, "params")};
+}
+
+std::optional<MCPJSONValue> MCPJSONRPCRequest::idOf(const nlohmann::ordered_json& json) {
+    if (!json.is_object()) return std::nullopt;
+    return optionalMember(json, "id");
 }
 
 }  // namespace tavlen

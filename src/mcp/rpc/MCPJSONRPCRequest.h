@@ -18,6 +18,8 @@ struct MCPJSONRPCRequest {
 
     // None unless `json` is an object with text members "jsonrpc" and "method".
     static std::optional<MCPJSONRPCRequest> fromJson(const nlohmann::ordered_json& json);
+    // The id of `json`, request or not: none when it is no object or has no id or a null one.
+    static std::optional<MCPJSONValue> idOf(const nlohmann::ordered_json& json);
 };
 
 }  // namespace tavlen

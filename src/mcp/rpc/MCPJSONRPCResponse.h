@@ -20,7 +20,8 @@ struct MCPJSONRPCResponse {
     static MCPJSONRPCResponse success(std::optional<MCPJSONValue> id, MCPJSONValue result);
     static MCPJSONRPCResponse failure(std::optional<MCPJSONValue> id, int code, std::string message);
 
-    // "jsonrpc" always, then "id", "result" and "error" when present; never null members.
+    // "jsonrpc" always, then "id", "result" and "error" when present. The id is null only
+    // when it holds null: the answer to a line that could not be read as a request.
     nlohmann::ordered_json toJson() const;
 };
 

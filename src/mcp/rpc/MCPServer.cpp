@@ -23,6 +23,10 @@ constexpr const char* serverVersion = "0.3.0";
 // before that could exhaust the stack.
 constexpr std::size_t nestingLimit = 256;
 
+std::string lineOf(const MCPJSONRPCResponse& response) {
+    return response.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
 bool nestedDeeperThan(const nlohmann::ordered_json& json, std::size_t limit) {
     std::vector<std::pair<const nlohmann::ordered_json*, std::size_t>> pending{{&json, 1}};
     while (!pending.empty()) {
@@ -67,16 +71,23 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
     try {
         // Bytes that are not UTF-8 become U+FFFD, so such a request is still answered.
         const auto json = nlohmann::ordered_json::parse(Utf8::makeValid(line), nullptr, false);
-        if (json.is_discarded()) return std::nullopt;
+        if (json.is_discarded()) {
+            return lineOf(MCPJSONRPCResponse::failure(MCPJSONValue(), MCPJSONRPCError::parseError, "Parse error"));
+        }
         if (nestedDeeperThan(json, nestingLimit)) {
             std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
             return std::nullopt;
         }
         const auto request = MCPJSONRPCRequest::fromJson(json);
-        if (!request) return std::nullopt;
+        if (!request) {
+            auto id = MCPJSONRPCRequest::idOf(json);
+            if (!id) return std::nullopt;
+            return lineOf(
+                MCPJSONRPCResponse::failure(std::move(id), MCPJSONRPCError::invalidRequest, "Invalid Request"));
+        }
         const auto response = handleRequest(*request);
         if (!request->id) return std::nullopt;
-        return response.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        return lineOf(response);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "MCP: a request line could not be answered: %s\n", error.what());
         return std::nullopt;

@@ -27,8 +27,9 @@ public:
     // `outputFd`. An unfinished last line is dropped.
     void serve(int inputFd, int outputFd);
 
-    // The line to write for one input line (with its "\n"), or none: for a notification,
-    // a line that is no request, or an empty line.
+    // The line to write for one input line (with its "\n"), or none: for a notification, an
+    // empty line, or a line dropped as too deeply nested. A line that is not JSON is answered
+    // -32700, and one that carries an id but is no request -32600, so no client waits.
     std::optional<std::string> answerLine(std::string_view line);
 
     // Answers one request. A request that fails unexpectedly is answered -32603
