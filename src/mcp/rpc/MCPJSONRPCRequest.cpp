@@ -3,7 +3,7 @@
 namespace tavlen {
 namespace {
 
-std::optional<MCPJSONValue> optionalMember(const nlohmann::ordered_json& object, const char* key) {
+std::optional<MCPJSONValue> optionalMember(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) return std::nullopt;
     return MCPJSONValue::fromJson(*found);
@@ -11,7 +11,7 @@ std::optional<MCPJSONValue> optionalMember(const nlohmann::ordered_json& object,
 
 }  // namespace
 
-std::optional<MCPJSONRPCRequest> MCPJSONRPCRequest::fromJson(const nlohmann::ordered_json& json) {
+std::optional<MCPJSONRPCRequest> MCPJSONRPCRequest::fromJson(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     const auto jsonrpc = json.find("jsonrpc");
     const auto method = json.find("method");
@@ -22,7 +22,7 @@ std::optional<MCPJSONRPCRequest> MCPJSONRPCRequest::fromJson(const nlohmann::ord
                              optionalMember(json, "params")};
 }
 
-std::optional<MCPJSONValue> MCPJSONRPCRequest::idOf(const nlohmann::ordered_json& json) {
+std::optional<MCPJSONValue> MCPJSONRPCRequest::idOf(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     return optionalMember(json, "id");
 }

@@ -17,9 +17,9 @@ struct MCPJSONRPCRequest {
     std::optional<MCPJSONValue> params;  // absent when missing or null
 
     // None unless `json` is an object with text members "jsonrpc" and "method".
-    static std::optional<MCPJSONRPCRequest> fromJson(const nlohmann::ordered_json& json);
+    static std::optional<MCPJSONRPCRequest> fromJson(const nlohmann::json& json);
     // The id of `json`, request or not: none when it is no object or has no id or a null one.
-    static std::optional<MCPJSONValue> idOf(const nlohmann::ordered_json& json);
+    static std::optional<MCPJSONValue> idOf(const nlohmann::json& json);
 };
 
 }  // namespace tavlen

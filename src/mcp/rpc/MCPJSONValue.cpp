@@ -6,7 +6,7 @@
 namespace tavlen {
 namespace {
 
-MCPJSONValue fromNumber(const nlohmann::ordered_json& json) {
+MCPJSONValue fromNumber(const nlohmann::json& json) {
     if (json.is_number_integer() && !json.is_number_unsigned()) return MCPJSONValue(json.get<std::int64_t>());
     if (json.is_number_unsigned()) {
         const auto value = json.get<std::uint64_t>();
@@ -26,23 +26,23 @@ MCPJSONValue fromNumber(const nlohmann::ordered_json& json) {
 
 }  // namespace
 
-MCPJSONValue MCPJSONValue::fromJson(const nlohmann::ordered_json& json) {
+MCPJSONValue MCPJSONValue::fromJson(const nlohmann::json& json) {
     switch (json.type()) {
-        case nlohmann::ordered_json::value_t::boolean:
+        case nlohmann::json::value_t::boolean:
             return MCPJSONValue(json.get<bool>());
-        case nlohmann::ordered_json::value_t::number_integer:
-        case nlohmann::ordered_json::value_t::number_unsigned:
-        case nlohmann::ordered_json::value_t::number_float:
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
             return fromNumber(json);
-        case nlohmann::ordered_json::value_t::string:
+        case nlohmann::json::value_t::string:
             return MCPJSONValue(json.get<std::string>());
-        case nlohmann::ordered_json::value_t::array: {
+        case nlohmann::json::value_t::array: {
             Array elements;
             elements.reserve(json.size());
             for (const auto& element : json) elements.push_back(fromJson(element));
             return MCPJSONValue(std::move(elements));
         }
-        case nlohmann::ordered_json::value_t::object: {
+        case nlohmann::json::value_t::object: {
             Object members;
             for (const auto& [key, element] : json.items()) members.insert_or_assign(key, fromJson(element));
             return MCPJSONValue(std::move(members));
@@ -60,11 +60,16 @@ nlohmann::ordered_json MCPJSONValue::toJson() const {
                 return nullptr;
             } else if constexpr (std::is_same_v<T, Array>) {
                 auto array = nlohmann::ordered_json::array();
+                array.get_ref<nlohmann::ordered_json::array_t&>().reserve(payload.size());
                 for (const auto& element : payload) array.push_back(element.toJson());
                 return array;
             } else if constexpr (std::is_same_v<T, Object>) {
+                // The keys are unique already: appended without the ordered object's scan of
+                // its keys, into room made first so that no member is copied on growth.
                 auto object = nlohmann::ordered_json::object();
-                for (const auto& [key, element] : payload) object[key] = element.toJson();
+                auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+                members.reserve(payload.size());
+                for (const auto& [key, element] : payload) members.emplace_back(key, element.toJson());
                 return object;
             } else {
                 return payload;

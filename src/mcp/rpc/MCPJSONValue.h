@@ -31,7 +31,7 @@ public:
     MCPJSONValue(Object value) : value_(std::move(value)) {}
 
     // Never fails: a value of no known kind reads as null.
-    static MCPJSONValue fromJson(const nlohmann::ordered_json& json);
+    static MCPJSONValue fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
 
     bool isNull() const { return std::holds_alternative<Null>(value_); }

@@ -1,5 +1,6 @@
 #include "mcp/rpc/MCPServer.h"
 
+#include "base/BoundedJson.h"
 #include "base/Utf8.h"
 #include "mcp/tools/MCPAllTools.h"
 #include "mcp/tools/MCPExecuteTool.h"
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <utility>
-#include <vector>
 
 namespace tavlen {
 namespace {
@@ -19,24 +19,8 @@ namespace {
 constexpr const char* protocolVersion = "2024-11-05";
 constexpr const char* serverName = "tavlen";
 constexpr const char* serverVersion = "0.3.0";
-// Values are converted recursively; a request nested deeper than any real one is refused
-// before that could exhaust the stack.
-constexpr std::size_t nestingLimit = 256;
-
 std::string lineOf(const MCPJSONRPCResponse& response) {
     return response.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
-bool nestedDeeperThan(const nlohmann::ordered_json& json, std::size_t limit) {
-    std::vector<std::pair<const nlohmann::ordered_json*, std::size_t>> pending{{&json, 1}};
-    while (!pending.empty()) {
-        const auto [value, depth] = pending.back();
-        pending.pop_back();
-        if (!value->is_structured()) continue;
-        if (depth > limit) return true;
-        for (const auto& element : *value) pending.emplace_back(&element, depth + 1);
-    }
-    return false;
 }
 
 }  // namespace
@@ -69,18 +53,19 @@ void MCPServer::serve(int inputFd, int outputFd) {
 std::optional<std::string> MCPServer::answerLine(std::string_view line) {
     if (line.empty()) return std::nullopt;
     try {
-        // Bytes that are not UTF-8 become U+FFFD, so such a request is still answered.
-        const auto json = nlohmann::ordered_json::parse(Utf8::makeValid(line), nullptr, false);
-        if (json.is_discarded()) {
+        // Bytes that are not UTF-8 become U+FFFD, so such a request is still answered. Member
+        // order is not kept: requests are read into sorted maps, which insert in log time.
+        const auto parsed = BoundedJson::parse<nlohmann::json>(Utf8::makeValid(line));
+        if (!parsed) {
+            if (parsed.failure() == BoundedJson::Failure::tooDeep) {
+                std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
+                return std::nullopt;
+            }
             return lineOf(MCPJSONRPCResponse::failure(MCPJSONValue(), MCPJSONRPCError::parseError, "Parse error"));
         }
-        if (nestedDeeperThan(json, nestingLimit)) {
-            std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
-            return std::nullopt;
-        }
-        const auto request = MCPJSONRPCRequest::fromJson(json);
+        const auto request = MCPJSONRPCRequest::fromJson(parsed.value());
         if (!request) {
-            auto id = MCPJSONRPCRequest::idOf(json);
+            auto id = MCPJSONRPCRequest::idOf(parsed.value());
             if (!id) return std::nullopt;
             return lineOf(
                 MCPJSONRPCResponse::failure(std::move(id), MCPJSONRPCError::invalidRequest, "Invalid Request"));
