@@ -1,5 +1,6 @@
 #include "model/JsonText.h"
 
+#include "base/BoundedJson.h"
 #include "model/JsonError.h"
 
 #include <cmath>
@@ -32,11 +33,9 @@ std::string JsonText::compact(const Json& value) {
 }
 
 Json JsonText::parse(std::string_view text) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& error) {
-        throw JsonError(std::string("not valid JSON: ") + error.what());
-    }
+    auto parsed = BoundedJson::parse<Json>(text);
+    if (!parsed) throw JsonError(parsed.message());
+    return std::move(parsed.value());
 }
 
 }  // namespace tavlen

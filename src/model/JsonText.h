@@ -16,7 +16,8 @@ public:
     // which would otherwise be written as null and make the text unreadable as its record.
     static std::string compact(const Json& value);
 
-    // The JSON value of `text`; throws JsonError when it is not JSON.
+    // The JSON value of `text`; throws JsonError when it is not one JSON value within the
+    // bounds of BoundedJson (nesting, nothing after the value).
     static Json parse(std::string_view text);
 };
 

@@ -216,6 +216,11 @@ TEST_F(MCPCanvasTools, ReadAndEditAnswerFailures) {
     canvas("broken.canvas", "{nodes");
     canvas("list.canvas", "[]");
     canvas("latin.canvas", "{\"nodes\": [{\"text\": \"caf\xE9\"}]}");
+    const std::string deep =
+        R"({"nodes": [{"x": )" + std::string(100'000, '[') + std::string(100'000, ']') + R"(, "text": "t"}]})";
+    canvas("deep.canvas", deep);
+    const std::string cut = R"({"nodes": []})" + std::string(1, '\0') + R"({"nodes": [{"text": "after the NUL"}]})";
+    canvas("cut.canvas", cut);
     const struct {
         Object args;
         std::string readResult;
@@ -237,13 +242,15 @@ TEST_F(MCPCanvasTools, ReadAndEditAnswerFailures) {
         editArgs["add_nodes"] = Array{Object{}};
         EXPECT_EQ(edit(editArgs), editResult) << MCPJSONValue(args).toJson().dump();
     }
-    for (const auto* name : {"broken", "latin"}) {
+    for (const auto* name : {"broken", "latin", "deep", "cut"}) {
         EXPECT_TRUE(read({{"canvas_name", name}}).starts_with("キャンバス読み取りに失敗: ")) << name;
         EXPECT_TRUE(
             edit({{"canvas_name", name}, {"add_nodes", Array{Object{}}}}).starts_with("キャンバス編集に失敗: "));
     }
     EXPECT_EQ(text("broken.canvas"), "{nodes");
     EXPECT_EQ(text("list.canvas"), "[]");
+    EXPECT_EQ(text("deep.canvas"), deep);
+    EXPECT_EQ(text("cut.canvas"), cut);
     EXPECT_EQ(MCPExecuteReadCanvas({{"canvas_name", "b"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
     EXPECT_EQ(MCPExecuteEditCanvas({{"canvas_name", "b"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }

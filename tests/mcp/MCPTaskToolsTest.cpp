@@ -327,6 +327,10 @@ TEST(MCPTaskTools, AFileThatCannotBeReadIsNeverReplaced) {
         R"({"not":"a list"})",
         // One task without its title.
         R"([{"id":"AAAAAAAA-0000-4000-8000-000000000001","type":"todo","status":"inProgress","progress":0,"notes":"","completionCriteria":""}])",
+        // Nested deeper than the stack would survive copying, which a later member causes.
+        R"([{"notes":)" + std::string(100'000, '[') + std::string(100'000, ']') + R"(,"title":"t"}])",
+        // A valid list, then a NUL byte and more, which a save would drop.
+        std::string("[]\0", 3) + R"([{"title":"kept after the NUL"}])",
     };
     for (const auto& content : contents) {
         McpHome home;

@@ -218,23 +218,35 @@ TEST(MCPWorkSessionTools, ARunningSessionIsCountedToNow) {
 }
 
 TEST(MCPWorkSessionTools, AFileThatCannotBeReadIsNeverReplaced) {
-    McpHome home;
-    const std::string content =
-        R"([{"id":"AAAAAAAA-0000-4000-8000-000000000001","taskTitle":"x","startTime":0,"sessionType":{"a":{},"b":{}},"activities":[]}])";
-    McpHome::writeFile(home.sessionsFile(), content);
-    McpChild server;
-    const std::string prefix = "作業セッションファイル '" + home.sessionsFile().string() + "' を読み取れませんでした（";
-    for (const auto& [tool, arguments] : std::vector<std::pair<std::string, json>>{
-             {"update_work_history",
-              {{"date", "2024-05-01"}, {"activities", json::array({item("a", "2024-05-01", "x")})}}},
-             {"get_work_sessions", {{"date", "2024-05-01"}}},
-             {"get_pomodoro_logs", {{"date", "2024-05-01"}}},
-         }) {
-        const auto text = server.call(tool, arguments);
-        EXPECT_TRUE(text.starts_with(prefix) && text.ends_with("）。ファイルは変更していません。"))
-            << tool << ": " << text;
+    const std::vector<std::string> contents = {
+        R"([{"id":"AAAAAAAA-0000-4000-8000-000000000001","taskTitle":"x","startTime":0,"sessionType":{"a":{},"b":{}},"activities":[]}])",
+        // Nested deeper than the stack would survive copying, which a later member causes.
+        [] {
+            std::string text = R"([{"activities":)";
+            for (int level = 0; level < 100'000; ++level) text += R"({"k":)";
+            return text + "[]" + std::string(100'000, '}') + R"(,"taskTitle":"x"}])";
+        }(),
+        // A valid list, then a NUL byte and more, which a save would drop.
+        std::string("[]\0", 3) + R"([{"taskTitle":"kept after the NUL"}])",
+    };
+    for (const auto& content : contents) {
+        McpHome home;
+        McpHome::writeFile(home.sessionsFile(), content);
+        McpChild server;
+        const std::string prefix =
+            "作業セッションファイル '" + home.sessionsFile().string() + "' を読み取れませんでした（";
+        for (const auto& [tool, arguments] : std::vector<std::pair<std::string, json>>{
+                 {"update_work_history",
+                  {{"date", "2024-05-01"}, {"activities", json::array({item("a", "2024-05-01", "x")})}}},
+                 {"get_work_sessions", {{"date", "2024-05-01"}}},
+                 {"get_pomodoro_logs", {{"date", "2024-05-01"}}},
+             }) {
+            const auto text = server.call(tool, arguments);
+            EXPECT_TRUE(text.starts_with(prefix) && text.ends_with("）。ファイルは変更していません。"))
+                << tool << ": " << text.substr(0, 300);
+        }
+        EXPECT_EQ(McpHome::readFile(home.sessionsFile()), content);
     }
-    EXPECT_EQ(McpHome::readFile(home.sessionsFile()), content);
 }
 
 }  // namespace

@@ -56,15 +56,27 @@ TEST_F(TaskFilesTest, TheTaskListAndTheStorageClientShareOneValueWrittenCompact)
 }
 
 TEST_F(TaskFilesTest, AnUnreadableTaskFileStartsEmptyAndIsKeptAsideBeforeTheFirstWrite) {
-    const std::string broken = R"([{"id":"not-a-uuid","title":"x"}])";
-    home.root().write("data/tasks.json", broken);
-    auto list = TaskFiles::tasks();
-    EXPECT_TRUE(list.get().empty());
-    EXPECT_EQ(tasksFile(), broken);  // binding alone never touches the file
-    list.withLock([](TaskCollection& tasks) { tasks.append(task(1, "new")); });
-    flushSharedFiles();
-    EXPECT_EQ(home.root().read("data/tasks.json.unreadable-1"), broken);
-    EXPECT_EQ(titles(decodeTaskCollection(tasksFile())), std::vector<std::string>{"new"});
+    const std::string valid = encodeTaskCollection(TaskCollection::fromElements({task(7, "after the NUL")}).value());
+    const std::vector<std::string> contents = {
+        R"([{"id":"not-a-uuid","title":"x"}])",
+        // Nested deeper than the stack would survive copying, which a later member causes.
+        R"([{"notes":)" + std::string(100'000, '[') + std::string(100'000, ']') + R"(,"title":"t"}])",
+        // A valid list, then a NUL byte and more, which the first save would drop.
+        std::string("[]\0", 3) + valid,
+        valid + std::string(1, '\0'),
+    };
+    for (std::size_t index = 0; index < contents.size(); ++index) {
+        const auto& broken = contents[index];
+        const auto name = "data/tasks-" + std::to_string(index) + ".json";
+        home.root().write(name, broken);
+        auto list = TaskFiles::bind(home.root().path() / name);
+        EXPECT_TRUE(list.get().empty()) << index;
+        EXPECT_EQ(home.root().read(name), broken);  // binding alone never touches the file
+        list.withLock([](TaskCollection& tasks) { tasks.append(task(1, "new")); });
+        flushSharedFiles();
+        EXPECT_EQ(home.root().read(name + ".unreadable-1"), broken) << index;
+        EXPECT_EQ(titles(decodeTaskCollection(home.root().read(name))), std::vector<std::string>{"new"});
+    }
 }
 
 TEST_F(TaskFilesTest, TheArchiveIsAFileOfItsOwnBesideTheList) {

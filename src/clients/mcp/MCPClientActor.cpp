@@ -1,5 +1,6 @@
 #include "clients/mcp/MCPClientActor.h"
 
+#include "base/BoundedJson.h"
 #include "base/ChildProcess.h"
 #include "base/Utf8.h"
 #include "clients/mcp/MCPClientProtocol.h"
@@ -26,24 +27,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Deeper nesting than any answer needs; refused during the parse, before a value is built.
-constexpr int maxLineDepth = 128;
-
-struct TooDeep {};
-
-// One line as JSON, or none when it is not JSON (which includes text that is not UTF-8).
+// One line as JSON, or none when it is not JSON (which includes text that is not UTF-8),
+// is nested too deeply or has more after the value.
 std::optional<nlohmann::json> parseLine(std::string_view line) {
-    try {
-        return nlohmann::json::parse(
-            line.begin(), line.end(), [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                if (depth > maxLineDepth) throw TooDeep{};
-                return true;
-            });
-    } catch (const TooDeep&) {
-        return std::nullopt;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    auto parsed = BoundedJson::parse<nlohmann::json>(line);
+    if (!parsed) return std::nullopt;
+    return std::move(parsed.value());
 }
 
 [[noreturn]] void throwErrno(int error, const char* what) { throw std::system_error(error, std::generic_category(), what); }

@@ -1,6 +1,6 @@
 #include "clients/openai/OpenAIWire.h"
 
-#include "base/Utf8.h"
+#include "base/BoundedJson.h"
 #include "clients/openai/AgentError.h"
 #include "clients/openai/ChatJson.h"
 #include "model/JsonError.h"
@@ -93,12 +93,9 @@ Json OpenAIWire::requestBody(const std::vector<AgentMessage>& messages, const st
 }
 
 nlohmann::json OpenAIWire::parse(std::string_view text) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& error) {
-        // The parser quotes the bytes it stopped at, which need not be UTF-8.
-        throw JsonError("not valid JSON: " + Utf8::makeValid(error.what()));
-    }
+    auto parsed = BoundedJson::parse<nlohmann::json>(text);
+    if (!parsed) throw JsonError(parsed.message());
+    return std::move(parsed.value());
 }
 
 AgentResponse OpenAIWire::readReply(const nlohmann::json& reply) {

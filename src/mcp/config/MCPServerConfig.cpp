@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
+#include "base/BoundedJson.h"
 #include "base/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -21,9 +22,9 @@ std::optional<nlohmann::json> readPreferences() {
     try {
         const auto content = AtomicFile::read(AppPaths::preferencesFile(), preferencesReadLimit);
         if (!content) return std::nullopt;
-        auto parsed = nlohmann::json::parse(*content, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-        return parsed;
+        auto parsed = BoundedJson::parse<nlohmann::json>(*content);
+        if (!parsed || !parsed.value().is_object()) return std::nullopt;
+        return std::move(parsed.value());
     } catch (const std::exception&) {
         return std::nullopt;
     }

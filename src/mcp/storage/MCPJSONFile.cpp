@@ -1,11 +1,28 @@
 #include "mcp/storage/MCPJSONFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/BoundedJson.h"
 #include "mcp/storage/MCPStorageError.h"
 
 #include <nlohmann/json.hpp>
 
 namespace tavlen {
+namespace {
+
+std::string reason(BoundedJson::Failure failure) {
+    switch (failure) {
+        case BoundedJson::Failure::tooDeep:
+            return "JSONの入れ子が深すぎます";
+        case BoundedJson::Failure::trailingBytes:
+            return "JSONの後に余分なデータがあります";
+        case BoundedJson::Failure::notJson:
+            break;
+    }
+    return "JSONではありません";
+}
+
+}  // namespace
+
 std::optional<Json> MCPJSONFile::readArray(const std::string& path, const std::string& label) {
     std::optional<std::string> content;
     try {
@@ -14,10 +31,10 @@ std::optional<Json> MCPJSONFile::readArray(const std::string& path, const std::s
         throw MCPStorageError::unreadable(label, path, error.what());
     }
     if (!content) return std::nullopt;
-    Json parsed = Json::parse(*content, nullptr, false);
-    if (parsed.is_discarded()) throw MCPStorageError::unreadable(label, path, "JSONではありません");
-    if (!parsed.is_array()) throw MCPStorageError::unreadable(label, path, "JSONの配列ではありません");
-    return parsed;
+    auto parsed = BoundedJson::parse<Json>(*content);
+    if (!parsed) throw MCPStorageError::unreadable(label, path, reason(parsed.failure()));
+    if (!parsed.value().is_array()) throw MCPStorageError::unreadable(label, path, "JSONの配列ではありません");
+    return std::move(parsed.value());
 }
 
 void MCPJSONFile::writeSorted(const std::string& path, const Json& array, const std::string& label) {

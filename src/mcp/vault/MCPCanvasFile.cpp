@@ -1,6 +1,8 @@
 #include "mcp/vault/MCPCanvasFile.h"
 
+#include "base/BoundedJson.h"
 #include "base/Uuid.h"
+#include "model/JsonError.h"
 #include "model/Saturating.h"
 
 #include <cctype>
@@ -9,7 +11,11 @@
 
 namespace tavlen {
 
-MCPCanvasFile::Json MCPCanvasFile::parse(std::string_view text) { return Json::parse(text); }
+MCPCanvasFile::Json MCPCanvasFile::parse(std::string_view text) {
+    auto parsed = BoundedJson::parse<Json>(text);
+    if (!parsed) throw JsonError(parsed.message());
+    return std::move(parsed.value());
+}
 
 std::string MCPCanvasFile::serialized(const Json& document) { return document.dump(2); }
 

@@ -16,7 +16,7 @@ class MCPCanvasFile {
 public:
     using Json = nlohmann::json;  // keys sorted
 
-    // Throws nlohmann::json::exception when the text is not JSON.
+    // Throws JsonError when the text is not one JSON value within the bounds of BoundedJson.
     static Json parse(std::string_view text);
     static std::string serialized(const Json& document);
 
