@@ -106,6 +106,35 @@ TEST_F(AppStartTest, ASecondStartLeavesTheRunningOneAloneAndAKilledOneBlocksNoth
     EXPECT_EQ(third->wait(), (ProcessExit{0, 0})) << thirdOutput.text();
 }
 
+TEST_F(AppStartTest, ARequestNestedDeeplyThroughTheSocketLeavesTheApplicationAnswering) {
+    auto app = ChildProcess::start(options());
+    testing::OutputDrain appOutput(*app);
+    ASSERT_TRUE(
+        testing::eventually([&] { return appOutput.text().find(listening) != std::string::npos; }, true, generous))
+        << appOutput.text();
+
+    // A 200 KB line nested 100,000 deep, then a request on the same connection. Members
+    // after the deep one make an object that keeps its members' order grow, and copy it.
+    const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})";
+    auto forward = options({}, {"--mcp"});
+    forward.standardInput = R"({"params":)" + std::string(100'000, '[') + std::string(100'000, ']') +
+                            R"(,"jsonrpc":"2.0","id":1,"method":"ping"})" + "\n" + ping + "\n";
+    const auto deep = runProcess(forward);
+    EXPECT_EQ(deep.exitCode, 0) << deep.standardError;
+    const std::string pong = R"({"jsonrpc":"2.0","id":2,"result":{}})"
+                             "\n";
+    EXPECT_TRUE(deep.standardOutput.ends_with(pong)) << deep.standardOutput.substr(0, 500);
+
+    // The application still runs and answers the next connection.
+    EXPECT_FALSE(app->tryWait().has_value()) << appOutput.text();
+    forward.standardInput = ping + "\n";
+    const auto next = runProcess(forward);
+    EXPECT_EQ(next.standardOutput, pong);
+    EXPECT_EQ(next.standardError, "");
+    app->stopGroup(10s);
+    EXPECT_EQ(app->wait(), (ProcessExit{0, 0})) << appOutput.text();
+}
+
 TEST_F(AppStartTest, WithoutADisplayItSaysSoAndLeavesNoSocket) {
     // No platform chosen: the toolkit would look for an X server.
     const auto result = runProcess(options({{"QT_QPA_PLATFORM", ""}}));
