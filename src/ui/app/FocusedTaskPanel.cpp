@@ -167,7 +167,7 @@ void FocusedTaskPanel::sendNotes() {
     if (state.currentFocusedTaskID != id) return;
     const auto tasks = state.tasks.get();
     const auto* task = tasks.find(id);
-    store_.send(T::UpdateTask{id, task ? task->title : std::string(), editor_->toPlainText().toStdString()});
+    store_.send(T::UpdateTask{id, task ? task->title : std::string(), editor_->typedText().toStdString()});
 }
 
 void FocusedTaskPanel::sendUnsentNotesNow() {

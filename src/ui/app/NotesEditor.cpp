@@ -1,5 +1,6 @@
 #include "ui/app/NotesEditor.h"
 
+#include "ui/EditorText.h"
 #include "ui/Theme.h"
 
 namespace tavlen {
@@ -17,10 +18,12 @@ NotesEditor::NotesEditor(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void NotesEditor::load(const QString& notes) {
-    if (toPlainText() == notes) return;
+    if (typedText() == notes) return;
     loading_ = true;
     setPlainText(notes);
     loading_ = false;
 }
+
+QString NotesEditor::typedText() const { return EditorText::of(*document()); }
 
 }  // namespace tavlen

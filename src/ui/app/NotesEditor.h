@@ -15,6 +15,8 @@ public:
 
     // Shows `notes` without counting it as an edit; the text stays as it is when equal.
     void load(const QString& notes);
+    // The notes as shown, every character kept.
+    QString typedText() const;
 
 signals:
     void edited();

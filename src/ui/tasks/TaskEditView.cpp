@@ -1,5 +1,6 @@
 #include "ui/tasks/TaskEditView.h"
 
+#include "ui/EditorText.h"
 #include "ui/Theme.h"
 #include "ui/tasks/TaskListStyle.h"
 #include "ui/tasks/ToggleSwitch.h"
@@ -124,9 +125,7 @@ std::string TaskEditView::editedTitle() const {
 }
 
 std::string TaskEditView::editedNotes() const {
-    QString shown = notes_->document()->toRawText();
-    shown.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    const QString shown = EditorText::of(*notes_->document());
     return shown == QString::fromStdString(originalNotes_) ? originalNotes_ : shown.toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/tasks/TaskSwitchMemoView.h"
 
+#include "ui/EditorText.h"
 #include "ui/Theme.h"
 #include "ui/tasks/TaskListStyle.h"
 
@@ -49,7 +50,7 @@ TaskSwitchMemoView::TaskSwitchMemoView(const std::string& previousTaskTitle, con
     TaskListStyle::outlineEditor(*memo_);
     setMemoText(memoText);
     connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingText_ && onMemoTextChanged_) onMemoTextChanged_(memo_->toPlainText().toStdString());
+        if (!settingText_ && onMemoTextChanged_) onMemoTextChanged_(EditorText::of(*memo_->document()).toStdString());
     });
 
     auto* buttons = new QHBoxLayout;
@@ -81,7 +82,7 @@ void TaskSwitchMemoView::setPreviousTaskTitle(const std::string& title) {
 
 void TaskSwitchMemoView::setMemoText(const std::string& text) {
     const QString next = QString::fromStdString(text);
-    if (memo_->toPlainText() == next) return;
+    if (EditorText::of(*memo_->document()) == next) return;
     settingText_ = true;
     memo_->setPlainText(next);
     settingText_ = false;

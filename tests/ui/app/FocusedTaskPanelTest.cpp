@@ -91,13 +91,13 @@ TEST_F(FocusedTaskPanelTest, TypedNotesReachTheTaskFileOneSecondAfterTheLastKeys
 }
 
 TEST_F(FocusedTaskPanelTest, QuittingWithinTheSecondStillStoresTheTypedNotes) {
-    auto app = start({task(1, "Write", "draft")});
+    auto app = start({task(1, "Write", "draft\u00A01")});
     app->store().send(focus(1));
     typeAtEnd(*app, " and the end");
     app->prepareToQuit();
     EXPECT_FALSE(panel(*app).hasUnsentNotes());
-    // Read at once: written by the quit, not by the second passing.
-    EXPECT_EQ(tasksOnDisk().find(Uuid::fromInt(1))->notes, "draft and the end");
+    // Read at once: written by the quit, not by the second passing; the non-breaking space stays.
+    EXPECT_EQ(tasksOnDisk().find(Uuid::fromInt(1))->notes, "draft\u00A01 and the end");
 }
 
 TEST_F(FocusedTaskPanelTest, NotesTypedForOneTaskNeverReachAnother) {

@@ -154,14 +154,16 @@ TEST_F(TasksViewTest, StarringWhileATaskHasTheFocusAsksForAMemoAndTheDimmedLayer
     ASSERT_NE(view->memoDialog(), nullptr);
     EXPECT_EQ(view->memoDialog()->memoEditor()->toPlainText(), "");
 
-    // Confirming sends the memo as typed, moves the focus and empties the field.
+    // Confirming sends the memo as typed, non-breaking spaces kept, moves the focus and
+    // empties the field.
     QTest::keyClicks(view->memoDialog()->memoEditor(), " done ");
+    commitText(view->memoDialog()->memoEditor(), "\u00A0;)");
     QTest::mouseClick(view->memoDialog()->confirmButton(), Qt::LeftButton);
     const auto confirmed = sentOf<T::ConfirmTaskSwitch>();
     ASSERT_EQ(confirmed.size(), 1u);
-    EXPECT_EQ(confirmed[0].memo, " done ");
+    EXPECT_EQ(confirmed[0].memo, " done \u00A0;)");
     EXPECT_EQ(tasksState().currentFocusedTaskID, Uuid::fromInt(2));
-    EXPECT_TRUE(stored(1).notes.ends_with("]  done "));
+    EXPECT_TRUE(stored(1).notes.ends_with("]  done \u00A0;)"));
     EXPECT_EQ(view->memoLayer(), nullptr);
     settle();
     star(1);
