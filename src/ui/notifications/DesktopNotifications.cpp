@@ -51,7 +51,9 @@ public:
         auto connection = connectedBus();
         auto message =
             QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
-        const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
+        // The desktop's default sound for a new message comes with every notice.
+        const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)},
+                                {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
         message << QStringLiteral("tavlen") << replacedID(identifier) << QString() << QString::fromStdString(title)
                 << QString::fromStdString(body) << QStringList() << hints << qint32(-1);
         const auto reply = connection.call(message, QDBus::Block, DesktopNotifications::callTimeoutMs);

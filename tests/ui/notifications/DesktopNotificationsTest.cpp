@@ -95,6 +95,10 @@ TEST(DesktopNotificationsTest, PostsEachNoticeAndReplacesTheLastOneWithTheSameId
     EXPECT_EQ(first.hints.value("urgency").userType(), QMetaType::UChar);
     EXPECT_EQ(first.hints.value("urgency").toInt(), 1);
     EXPECT_EQ(first.expireTimeout, -1);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.hints.value("sound-name").userType(), QMetaType::QString);
+        EXPECT_EQ(request.hints.value("sound-name").toString(), "message-new-instant");
+    }
 
     EXPECT_EQ(requests[1].replacesID, 0u);
     EXPECT_NE(requests[1].answeredID, first.answeredID);
