@@ -1,5 +1,7 @@
 #include "ui/PopupWindow.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -10,7 +12,7 @@ namespace tavlen {
 
 PopupWindow::PopupWindow(bool asPopup, QWidget* parent) : QWidget(parent), asPopup_(asPopup) {
     setWindowTitle(QStringLiteral("tavlen"));
-    if (asPopup_) setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    if (asPopup_) setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(width, height);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,6 +43,29 @@ void PopupWindow::dismiss() {
 
 bool PopupWindow::closedByOutsideClickJustNow() const {
     return asPopup_ && closedOutside_.isValid() && !closedOutside_.hasExpired(400);
+}
+
+bool PopupWindow::event(QEvent* event) {
+    // A modal chooser that the popup opened (a note or folder dialog) takes the activation
+    // without closing it: its answer is for the popup's content.
+    if (asPopup_ && event->type() == QEvent::WindowDeactivate && isVisible() && !QApplication::activeModalWidget()) {
+        hide();
+    }
+    return QWidget::event(event);
+}
+
+void PopupWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    focusFirstControl();
+}
+
+void PopupWindow::focusFirstControl() {
+    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(this) && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void PopupWindow::hideEvent(QHideEvent* event) {

@@ -5,8 +5,11 @@
 
 namespace tavlen {
 
-// The window that hangs from the tray icon: 400x600, frameless, closed by a click
-// outside it. Where no tray exists it is an ordinary window.
+// The window that hangs from the tray icon: 400x600, frameless, closed when it loses
+// activation (a click outside it). Where no tray exists it is an ordinary window.
+//
+// It is a tool window rather than a Qt::Popup: assistive technology leaves popup
+// windows out of the application's windows, so a screen reader would see none of it.
 class PopupWindow : public QWidget {
     Q_OBJECT
 public:
@@ -26,9 +29,14 @@ public:
     bool closedByOutsideClickJustNow() const;
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Keyboard users start at the first control, whichever had the focus when it closed.
+    void focusFirstControl();
+
     bool asPopup_;
     bool dismissing_ = false;
     QElapsedTimer closedOutside_;

@@ -117,6 +117,7 @@ QWidget* FocusedTaskPanel::buildNotesSection() {
     noteMenu_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("shippingbox"), 16, Theme::primaryText(), 2.0)));
     noteMenu_->setIconSize(QSize(16, 16));
     noteMenu_->setAutoRaise(true);
+    noteMenu_->setAccessibleName(QStringLiteral("Note menu"));
     noteMenu_->setPopupMode(QToolButton::InstantPopup);
     noteMenu_->setCursor(Qt::PointingHandCursor);
     noteMenu_->setStyleSheet(

@@ -8,6 +8,7 @@ namespace tavlen {
 NotesEditor::NotesEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setFont(Theme::font(Theme::TextStyle::body, true));
     setMinimumHeight(minimumEditorHeight);
+    setAccessibleName(QStringLiteral("Notes"));
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; border: none;"
                                  " border-radius: 8px; padding: 4px; }")

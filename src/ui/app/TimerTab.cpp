@@ -15,6 +15,8 @@ TimerTab::TimerTab(ScopedStore<TimerFeature::State, TimerFeature::Action> timer,
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll area is a stop of the Tab order (it scrolls by keyboard): named after its tab.
+    setAccessibleName(QStringLiteral("Timer"));
 
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);

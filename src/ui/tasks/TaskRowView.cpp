@@ -74,6 +74,10 @@ TaskRowView::TaskRowView(Store store, std::function<void(const TavlenTask&)> onE
     TaskListStyle::makePlain(*delete_, QStringLiteral("trash"), Theme::red());
     edit_->setToolTip(QStringLiteral("Edit"));
     delete_->setToolTip(QStringLiteral("Delete"));
+    // Buttons that show only a symbol are named for screen readers.
+    edit_->setAccessibleName(QStringLiteral("Edit"));
+    delete_->setAccessibleName(QStringLiteral("Delete"));
+    noteMenu_->setAccessibleName(QStringLiteral("Note menu"));
 
     auto* menu = new QMenu(noteMenu_);
     openNote_ = menu->addAction(QStringLiteral("Open in Obsidian"));

@@ -65,6 +65,7 @@ QWidget* TasksView::buildAddForm() {
     newTaskTitle_ = new QLineEdit(form);
     newTaskTitle_->setObjectName(QStringLiteral("newTaskTitle"));
     newTaskTitle_->setPlaceholderText(QStringLiteral("New task..."));
+    newTaskTitle_->setAccessibleName(QStringLiteral("New task title"));
     newTaskType_ = new QComboBox(form);
     newTaskType_->setObjectName(QStringLiteral("newTaskType"));
     newTaskType_->addItem(QStringLiteral("ToDo"), static_cast<int>(TaskType::todo));
@@ -75,6 +76,7 @@ QWidget* TasksView::buildAddForm() {
     newTaskNotes_ = new QLineEdit(form);
     newTaskNotes_->setObjectName(QStringLiteral("newTaskNotes"));
     newTaskNotes_->setPlaceholderText(QStringLiteral("Notes (optional)..."));
+    newTaskNotes_->setAccessibleName(QStringLiteral("New task notes"));
 
     auto* titleLine = new QHBoxLayout;
     titleLine->addWidget(newTaskTitle_, 1);
@@ -122,6 +124,7 @@ QWidget* TasksView::buildFilter() {
 QWidget* TasksView::buildList() {
     list_ = new QScrollArea(this);
     list_->setObjectName(QStringLiteral("taskList"));
+    list_->setAccessibleName(QStringLiteral("Tasks"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
