@@ -150,12 +150,11 @@ std::optional<std::string> ObsidianVault::mergedText(std::string_view existing, 
                                                      const std::optional<std::string>& lastKnown) {
     static constexpr std::string_view separator = "\n---\n";
     if (content == existing) return std::nullopt;
-    if (!lastKnown || lastKnown->empty()) {
-        // Nothing tells what the caller saw: keep the note unless the content continues it.
-        if (existing.empty() || restAfterPrefix(content, existing)) return std::string(content);
-        return std::string(existing).append(separator).append(content);
+    // Without a last known text the caller's notes came from the note itself (a link made
+    // by a tool reads the note into the task), so they replace it.
+    if (!lastKnown || lastKnown->empty() || UnicodeText::canonicallyEqual(*lastKnown, existing)) {
+        return std::string(content);
     }
-    if (UnicodeText::canonicallyEqual(*lastKnown, existing)) return std::string(content);
     std::string newPart;
     if (const auto rest = restAfterPrefix(content, *lastKnown)) {
         newPart = *rest;

@@ -39,8 +39,9 @@ public:
                                    std::string_view content, const std::optional<std::string>& lastKnown);
 
     // What a merge write leaves in a note that holds `existing`; none when the note stays
-    // as it is. The note's own text is never lost: with nothing to compare against, content
-    // that does not continue the note goes after a "---" separator line.
+    // as it is. The content replaces a note the caller saw last (or has no last known text
+    // of); a note changed since keeps its text, and content that does not continue what the
+    // caller saw goes after a "---" separator line.
     static std::optional<std::string> mergedText(std::string_view existing, std::string_view content,
                                                  const std::optional<std::string>& lastKnown);
 

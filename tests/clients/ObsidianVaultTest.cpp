@@ -82,7 +82,7 @@ TEST(ObsidianVaultTest, ReadNoteGivesTheWholeTextOrTheFileSystemsError) {
     }));
 }
 
-TEST(ObsidianVaultTest, MergeWriteAddsOnlyWhatIsNewAndNeverDropsTheNotesOwnText) {
+TEST(ObsidianVaultTest, MergeWriteAddsOnlyWhatIsNewToANoteChangedSinceTheCallerSawIt) {
     struct Row {
         std::optional<std::string> existing;  // none: no file
         std::optional<std::string> lastKnown;
@@ -96,9 +96,9 @@ TEST(ObsidianVaultTest, MergeWriteAddsOnlyWhatIsNewAndNeverDropsTheNotesOwnText)
         {"A\nB", "A", "AC", "A\nB\nC"},
         {"A\nB", "A", "X", "A\nB\n---\nX"},
         {"A\nB", "A", "A", "A\nB"},  // nothing new: the note stays as it is
-        // Without a last known text the note's own text is kept unless the content continues it.
-        {"E", std::nullopt, "C", "E\n---\nC"},
-        {"E", "", "C", "E\n---\nC"},
+        // Without a last known text the content came from the note: it replaces it.
+        {"E", std::nullopt, "C", "C"},
+        {"E", "", "C", "C"},
         {"E", std::nullopt, "E\nC", "E\nC"},
         {"", std::nullopt, "C", "C"},
         // Canonically equivalent texts are equal: decomposed ga is the note's precomposed ga.

@@ -1,5 +1,9 @@
 #include "features/tasks/TasksFixture.h"
 
+#include "base/AppPaths.h"
+#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/tools/MCPExecuteLinkTaskObsidian.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -163,6 +167,45 @@ TEST_F(TaskNotesTest, WriteBackKeepsWhatTheNoteGainedMeanwhile) {
     store->receive(F::ObsidianWriteSucceeded{t.id, "A\nC"},
                    [](auto& s) { edit(s.tasks, 1, [](auto& x) { x.obsidianLastKnownContent = "A\nC"; }); });
     EXPECT_EQ(noteText("Plan.md"), "A\nB\nC");
+}
+
+TEST_F(TaskNotesTest, ANoteLinkedByAToolHoldsTheTasksNotesAfterEveryEdit) {
+    // The tool now leaves the note's text as the last known one; a task file written by an
+    // earlier version, or by another program, has none.
+    for (const bool withoutLastKnown : {false, true}) {
+        SCOPED_TRACE(withoutLastKnown ? "without a last known text" : "as the tool leaves it");
+        testing::ScopedXdgHome caseHome;
+        note("Plan.md", "from the note\n");
+        fs::create_directories(AppPaths::applicationSupport());
+        MCPFileTaskStorage taskFile((AppPaths::applicationSupport() / "tasks.json").string());
+        taskFile.saveTasks({task(1, "Plan")});
+        const MCPJSONValue::Object link{{"task_id", Uuid::fromInt(1).toString()}, {"note_path", "Plan.md"}};
+        const auto linkedByTool = MCPExecuteLinkTaskObsidian(link, taskFile, vaultPath);
+        ASSERT_FALSE(linkedByTool.isError()) << linkedByTool.text();
+        if (withoutLastKnown) {
+            auto tasks = taskFile.loadTasks();
+            tasks.at(0).obsidianLastKnownContent.reset();
+            taskFile.saveTasks(tasks);
+        }
+
+        // The application takes the task from the file: the note's text as its notes.
+        TasksFeature::State state;
+        state.obsidianVaultPath.set(vaultPath);
+        const auto linked = state.tasks.get();
+        ASSERT_EQ(linked.size(), 1u);
+        EXPECT_EQ(linked.begin()->notes, "from the note\n");
+        EXPECT_EQ(linked.begin()->obsidianLastKnownContent.has_value(), !withoutLastKnown);
+        auto store = storeWith(state, Date(), ObsidianClient::liveValue());
+        for (const std::string notes : {"from the note\nand more", "rewritten", "rewritten\u00A0again\n"}) {
+            store->send(F::UpdateTask{Uuid::fromInt(1), "Plan", notes},
+                        [&](auto& s) { edit(s.tasks, 1, [&](auto& x) { x.notes = notes; }); });
+            store->receive(F::WriteToObsidian{Uuid::fromInt(1)});
+            store->receive(F::ObsidianWriteSucceeded{Uuid::fromInt(1), notes}, [&](auto& s) {
+                edit(s.tasks, 1, [&](auto& x) { x.obsidianLastKnownContent = notes; });
+            });
+            EXPECT_EQ(noteText("Plan.md"), notes);
+        }
+    }
 }
 
 TEST_F(TaskNotesTest, AFailedWriteBackIsPrintedAndKeepsTheLastKnownText) {
