@@ -1,13 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <stop_token>
 
 namespace tavlen {
 
 // A monotonic clock that effects sleep on; the application uses the system's
-// continuous clock, tests a manual one that they advance by hand.
+// continuous clock, which counts the time the computer was suspended, tests a manual one
+// that they advance by hand.
 class Clock {
 public:
     using Duration = std::chrono::nanoseconds;
@@ -22,8 +24,10 @@ public:
 
     bool sleep(Duration duration, std::stop_token stop);
     // Calls `onTick` once per interval, the first one interval from now, on deadlines
-    // that do not drift, until a stop is requested. Returns when stopped.
-    void timer(Duration interval, std::stop_token stop, const std::function<void()>& onTick);
+    // that do not drift, until a stop is requested. Returns when stopped. `onTick` gets
+    // the number of intervals that passed: 1, or more once after a wake from suspend, when
+    // the missed deadlines are caught up in one call instead of a burst of them.
+    void timer(Duration interval, std::stop_token stop, const std::function<void(std::int64_t intervals)>& onTick);
 };
 
 }  // namespace tavlen

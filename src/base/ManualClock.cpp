@@ -56,6 +56,22 @@ void ManualClock::advance(Duration by) {
     }
 }
 
+void ManualClock::jump(Duration by) {
+    activity_->waitUntilIdle(settleTimeout);
+    {
+        std::lock_guard lock(mutex_);
+        now_ += by;
+        for (auto& sleeper : sleepers_) {
+            if (!sleeper.woken && sleeper.deadline <= now_) {
+                sleeper.woken = true;
+                activity_->begin();
+            }
+        }
+    }
+    wake_.notify_all();
+    activity_->waitUntilIdle(settleTimeout);
+}
+
 std::size_t ManualClock::sleeperCount() const {
     std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(

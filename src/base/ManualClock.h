@@ -22,6 +22,10 @@ public:
     bool sleepUntil(Instant deadline, std::stop_token stop) override;
 
     void advance(Duration by);
+    // Moves the time forward in one step, as a suspend does to a clock that counts it:
+    // every sleeper whose deadline passed wakes once, at the new time, and this waits until
+    // the woken threads are idle again.
+    void jump(Duration by);
     std::size_t sleeperCount() const;
     const std::shared_ptr<ActivityMonitor>& activity() const { return activity_; }
 

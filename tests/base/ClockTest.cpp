@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -26,10 +31,59 @@ TEST(ContinuousClockTest, TheTimerTicksUntilStopped) {
     ContinuousClock clock;
     std::stop_source stop;
     int ticks = 0;
-    clock.timer(1ms, stop.get_token(), [&] {
+    clock.timer(1ms, stop.get_token(), [&](std::int64_t) {
         if (++ticks == 3) stop.request_stop();
     });
     EXPECT_EQ(ticks, 3);
+}
+
+TEST(ContinuousClockTest, CountsTheTimeSinceBootSuspendedTimeIncluded) {
+    ContinuousClock clock;
+    const auto boottime = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_BOOTTIME, &now);
+        return std::chrono::nanoseconds(std::chrono::seconds(now.tv_sec)) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto before = boottime();
+    const auto now = clock.now();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, boottime());
+    EXPECT_TRUE(clock.sleepUntil(now + 1ms, std::stop_token()));
+    EXPECT_GE(boottime(), now + 1ms);
+}
+
+TEST(ManualClockTest, ATimerCatchesUpAJumpInOneTickAndKeepsItsDeadlines) {
+    ManualClock clock;
+    std::stop_source stop;
+    std::mutex mutex;
+    std::vector<std::int64_t> ticks;
+    clock.activity()->begin();
+    std::thread timer([&] {
+        clock.timer(1s, stop.get_token(), [&](std::int64_t intervals) {
+            std::lock_guard lock(mutex);
+            ticks.push_back(intervals);
+        });
+        clock.activity()->end();
+    });
+    const auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return ticks;
+    };
+    clock.advance(2s);
+    EXPECT_EQ(seen(), (std::vector<std::int64_t>{1, 1}));
+    // A suspend of 20 minutes and a half second: the 1200 missed ticks come as one.
+    clock.jump(1200s + 500ms);
+    EXPECT_EQ(seen(), (std::vector<std::int64_t>{1, 1, 1200}));
+    // The next tick keeps to the whole seconds since the start.
+    clock.advance(499ms);
+    EXPECT_EQ(seen().size(), 3u);
+    clock.advance(1ms);
+    EXPECT_EQ(seen(), (std::vector<std::int64_t>{1, 1, 1200, 1}));
+    // A jump shorter than the time to the next tick wakes nobody early.
+    clock.jump(300ms);
+    EXPECT_EQ(seen().size(), 4u);
+    stop.request_stop();
+    timer.join();
 }
 
 TEST(ManualClockTest, SleepersWakeInDeadlineOrderWhenTimeReachesThem) {

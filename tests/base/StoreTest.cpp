@@ -70,7 +70,7 @@ struct Probe {
                 } else if constexpr (std::is_same_v<T, StartTimer>) {
                     auto clock = dependency<ClockKey>();
                     return E::run([clock](const Send<Action>& send) {
-                               clock->timer(1s, send.stopToken(), [&] { send(Tick{}); });
+                               clock->timer(1s, send.stopToken(), [&](std::int64_t) { send(Tick{}); });
                            })
                         .cancellable(ID::timer, true);
                 } else if constexpr (std::is_same_v<T, StopTimer>) {

@@ -83,7 +83,8 @@ E notify(TimerNotice notice) {
 }
 
 void countDown(Clock& clock, const Send<Action>& send) {
-    clock.timer(std::chrono::seconds(1), send.stopToken(), [&] { send(TimerFeature::TimerTicked{}); });
+    clock.timer(std::chrono::seconds(1), send.stopToken(),
+                [&](std::int64_t seconds) { send(TimerFeature::TimerTicked{seconds}); });
 }
 
 E countdown() {
@@ -157,17 +158,21 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const ClockOutTa
     return E::concatenate(std::move(steps));
 }
 
-Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const TimerTicked&) {
+Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const TimerTicked& action) {
     const auto* activity = state.status.activity();
-    if (!activity) return E::none();
+    if (!activity || action.seconds < 1) return E::none();
     const auto remaining = activity->timeRemaining;
-    const auto next = saturatingSubtract(remaining, 1);
+    const auto next = saturatingSubtract(remaining, action.seconds);
     state.status = SessionStatus::clockedIn(TimerActivityState{activity->stage, next});
     const bool focusing = state.status.isFocusing();
-    if (focusing && remaining == 1) return notify(TimerNotice::focusComplete());
-    if (next < 0 && next % 30 == 0) {
-        return notify(focusing ? TimerNotice::focusOvertime(-next) : TimerNotice::breakOvertime(-next));
+    // Of the notices the passed seconds call for, only the last one is posted: after a
+    // suspend, one notice tells where the timer stands now.
+    const auto lastOvertimeMark = next - next % 30;  // rounded towards zero
+    if (lastOvertimeMark < 0 && lastOvertimeMark < remaining) {
+        return notify(focusing ? TimerNotice::focusOvertime(-lastOvertimeMark)
+                               : TimerNotice::breakOvertime(-lastOvertimeMark));
     }
+    if (focusing && remaining > 0 && next <= 0) return notify(TimerNotice::focusComplete());
     return E::none();
 }
 

@@ -52,7 +52,10 @@ public:
     struct ClockOutTapped {
         bool operator==(const ClockOutTapped&) const = default;
     };
+    // The seconds since the last tick: one, or all those that passed while the computer
+    // was suspended, caught up in one step.
     struct TimerTicked {
+        std::int64_t seconds = 1;
         bool operator==(const TimerTicked&) const = default;
     };
     struct ResumeTimerTapped {
@@ -109,7 +112,7 @@ public:
 private:
     Effect<Action> reduce(State& state, const ClockInTapped&);
     Effect<Action> reduce(State& state, const ClockOutTapped&);
-    Effect<Action> reduce(State& state, const TimerTicked&);
+    Effect<Action> reduce(State& state, const TimerTicked& action);
     Effect<Action> reduce(State& state, const ResumeTimerTapped&);
     Effect<Action> reduce(State& state, const StartBreakTapped&);
     Effect<Action> reduce(State& state, const SkipBreakTapped&);

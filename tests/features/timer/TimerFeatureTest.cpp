@@ -77,6 +77,7 @@ TEST_F(TimerTest, EachTickPostsTheNoticeItsStageAndRemainingTimeCallFor) {
     struct Case {
         SessionStatus before;
         std::optional<TimerNotice> notice;
+        std::int64_t seconds = 1;  // more after a suspend: only the last notice due is posted
     };
     const std::vector<Case> cases = {
         {SessionStatus::focusing(2), std::nullopt},
@@ -92,15 +93,25 @@ TEST_F(TimerTest, EachTickPostsTheNoticeItsStageAndRemainingTimeCallFor) {
          TimerNotice{"Break Overtime!", "1分30秒超過中。集中を始めましょう。", "tavlen-break-overtime-90"}},
         {SessionStatus::longBreak(-3629),
          TimerNotice{"Break Overtime!", "60分30秒超過中。集中を始めましょう。", "tavlen-break-overtime-3630"}},
+        {SessionStatus::focusing(300), std::nullopt, 299},
+        {SessionStatus::focusing(300), TimerNotice::focusComplete(), 300},
+        {SessionStatus::focusing(300), TimerNotice::focusComplete(), 329},
+        {SessionStatus::focusing(300), TimerNotice::focusOvertime(30), 330},
+        {SessionStatus::focusing(300), TimerNotice::focusOvertime(900), 1200},
+        {SessionStatus::focusing(-31), std::nullopt, 28},  // the 30 seconds were noticed before
+        {SessionStatus::focusing(-31), TimerNotice::focusOvertime(60), 29},
+        {SessionStatus::breakTime(10), std::nullopt, 10},
+        {SessionStatus::breakTime(10), TimerNotice::breakOvertime(7170), 7200},
+        {SessionStatus::longBreak(-1), TimerNotice::breakOvertime(7200), 7199},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.notice ? c.notice->identifier : "no notice");
+        SCOPED_TRACE((c.notice ? c.notice->identifier : "no notice") + " after " + std::to_string(c.seconds));
         State initial;
         initial.status = c.before;
         auto store = makeStore(initial);
-        store->send(TimerFeature::TimerTicked{}, [&](State& s) {
+        store->send(TimerFeature::TimerTicked{c.seconds}, [&](State& s) {
             s.status = SessionStatus::clockedIn(
-                TimerActivityState{c.before.activity()->stage, c.before.activity()->timeRemaining - 1});
+                TimerActivityState{c.before.activity()->stage, c.before.activity()->timeRemaining - c.seconds});
         });
         letEffectsFinish(*store);
         const auto expected = c.notice ? std::vector<TimerNotice>{*c.notice} : std::vector<TimerNotice>{};
@@ -109,6 +120,55 @@ TEST_F(TimerTest, EachTickPostsTheNoticeItsStageAndRemainingTimeCallFor) {
 
     auto clockedOut = makeStore();
     clockedOut->send(TimerFeature::TimerTicked{});
+}
+
+TEST_F(TimerTest, AfterASuspendTheCountdownCatchesUpInOneStepAndTheRecordsKeepTheWallClock) {
+    auto store = makeStore();
+    store->send(TimerFeature::ClockInTapped{}, [&](State& s) {
+        s.currentTotalSeconds = 1500;
+        s.status = SessionStatus::focusing(1500);
+        s.sessionStartTime = at(0);
+        s.currentRecordID = id(0);
+    });
+    store->advance(10s);
+    store->skipReceivedActions();
+
+    // Suspended for 20 minutes in the middle of the focus stage: one tick, no notice.
+    store->clock().jump(20min);
+    store->receive(TimerFeature::TimerTicked{1200}, [](State& s) { s.status = SessionStatus::focusing(290); });
+    EXPECT_EQ(store->pendingCount(), 0u);
+    letEffectsFinish(*store);
+    EXPECT_TRUE(notices.take().empty());
+
+    // Across the end of the stage, then two hours into overtime: one notice each time.
+    store->clock().jump(300s);
+    store->receive(TimerFeature::TimerTicked{300}, [](State& s) { s.status = SessionStatus::focusing(-10); });
+    letEffectsFinish(*store);
+    EXPECT_EQ(notices.take(), std::vector<TimerNotice>{TimerNotice::focusComplete()});
+    store->clock().jump(2h);
+    store->receive(TimerFeature::TimerTicked{7200}, [](State& s) { s.status = SessionStatus::focusing(-7210); });
+    EXPECT_EQ(store->pendingCount(), 0u);
+    letEffectsFinish(*store);
+    EXPECT_EQ(notices.take(), (std::vector<TimerNotice>{
+                                  {"Focus Overtime!", "120分超過中。休憩しましょう。", "tavlen-overtime-7200"}}));
+
+    // The countdown goes on by the second from there.
+    store->advance(1s);
+    store->receive(TimerFeature::TimerTicked{}, [](State& s) { s.status = SessionStatus::focusing(-7211); });
+
+    // 8711 seconds of focus: 145 whole minutes, the records closed at the wall-clock end.
+    store->send(TimerFeature::ClockOutTapped{}, [](State& s) {
+        s.status = SessionStatus::clockedOut();
+        s.sessionStartTime.reset();
+        s.currentRecordID.reset();
+    });
+    store->receive(TimerFeature::RecordPartialSession{at(0), 145, std::nullopt, ""});
+    letEffectsFinish(*store);
+    EXPECT_EQ(sessions.records(), (std::vector<SessionRecord>{
+                                      workRecord(id(0), std::nullopt, "No Task", at(0), at(8711)),
+                                      pomodoro(id(1), std::nullopt, "No Task", at(0), at(8700), 145,
+                                               BreakType::shortBreak),
+                                  }));
 }
 
 // Drives the timer through taps, letting two minutes of focus or break pass before each.
