@@ -15,7 +15,7 @@ namespace tavlen {
 namespace {
 
 constexpr std::uint32_t watchedEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
-                                        IN_ATTRIB | IN_ONLYDIR;
+                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 void closeIfOpen(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -90,13 +90,13 @@ void FolderWatch::run() {
             for (char* at = buffer; at < buffer + length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
                 at += sizeof(inotify_event) + event->len;
-                if (event->mask & IN_Q_OVERFLOW) {
+                if (event->mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) {
                     deliver(std::string());
                 } else if (event->len > 0) {
                     deliver(std::string(event->name));
                 }
-                // IN_IGNORED (the folder itself was removed) carries no name; the watch then
-                // reports nothing more, which is all a removed folder can offer.
+                // IN_IGNORED follows a deletion of the folder and carries no name; the watch
+                // then reports nothing more, which is all a removed folder can offer.
             }
         }
     }

@@ -10,8 +10,9 @@ namespace tavlen {
 // Watches one folder (not its subfolders) for changes made by this or any other process,
 // on a thread of its own. The callback receives the name of the entry that was written,
 // created, deleted, moved in or out, or had its attributes changed. An empty name means
-// the kernel dropped events (its queue overflowed): anything in the folder may have
-// changed, so the caller should look at the whole folder again.
+// that anything in the folder may have changed, so the caller should look at the whole
+// folder again: the kernel dropped events (its queue overflowed), or the watched folder
+// itself was renamed or deleted. A renamed folder goes on being watched where it went.
 //
 // The callback runs on the watch's thread; an exception it throws is caught and reported
 // on standard error. Do not destroy the watch from inside its own callback.

@@ -86,6 +86,20 @@ TEST(FolderWatchTest, ReportsChangesMadeByAnotherProcess) {
     }
 }
 
+TEST(FolderWatchTest, ReportsTheWatchedFolderItselfBeingRenamedOrDeleted) {
+    testing::TempDir root;
+    for (const std::string change : {"mv watched renamed", "rm -r watched"}) {
+        std::filesystem::create_directory(root / "watched");
+        if (change.starts_with("rm -r")) root.write("watched/inside.md", "x");
+        Recorder recorder;
+        FolderWatch watch(root / "watched", recorder.callback());
+        ASSERT_TRUE(watch.isWatching());
+        runShell(root.path(), change);
+        EXPECT_TRUE(recorder.waitFor("")) << change;
+        std::filesystem::remove_all(root / "renamed");
+    }
+}
+
 TEST(FolderWatchTest, ReportsAnAtomicReplaceUnderTheFinalName) {
     testing::TempDir folder;
     AtomicFile::write(folder / "note.md", "old");

@@ -154,6 +154,20 @@ TEST(ObsidianClientTest, MonitorVaultReportsChangesOfTheFolderButNotOfItsSubfold
     EXPECT_FALSE(stream->next());
 }
 
+TEST(ObsidianClientTest, MonitorVaultReportsTheVaultRenamedAndDeletedAndGoesOn) {
+    testing::TempDir root;
+    fs::create_directory(root / "Vault");
+    const auto stream = ObsidianClient::liveValue().monitorVault(root / "Vault");
+    ASSERT_FALSE(stream->isFinished());
+    fs::rename(root / "Vault", root / "Renamed");
+    EXPECT_TRUE(stream->next(30s));
+    EXPECT_FALSE(stream->isFinished());
+    fs::remove(root / "Renamed");
+    EXPECT_TRUE(stream->next(30s));
+    EXPECT_FALSE(stream->isFinished());
+    stream->cancel();
+}
+
 TEST(ObsidianClientTest, MonitoringAFolderThatCannotBeWatchedFinishesAtOnce) {
     testing::TempDir root;
     const auto file = root.write("note.md", "x");
