@@ -68,6 +68,12 @@ TEST(LocalCalendarTest, DaysAcrossDaylightSavingChanges) {
         {"America/Havana", 2024, 3, 9, utc(2024, 3, 9, 5), 24},
         {"America/Havana", 2024, 3, 10, utc(2024, 3, 10, 5), 23},
         {"America/Havana", 2024, 11, 3, utc(2024, 11, 3, 4), 25},
+        // Santiago changes at the end of a Saturday: on 2024-04-06 the hour before midnight
+        // comes twice, and 2024-09-08 begins at 01:00.
+        {"America/Santiago", 2024, 4, 6, utc(2024, 4, 6, 3), 25},
+        {"America/Santiago", 2024, 4, 7, utc(2024, 4, 7, 4), 24},
+        {"America/Santiago", 2024, 9, 7, utc(2024, 9, 7, 4), 24},
+        {"America/Santiago", 2024, 9, 8, utc(2024, 9, 8, 4), 23},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zoneName) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
