@@ -18,6 +18,14 @@ NowKey::Value NowKey::constant(Date date) {
     return [date] { return date; };
 }
 
+CalendarKey::Value CalendarKey::liveValue() {
+    return [] { return LocalCalendar::current(); };
+}
+CalendarKey::Value CalendarKey::testValue() { return fixed(LocalCalendar::utc()); }
+CalendarKey::Value CalendarKey::fixed(LocalCalendar calendar) {
+    return [calendar] { return calendar; };
+}
+
 UuidKey::Value UuidKey::liveValue() {
     return [] { return Uuid::random(); };
 }

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Date.h"
+#include "base/LocalCalendar.h"
 #include "base/Uuid.h"
 
 #include <functional>
@@ -24,6 +25,16 @@ struct NowKey {
     // Always 1 January 2001 00:00:00 UTC.
     static Value testValue();
     static Value constant(Date date);
+};
+
+// The user's calendar: the zone in which days and weeks begin. Read at each use, so that a
+// change of the system's zone applies from then on.
+struct CalendarKey {
+    using Value = std::function<LocalCalendar()>;
+    static Value liveValue();
+    // UTC.
+    static Value testValue();
+    static Value fixed(LocalCalendar calendar);
 };
 
 // Makes identifiers for new records.
