@@ -1,0 +1,107 @@
+#include "features/calendar/CalendarFeature.h"
+
+#include "base/Dependencies.h"
+#include "base/StandardDependencies.h"
+#include "model/Saturating.h"
+#include "storage/SessionRecordStorage.h"
+
+#include <exception>
+#include <iostream>
+
+namespace tavlen {
+namespace {
+
+using Action = CalendarFeature::Action;
+using E = Effect<Action>;
+
+std::string describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}  // namespace
+
+std::optional<CalendarWeek> CalendarFeature::shownWeek(std::int64_t offset) {
+    return CalendarWeek::containing(dependency<NowKey>()(), offset, dependency<CalendarKey>()());
+}
+
+CalendarFeature::WeeklyRecords CalendarFeature::groupByStartDay(const std::vector<SessionRecord>& records,
+                                                                const LocalCalendar& calendar) {
+    WeeklyRecords byDay;
+    // Records come sorted, so most follow one of the same day: while the day keeps one
+    // offset, its span answers without asking the zone again.
+    std::optional<std::pair<Date, Date>> day;
+    std::vector<SessionRecord>* list = nullptr;
+    for (const auto& record : records) {
+        if (!day || record.startTime < day->first || !(record.startTime < day->second)) {
+            const Date start = calendar.startOfDay(record.startTime);
+            list = &byDay[start];
+            day = calendar.dayWithOneOffset(start);  // none: the next record asks again
+        }
+        list->push_back(record);
+    }
+    return byDay;
+}
+
+E CalendarFeature::loadWeeklyRecords(std::int64_t offset) {
+    // The week is placed when the action is handled, so that its result names the week
+    // that the reducer compares it with.
+    const LocalCalendar calendar = dependency<CalendarKey>()();
+    const auto week = CalendarWeek::containing(dependency<NowKey>()(), offset, calendar);
+    return E::run([offset, week, calendar, storage = dependency<SessionRecordStorage>()](const Send<Action>& send) {
+        if (!week) {
+            send(LoadWeeklyData{offset, std::nullopt, WeeklyRecords{}});
+            return;
+        }
+        try {
+            auto records = storage.getRecords(DateRange{week->start, week->end});
+            send(LoadWeeklyData{offset, week->start, groupByStartDay(records, calendar)});
+        } catch (...) {
+            send(LoadWeeklyData{offset, week->start, CalendarError{describe(std::current_exception())}});
+        }
+    });
+}
+
+E CalendarFeature::apply(State& state, const LoadWeeklyData& load) {
+    // The user moved on: the load for the week shown now is still running and ends the
+    // loading state itself.
+    if (load.weekOffset != state.weekOffset) return E::none();
+    // The current week changed while this load ran (a Sunday midnight passed): the same
+    // offset now names the next week, so load that one instead.
+    const auto week = shownWeek(state.weekOffset);
+    if (load.weekStart != (week ? std::optional<Date>(week->start) : std::nullopt)) {
+        return loadWeeklyRecords(state.weekOffset);
+    }
+    state.isLoading = false;
+    if (const auto* records = std::get_if<WeeklyRecords>(&load.result)) {
+        state.weeklyRecords = *records;
+    } else {
+        std::cout << "Failed to load records: " << std::get<CalendarError>(load.result).debugText() << std::endl;
+    }
+    return E::none();
+}
+
+E CalendarFeature::reduce(State& state, const Action& action) {
+    if (std::holds_alternative<OnAppear>(action)) {
+        state.isLoading = true;
+        return loadWeeklyRecords(state.weekOffset);
+    }
+    if (std::holds_alternative<PreviousWeekTapped>(action) || std::holds_alternative<NextWeekTapped>(action)) {
+        state.weekOffset = saturatingAdd(state.weekOffset, std::holds_alternative<NextWeekTapped>(action) ? 1 : -1);
+        state.selectedDate = std::nullopt;
+        state.isLoading = true;
+        return loadWeeklyRecords(state.weekOffset);
+    }
+    if (const auto* select = std::get_if<SelectDate>(&action)) {
+        state.selectedDate = select->date == state.selectedDate ? std::nullopt : select->date;
+        return E::none();
+    }
+    return apply(state, std::get<LoadWeeklyData>(action));
+}
+
+}  // namespace tavlen
