@@ -67,7 +67,8 @@ E AppFeature::reduce(State& state, const Action& action) {
     if (const auto* tasks = extract<Tasks>(action)) routed = route(state, *tasks);
     return E::merge(std::move(routed), reduceChild<Timer>(timer_, state.timer, action),
                     reduceChild<Tasks>(tasks_, state.tasks, action),
-                    reduceChild<Settings>(settings_, state.settings, action));
+                    reduceChild<Settings>(settings_, state.settings, action),
+                    reduceChild<Calendar>(calendar_, state.calendar, action));
 }
 
 }  // namespace tavlen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Effect.h"
+#include "features/calendar/CalendarFeature.h"
 #include "features/settings/SettingsFeature.h"
 #include "features/tasks/TasksFeature.h"
 #include "features/timer/TimerFeature.h"
@@ -18,6 +19,7 @@ public:
         TimerFeature::State timer;
         TasksFeature::State tasks;
         SettingsFeature::State settings;
+        CalendarFeature::State calendar;
         bool operator==(const State&) const = default;
     };
 
@@ -36,7 +38,11 @@ public:
         SettingsFeature::Action action;
         bool operator==(const Settings&) const = default;
     };
-    using Action = std::variant<OnAppear, Timer, Tasks, Settings>;
+    struct Calendar {
+        CalendarFeature::Action action;
+        bool operator==(const Calendar&) const = default;
+    };
+    using Action = std::variant<OnAppear, Timer, Tasks, Settings, Calendar>;
 
     // The routing rules read the state from before the action; then the owning feature
     // reduces it; the effects of both run together.
@@ -49,6 +55,7 @@ private:
     TimerFeature timer_;
     TasksFeature tasks_;
     SettingsFeature settings_;
+    CalendarFeature calendar_;
 };
 
 }  // namespace tavlen
