@@ -3,6 +3,7 @@
 #include "ui/TabsView.h"
 #include "ui/Theme.h"
 #include "ui/app/TimerTab.h"
+#include "ui/calendar/CalendarView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/tasks/TasksView.h"
 
@@ -26,6 +27,12 @@ ScopedStore<TasksFeature::State, TasksFeature::Action> tasksStore(const AppView:
     return store.scope<TasksFeature::State, TasksFeature::Action>(
         [](const Root::State& state) -> const TasksFeature::State& { return state.tasks; },
         [](TasksFeature::Action action) -> Root::Action { return Root::Tasks{std::move(action)}; });
+}
+
+ScopedStore<CalendarFeature::State, CalendarFeature::Action> calendarStore(const AppView::Store& store) {
+    return store.scope<CalendarFeature::State, CalendarFeature::Action>(
+        [](const Root::State& state) -> const CalendarFeature::State& { return state.calendar; },
+        [](CalendarFeature::Action action) -> Root::Action { return Root::Calendar{std::move(action)}; });
 }
 
 ScopedStore<SettingsFeature::State, SettingsFeature::Action> settingsStore(const AppView::Store& store) {
@@ -62,6 +69,7 @@ AppView::AppView(Store store, QWidget* parent) : QWidget(parent), store_(std::mo
     timerTab_ = new TimerTab(timerStore(store_), tasksStore(store_));
     tabs_->setView(TabsView::timer, timerTab_);
     tabs_->setView(TabsView::tasks, new TasksView(tasksStore(store_)));
+    tabs_->setView(TabsView::history, new CalendarView(calendarStore(store_), LocaleDateFormatter("E", "ja_JP")));
     settingsView_ = new SettingsView(settingsStore(store_));
     tabs_->setView(TabsView::settings, settingsView_);
     tabs_->setCurrentIndex(TabsView::timer);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/SessionRecord.h"
+#include "ui/calendar/SessionBlockLayout.h"
+
+#include <QColor>
+#include <QWidget>
+
+namespace tavlen {
+
+// One session on the week timeline: a rounded block in its colour with the title, the
+// minutes and, on tall blocks, the number of activities; the hover text lists the first
+// activities. It takes the keyboard focus, so that the sessions can be read one by one.
+class SessionBlockView : public QWidget {
+public:
+    SessionBlockView(const SessionRecord& record, Date now, const LocalCalendar& calendar, QWidget* parent = nullptr);
+
+    static QColor color(SessionBlockLayout::Color color);
+
+    const QString& title() const { return title_; }
+    const QString& minutesText() const { return minutes_; }
+    // Empty when the block shows no activity line.
+    const QString& activityText() const { return activities_; }
+    QColor fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+    QString minutes_;
+    QString activities_;
+    QColor fill_;
+};
+
+}  // namespace tavlen
