@@ -189,7 +189,7 @@ TEST_F(TaskNotesTest, ANoteLinkedByAToolHoldsTheTasksNotesAfterEveryEdit) {
         }
 
         // The application takes the task from the file: the note's text as its notes.
-        TasksFeature::State state;
+        TasksFeature::State state(SharedValueSource::liveValue());
         state.obsidianVaultPath.set(vaultPath);
         const auto linked = state.tasks.get();
         ASSERT_EQ(linked.size(), 1u);
