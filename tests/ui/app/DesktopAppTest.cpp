@@ -111,7 +111,10 @@ TEST_F(DesktopAppTest, QuittingFromTheSettingsEndsTheOpenFocusRecordAtThatMoment
     };
     auto records = std::make_shared<Records>();
     auto storage = SessionRecordStorage::testValue();
+    // Only records stored open: clocking out may also store a closed record of the partial
+    // focus, from another effect, in either order.
     storage.startRecord = [records](const SessionRecord& record) {
+        if (record.endTime) return;
         std::lock_guard lock(records->mutex);
         records->started.push_back(record.id);
     };
@@ -133,11 +136,10 @@ TEST_F(DesktopAppTest, QuittingFromTheSettingsEndsTheOpenFocusRecordAtThatMoment
     app.prepareToQuit();
     EXPECT_FALSE(app.store().state().timer.status.isClockedIn());
     EXPECT_EQ(app.store().runningEffects(), 0u);
-    // The focus record opened at the clock-in is ended (clocking out may store a closed
-    // record of the partial focus besides).
+    // The focus record opened at the clock-in is ended.
     std::lock_guard lock(records->mutex);
-    ASSERT_FALSE(records->started.empty());
-    EXPECT_EQ(records->ended, std::vector<Uuid>{records->started.front()});
+    ASSERT_EQ(records->started.size(), 1u);
+    EXPECT_EQ(records->ended, records->started);
 }
 
 }  // namespace
