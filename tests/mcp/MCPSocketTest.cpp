@@ -3,6 +3,7 @@
 #include "McpChild.h"
 #include "McpHome.h"
 #include "McpSocketClient.h"
+#include "mcp/transport/MCPSocketConnections.h"
 #include "mcp/transport/MCPSocketPath.h"
 #include "mcp/transport/MCPSocketServer.h"
 #include "mcp/transport/MCPSocketServerThread.h"
@@ -21,6 +22,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace tavlen::testing {
@@ -144,6 +147,69 @@ TEST(MCPSocket, ConnectionsAreServedInParallelEachWithItsOwnServer) {
     for (auto at = notices.find(warning); at != std::string::npos; at = notices.find(warning, at + 1)) ++count;
     EXPECT_EQ(count, 2u) << notices;
     EXPECT_NE(notices.find("MCP socket server listening on " + server.socketPath() + "\n"), std::string::npos);
+}
+
+TEST(MCPSocket, AConnectionOverTheLimitIsClosedAtOnceWithALine) {
+    McpHome home;
+    ::testing::internal::CaptureStderr();
+    MCPSocketServerThread server(mcpSocketPath());
+    server.start();
+    const auto ping = [](int id) { return rpc(id, "ping").dump() + "\n"; };
+    const auto pong = [](int id) { return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":{}})"; };
+    // Every one answered: each is being served when the next one comes.
+    std::vector<std::unique_ptr<McpSocketClient>> served;
+    for (int id = 0; id < static_cast<int>(MCPSocketConnections::defaultLimit); ++id) {
+        served.push_back(std::make_unique<McpSocketClient>(server.socketPath()));
+        served.back()->send(ping(id));
+        ASSERT_EQ(served.back()->readLine(), pong(id));
+    }
+    McpSocketClient extra(server.socketPath());
+    ASSERT_TRUE(extra.connected());
+    EXPECT_EQ(extra.readLine(), std::nullopt);
+    // A connection that is over makes room at once.
+    served.front()->shutdownWrite();
+    ASSERT_EQ(served.front()->readLine(), std::nullopt);
+    McpSocketClient next(server.socketPath());
+    next.send(ping(100));
+    EXPECT_EQ(next.readLine(), pong(100));
+    server.stop();
+    const auto notices = ::testing::internal::GetCapturedStderr();
+    const auto refusal = "MCP socket: closed a connection of process " + std::to_string(::getpid()) +
+                         " at once: 16 connections are open, the most served at a time\n";
+    std::size_t count = 0;
+    for (auto at = notices.find(refusal); at != std::string::npos; at = notices.find(refusal, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << notices;
+}
+
+TEST(MCPSocket, StoppingClosesTheOpenConnectionsAndReturns) {
+    McpHome home;
+    ::testing::internal::CaptureStderr();
+    auto server = std::make_unique<MCPSocketServerThread>(mcpSocketPath());
+    server->start();
+    McpSocketClient idle(server->socketPath());
+    McpSocketClient halfWay(server->socketPath());
+    McpSocketClient notReading(server->socketPath());
+    for (auto* client : {&idle, &halfWay, &notReading}) {
+        client->send(rpc(1, "ping").dump() + "\n");
+        ASSERT_EQ(client->readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    }
+    // One handler waits for the rest of a line, one (sooner or later) for its peer to take
+    // answers it never reads.
+    halfWay.send(R"({"jsonrpc":"2.0","id":2,)");
+    constexpr int unread = 1000;
+    std::string requests;
+    for (int id = 0; id < unread; ++id) requests += rpc(id, "tools/list").dump() + "\n";
+    notReading.send(requests);
+
+    auto stopping = std::async(std::launch::async, [&server] { server.reset(); });
+    ASSERT_EQ(stopping.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the server did not stop while connections were open";
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(idle.readLine(), std::nullopt);
+    EXPECT_EQ(halfWay.readLine(), std::nullopt);
+    int answered = 0;
+    while (notReading.readLine()) ++answered;
+    EXPECT_LT(answered, unread);
 }
 
 TEST(MCPSocket, WritesOfParallelConnectionsAreNotLost) {

@@ -4,14 +4,28 @@
 #include <unistd.h>
 
 namespace tavlen {
+namespace {
 
-bool mcpPeerIsSameUser(int fd) {
+std::optional<ucred> peerCredentials(int fd) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
-        return false;
+        return std::nullopt;
     }
-    return credentials.uid == ::geteuid();
+    return credentials;
+}
+
+}  // namespace
+
+bool mcpPeerIsSameUser(int fd) {
+    const auto credentials = peerCredentials(fd);
+    return credentials && credentials->uid == ::geteuid();
+}
+
+std::optional<pid_t> mcpPeerProcess(int fd) {
+    const auto credentials = peerCredentials(fd);
+    if (!credentials || credentials->pid <= 0) return std::nullopt;
+    return credentials->pid;
 }
 
 }  // namespace tavlen

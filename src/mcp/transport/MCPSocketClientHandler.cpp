@@ -4,8 +4,6 @@
 #include "mcp/rpc/MCPServer.h"
 #include "mcp/config/MCPServerConfig.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace tavlen {
@@ -19,7 +17,6 @@ void mcpHandleSocketClient(int fd) {
     } catch (...) {
         std::fprintf(stderr, "MCP socket: a connection ended early\n");
     }
-    ::close(fd);
 }
 
 }  // namespace tavlen

@@ -1,9 +1,10 @@
 #include "mcp/transport/MCPSocketServer.h"
 
 #include "base/Utf8.h"
-#include "mcp/transport/MCPClientHandlerThread.h"
 #include "mcp/transport/MCPPeerCredentials.h"
 #include "mcp/transport/MCPSocketAddress.h"
+#include "mcp/transport/MCPSocketClientHandler.h"
+#include "mcp/transport/MCPSocketConnections.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -77,6 +78,7 @@ void mcpRunSocketServer(const std::string& socketPath, int stopFd) {
     }
     report("MCP socket server listening on " + Utf8::makeValid(socketPath) + "\n");
 
+    MCPSocketConnections connections(mcpHandleSocketClient);
     bool shortOfDescriptors = false;
     while (waitForConnection(listenFd, stopFd)) {
         const int clientFd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -102,9 +104,10 @@ void mcpRunSocketServer(const std::string& socketPath, int stopFd) {
             ::close(clientFd);
             continue;
         }
-        MCPClientHandlerThread(clientFd).start();
+        connections.admit(clientFd);
     }
     ::close(listenFd);
+    connections.closeAll();
 }
 
 }  // namespace tavlen

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,6 +21,10 @@ MCPSocketServerThread::~MCPSocketServerThread() {
 
 void MCPSocketServerThread::start() {
     if (thread_.joinable()) return;
+    if (stopFd_ < 0) {
+        std::fputs("MCP socket: cannot make the server's stop signal; serving no connections\n", stderr);
+        return;
+    }
     try {
         thread_ = std::thread([path = socketPath_, stopFd = stopFd_] { mcpRunSocketServer(path, stopFd); });
     } catch (const std::exception& error) {
@@ -29,13 +34,11 @@ void MCPSocketServerThread::start() {
 
 void MCPSocketServerThread::stop() {
     if (!thread_.joinable()) return;
+    // Adding one to a counter that is far from full: only an interruption can get in the way.
     const std::uint64_t one = 1;
-    if (stopFd_ >= 0 && ::write(stopFd_, &one, sizeof one) == sizeof one) {
-        thread_.join();
-    } else {
-        // Without a way to wake it the thread keeps accepting until the process ends.
-        thread_.detach();
+    while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
     }
+    thread_.join();
 }
 
 }  // namespace tavlen

@@ -6,7 +6,8 @@
 namespace tavlen {
 
 // Runs the socket server (mcpRunSocketServer) on a thread of its own beside the desktop
-// application. Stopped and joined when it goes away; connections being served go on.
+// application. Stopped and joined when it goes away, and with it every connection's
+// handler: none runs on while static objects are destroyed after `main`.
 class MCPSocketServerThread {
 public:
     explicit MCPSocketServerThread(std::string socketPath);
@@ -14,8 +15,10 @@ public:
     MCPSocketServerThread(const MCPSocketServerThread&) = delete;
     MCPSocketServerThread& operator=(const MCPSocketServerThread&) = delete;
 
+    // Does nothing (but say so) when no stop signal could be made: a server that cannot be
+    // stopped would outlive `main`.
     void start();
-    // Ends the accepting and waits for the thread.
+    // Ends the accepting, shuts the open connections down and waits for every thread.
     void stop();
 
     const std::string& socketPath() const { return socketPath_; }

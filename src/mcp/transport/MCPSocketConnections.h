@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace tavlen {
+
+// The connections the socket server serves, each on a handler thread of its own, at most
+// `limit` at a time.
+//
+// Concurrency: admit() and closeAll() are called by one thread, the accepting one; the
+// handlers run on their own threads. A handler, once `serve` returns, closes its
+// descriptor and counts itself finished in one step under the lock; closeAll shuts down,
+// under the same lock, only the descriptors still open. So closeAll never touches a
+// descriptor number the system has handed out again, and a connection that is over no
+// longer counts against the limit by the time its peer sees it closed. Every thread is
+// joined: finished ones at the next admit, all of them in closeAll, which the destructor
+// calls. No handler outlives this object.
+class MCPSocketConnections {
+public:
+    static constexpr std::size_t defaultLimit = 16;
+
+    // `serve` is called on the handler thread with the connection's descriptor; it returns
+    // when the connection is over and leaves the descriptor open.
+    explicit MCPSocketConnections(std::function<void(int fd)> serve, std::size_t limit = defaultLimit);
+    ~MCPSocketConnections();
+    MCPSocketConnections(const MCPSocketConnections&) = delete;
+    MCPSocketConnections& operator=(const MCPSocketConnections&) = delete;
+
+    // Serves the accepted connection `fd`, which this object owns from now on. Over the
+    // limit, or when no thread can be started, `fd` is closed at once with a line on
+    // standard error naming the peer. False then.
+    bool admit(int fd);
+
+    // Shuts every open connection down, so that its handler's reads and writes end, and
+    // waits for every handler. A handler inside a tool call finishes that call first.
+    void closeAll();
+
+    // The connections being served now.
+    std::size_t openCount() const;
+
+private:
+    struct Handler {
+        int fd;
+        bool finished = false;
+        std::thread thread;
+    };
+
+    void run(Handler& handler);
+    void joinFinished();
+
+    std::function<void(int)> serve_;
+    std::size_t limit_;
+    mutable std::mutex mutex_;
+    std::list<Handler> handlers_;  // a list: a running handler keeps its place when others go
+};
+
+}  // namespace tavlen
