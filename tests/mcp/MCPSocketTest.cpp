@@ -123,9 +123,10 @@ TEST(MCPSocket, WithoutAListenerTheForwarderServesByItself) {
 
 TEST(MCPSocket, ConnectionsAreServedInParallelEachWithItsOwnServer) {
     McpHome home;
+    // Captured before the server starts: its first line comes from its own thread.
+    ::testing::internal::CaptureStderr();
     MCPSocketServerThread server(mcpSocketPath());
     server.start();
-    ::testing::internal::CaptureStderr();
     McpSocketClient first(server.socketPath());
     McpSocketClient second(server.socketPath());
     ASSERT_TRUE(first.connected() && second.connected());
