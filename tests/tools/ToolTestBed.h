@@ -5,11 +5,11 @@
 #include "base/SharedFile.h"
 #include "storage/SessionDatabaseFixture.h"
 #include "storage/TaskFiles.h"
+#include "support/TestUuid.h"
 #include "tools/ToolRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 
 namespace tavlen::testing {
@@ -69,12 +69,7 @@ protected:
 
     // The n-th identifier the tools make: n in the first and the last bytes, so that any
     // part of its text tells the identifiers apart.
-    static Uuid testUuid(std::uint64_t n) {
-        std::array<std::uint8_t, 16> bytes{};
-        for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(3 - i)] = static_cast<std::uint8_t>(n >> (8 * i));
-        for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(15 - i)] = static_cast<std::uint8_t>(n >> (8 * i));
-        return Uuid(bytes);
-    }
+    static Uuid testUuid(std::uint64_t n) { return tavlen::testing::testUuid(n); }
 
     static TavlenTask makeTask(const std::string& id, const std::string& title, TaskStatus status = TaskStatus::inProgress,
                                double progress = 0) {
