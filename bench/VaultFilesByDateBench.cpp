@@ -71,9 +71,11 @@ const GeneratedVault& vault() {
 void toolRun(benchmark::State& state, bool includeContent) {
     const auto& folder = vault().folder();
     const MCPJSONValue::Object args{{"date", "2024-05-01"}, {"include_content", includeContent}};
+    const auto calendar = *LocalCalendar::named("Europe/Berlin");
+    const Date now = *calendar.date(2024, 5, 1);
     std::string text;
     for (auto _ : state) {
-        text = MCPExecuteGetObsidianFilesByDate(args, folder.string());
+        text = MCPExecuteGetObsidianFilesByDate(args, folder.string(), now, calendar);
         benchmark::DoNotOptimize(text);
     }
     // The count of the heading "## 2024-05-01 に更新されたファイル (200件)".

@@ -5,6 +5,7 @@
 #include "mcp/tools/MCPExecuteReadCanvas.h"
 #include "mcp/vault/MCPFindCanvas.h"
 #include "support/TempDir.h"
+#include "support/TestUuid.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -42,9 +43,11 @@ class MCPCanvasTools : public ::testing::Test {
 protected:
     MCPCanvasTools() { fs::create_directories(vault); }
 
-    std::string create(const Object& args) const { return MCPExecuteCreateCanvas(args, vault.string()).text(); }
+    std::string create(const Object& args) const {
+        return MCPExecuteCreateCanvas(args, vault.string(), makeUuid).text();
+    }
     std::string read(const Object& args) const { return MCPExecuteReadCanvas(args, vault.string()).text(); }
-    std::string edit(const Object& args) const { return MCPExecuteEditCanvas(args, vault.string()).text(); }
+    std::string edit(const Object& args) const { return MCPExecuteEditCanvas(args, vault.string(), makeUuid).text(); }
     fs::path canvas(const std::string& relative, const std::string& content) const {
         return root.write("vault/" + relative, content);
     }
@@ -61,6 +64,7 @@ protected:
 
     TempDir root;
     fs::path vault = root / "vault";
+    std::function<Uuid()> makeUuid = testUuids();
 };
 
 TEST_F(MCPCanvasTools, CreateWritesSortedNodesLaidOutThreeToARow) {
@@ -122,7 +126,7 @@ TEST_F(MCPCanvasTools, CreateNamesTheFileAndNeverReplacesOne) {
     EXPECT_EQ(create({{"file_name", "x"}, {"nodes", Array{}}}), "error: folder_path is required");
     EXPECT_EQ(create({{"folder_path", ""}, {"nodes", Array{}}}), "error: file_name is required");
     EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "x"}, {"nodes", Object{}}}), "error: nodes is required");
-    EXPECT_EQ(MCPExecuteCreateCanvas({{"folder_path", ""}, {"file_name", "x"}, {"nodes", Array{}}}, ""),
+    EXPECT_EQ(MCPExecuteCreateCanvas({{"folder_path", ""}, {"file_name", "x"}, {"nodes", Array{}}}, "", makeUuid),
               MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
@@ -252,7 +256,8 @@ TEST_F(MCPCanvasTools, ReadAndEditAnswerFailures) {
     EXPECT_EQ(text("deep.canvas"), deep);
     EXPECT_EQ(text("cut.canvas"), cut);
     EXPECT_EQ(MCPExecuteReadCanvas({{"canvas_name", "b"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
-    EXPECT_EQ(MCPExecuteEditCanvas({{"canvas_name", "b"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
+    EXPECT_EQ(MCPExecuteEditCanvas({{"canvas_name", "b"}}, "", makeUuid),
+              MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
 TEST_F(MCPCanvasTools, EditPlacesAddedNodesRightOfTheRightmostNode) {

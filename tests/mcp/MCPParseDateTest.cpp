@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace tavlen {
 namespace {
 
 TEST(MCPParseDate, ReadsZonedLocalAndDayForms) {
-    ::setenv("TZ", "Europe/Berlin", 1);
     const auto berlin = *LocalCalendar::named("Europe/Berlin");
     const struct {
         const char* text;
@@ -29,7 +26,7 @@ TEST(MCPParseDate, ReadsZonedLocalAndDayForms) {
         {"2024-05-01x", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& testCase : cases) EXPECT_EQ(mcpParseDate(testCase.text), testCase.date) << testCase.text;
+    for (const auto& testCase : cases) EXPECT_EQ(mcpParseDate(testCase.text, berlin), testCase.date) << testCase.text;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The pomodoro report of `tavlen --mcp`, over real pipes, on a real session file.
 #include "McpChild.h"
 #include "McpHome.h"
-#include "base/LocalCalendar.h"
+#include "McpInProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -62,29 +62,19 @@ TEST(MCPPomodoroLogs, ReportsMinutesPerDayAndTask) {
 
 TEST(MCPPomodoroLogs, WithoutDatesCoversTodayAndTheSevenDaysBefore) {
     McpHome home;
-    const auto calendar = *LocalCalendar::named("Europe/Berlin");
-    const Date today = calendar.startOfDay(Date::now());
-    const Date runningStart = Date::now() - 1800;
     home.writeSessions({
-        record("Seven days ago", calendar.addingDays(today, -7) + 300, calendar.addingDays(today, -7) + 1800,
-               focus(25)),
-        record("Eight days ago", calendar.addingDays(today, -8) + 43200, calendar.addingDays(today, -8) + 45000,
-               focus(25)),
-        record("Running", runningStart, std::nullopt, SessionType::freeForm()),
-        record("Tomorrow", calendar.addingDays(today, 1), std::nullopt, focus(5)),
+        record("Seven days ago", berlin(2024, 5, 1, 0, 5), berlin(2024, 5, 1, 0, 30), focus(25)),
+        record("Eight days ago", berlin(2024, 4, 30, 12), berlin(2024, 4, 30, 12, 30), focus(25)),
+        record("Running", berlin(2024, 5, 8, 9, 30), std::nullopt, SessionType::freeForm()),
+        record("Tomorrow", berlin(2024, 5, 9), std::nullopt, focus(5)),
     });
-    McpChild server;
-    const auto low = static_cast<long long>((Date::now() - runningStart) / 60);
-    const auto text = server.call("get_pomodoro_logs");
-    const auto high = static_cast<long long>((Date::now() - runningStart) / 60);
-    EXPECT_NE(text.find("- Seven days ago: 25分 (1回)"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Eight days ago"), std::string::npos) << text;
-    EXPECT_NE(text.find("- Tomorrow: 5分 (1回)"), std::string::npos) << text;
-    const auto at = text.find("- Running: ");
-    ASSERT_NE(at, std::string::npos) << text;
-    const auto minutes = std::stoll(text.substr(at + std::string("- Running: ").size()));
-    EXPECT_GE(minutes, low);
-    EXPECT_LE(minutes, high);
+    // A running session counts up to the clock's time.
+    McpInProcess server(berlin(2024, 5, 8, 10, 0, 59));
+    EXPECT_EQ(server.call("get_pomodoro_logs"),
+              "## ポモドーロ履歴\n\n"
+              "### 2024-05-01 (1セッション, 25分)\n- Seven days ago: 25分 (1回)\n\n"
+              "### 2024-05-08 (1セッション, 30分)\n- Running: 30分 (1回)\n\n"
+              "### 2024-05-09 (1セッション, 5分)\n- Tomorrow: 5分 (1回)");
 }
 
 TEST(MCPPomodoroLogs, SumsBeyondTheRangeOfNumbersAreClamped) {

@@ -15,10 +15,9 @@ TEST(MCPStorageFailure, AFailedSaveIsAnsweredAsAFailure) {
     // Reading finds no file there; writing cannot create the folder.
     MCPServerConfig config{std::nullopt, "/proc/tavlen-missing/tasks.json",
                            "/proc/tavlen-missing/tavlen/session_records.json"};
-    const MCPFileTaskStorage tasks(config.tasksPath);
-    const MCPFileSessionStorage sessions(config.sessionRecordsPath);
+    const auto context = MCPToolContext::current(config);
 
-    const auto added = MCPExecuteTool("add_task", Object{{"title", "T"}}, config, tasks, sessions);
+    const auto added = MCPExecuteTool("add_task", Object{{"title", "T"}}, context);
     ASSERT_TRUE(added);
     EXPECT_TRUE(added->isError());
     EXPECT_TRUE(added->text().starts_with("タスクファイル '/proc/tavlen-missing/tasks.json' の保存に失敗しました（"))
@@ -29,7 +28,7 @@ TEST(MCPStorageFailure, AFailedSaveIsAnsweredAsAFailure) {
         {"date", "2024-05-01"},
         {"activities", MCPJSONValue::Array{
                            Object{{"title", "a"}, {"timestamp", "2024-05-01T10:00:00"}, {"source_identifier", "a"}}}}};
-    const auto filed = MCPExecuteTool("update_work_history", history, config, tasks, sessions);
+    const auto filed = MCPExecuteTool("update_work_history", history, context);
     ASSERT_TRUE(filed);
     EXPECT_TRUE(filed->isError());
     EXPECT_TRUE(filed->text().starts_with(

@@ -1,7 +1,6 @@
 // The vault listing tools of the MCP server on real temporary vaults.
 #include "MCPToolResultPrinting.h"
 #include "McpHome.h"
-#include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
 #include "mcp/tools/MCPExecuteGetObsidianFilesByDate.h"
 #include "mcp/tools/MCPExecuteListStructure.h"
@@ -42,7 +41,9 @@ protected:
     }
 
     std::string list(const Object& args) const { return MCPExecuteListStructure(args, vault.string()).text(); }
-    std::string byDate(const Object& args) const { return MCPExecuteGetObsidianFilesByDate(args, vault.string()).text(); }
+    std::string byDate(const Object& args) const {
+        return MCPExecuteGetObsidianFilesByDate(args, vault.string(), now, calendar).text();
+    }
     fs::path file(const std::string& relative, const std::string& content = "") const {
         return root.write("vault/" + relative, content);
     }
@@ -55,6 +56,8 @@ protected:
     TempDir root;
     fs::path vault = root / "vault";
     fs::path outside = root / "outside";
+    const LocalCalendar calendar = *LocalCalendar::named("Europe/Berlin");
+    const Date now = berlin(2024, 5, 6, 23, 59, 59.5);
 };
 
 TEST_F(MCPVaultListing, ListsFoldersAndFilesInNameOrderToTheDepth) {
@@ -146,8 +149,9 @@ TEST_F(MCPVaultListing, FilesByDateListsTheDayNewestFirst) {
               "### latin.md\n更新: 2024-05-01 09:00\n\n"
               "### Daily/first.md\n更新: 2024-05-01 00:00");
     EXPECT_EQ(byDate({{"date", "2024-05-03"}}), "2024-05-03 に更新されたファイルはありません。");
-    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
-    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, (root / "missing").string()),
+    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, "", now, calendar),
+              MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
+    EXPECT_EQ(MCPExecuteGetObsidianFilesByDate({}, (root / "missing").string(), now, calendar),
               MCPToolResult::failure("Vaultの読み取りに失敗しました。"));
 }
 
@@ -180,11 +184,12 @@ TEST_F(MCPVaultListing, FilesByDateCutsContentAndKeepsWalkOrderForEqualDates) {
 }
 
 TEST_F(MCPVaultListing, FilesByDateTakesTodayForAMissingOrUnreadableDate) {
-    file("today.md", "now");
-    const auto today = DateFormat::format(Date::now(), DateFormat::Pattern::day, LocalCalendar::current());
+    // The last instant of the clock's day and the first of the next.
+    file("today.md", now, "now");
+    file("tomorrow.md", berlin(2024, 5, 7), "later");
     for (const Object& args : {Object{}, Object{{"date", "not a date"}}, Object{{"date", 20240501}}}) {
-        const auto text = byDate(args);
-        EXPECT_TRUE(text.starts_with("## " + today + " に更新されたファイル (1件)\n\n### today.md\n")) << text;
+        EXPECT_EQ(byDate(args),
+                  "## 2024-05-06 に更新されたファイル (1件)\n\n### today.md\n更新: 2024-05-06 23:59\n\nnow");
     }
 }
 

@@ -1,7 +1,6 @@
 // The task notes of a day, on a real task file and a real temporary vault.
 #include "MCPToolResultPrinting.h"
 #include "McpHome.h"
-#include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
 #include "mcp/tools/MCPExecuteGetTaskNotesByDate.h"
 #include "support/TempDir.h"
@@ -31,7 +30,7 @@ protected:
 
     // The titles of the report's tasks, or the whole text when it lists none.
     std::string titles(const Object& args) const {
-        const auto text = MCPExecuteGetTaskNotesByDate(args, storage, vault.string()).text();
+        const auto text = MCPExecuteGetTaskNotesByDate(args, storage, vault.string(), now, calendar).text();
         std::string found;
         for (std::size_t at = text.find("### "); at != std::string::npos; at = text.find("\n### ", at + 1)) {
             const auto start = text.find("### ", at) + 4;
@@ -43,6 +42,8 @@ protected:
     TempDir root;
     fs::path vault = root / "vault";
     MCPFileTaskStorage storage{(root / "tasks.json").string()};
+    const LocalCalendar calendar = *LocalCalendar::named("Europe/Berlin");
+    const Date now = berlin(2024, 5, 6, 0, 30);
 };
 
 TEST_F(MCPVaultTaskNotes, ChoosesCompletedWorkedOnAndLinkedTasks) {
@@ -80,11 +81,11 @@ TEST_F(MCPVaultTaskNotes, ChoosesCompletedWorkedOnAndLinkedTasks) {
 
     storage.saveTasks({idle, silent, undated});
     // Finding nothing is an answer, not a failure.
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, vault.string()),
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, vault.string(), now, calendar),
               MCPToolResult::answer("2024-05-01 に該当するタスクがありません。"));
-    const auto today = DateFormat::format(Date::now(), DateFormat::Pattern::day, LocalCalendar::current());
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "tomorrow"}}, storage, std::nullopt).text(),
-              today + " に該当するタスクがありません。");
+    // A date it cannot read means the day of the clock.
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "tomorrow"}}, storage, std::nullopt, now, calendar).text(),
+              "2024-05-06 に該当するタスクがありません。");
 }
 
 TEST_F(MCPVaultTaskNotes, ShowsNotesAndLinkedNoteTexts) {
@@ -108,16 +109,18 @@ TEST_F(MCPVaultTaskNotes, ShowsNotesAndLinkedNoteTexts) {
     const std::string exactPart = "\n### Exact (進行中, 99%)\n\n" + characters(500) + "\n";
     const std::string longerNotes = "\n### Longer (進行中, 0%)\n\n" + characters(500) + "...\n";
     const std::string missingPart = "\n### Missing (未着手, 0%)";
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, vault.string()).text(),
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, vault.string(), now, calendar).text(),
               head + withNotes + "\n**Obsidian: Projects/Report.md**\nReport outline\n\n" + exactPart + longerNotes +
                   "\n**Obsidian: Long.md**\n" + characters(1000) + "...\n" + missingPart);
     const auto withoutNotes = head + withNotes + exactPart + longerNotes + missingPart;
     EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}, {"include_obsidian_content", false}}, storage,
-                                           vault.string())
+                                           vault.string(), now, calendar)
                   .text(),
               withoutNotes);
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::nullopt).text(), withoutNotes);
-    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::string()).text(), withoutNotes);
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::nullopt, now, calendar).text(),
+              withoutNotes);
+    EXPECT_EQ(MCPExecuteGetTaskNotesByDate({{"date", "2024-05-01"}}, storage, std::string(), now, calendar).text(),
+              withoutNotes);
 }
 
 }  // namespace

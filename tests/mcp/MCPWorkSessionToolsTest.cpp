@@ -1,8 +1,7 @@
 // The work-session tools of `tavlen --mcp`, over real pipes, on real session files.
 #include "McpChild.h"
 #include "McpHome.h"
-#include "base/DateFormat.h"
-#include "base/LocalCalendar.h"
+#include "McpInProcess.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -202,19 +201,12 @@ TEST(MCPWorkSessionTools, GetWorkSessionsListsTheSessionsOfARange) {
 
 TEST(MCPWorkSessionTools, ARunningSessionIsCountedToNow) {
     McpHome home;
-    const auto calendar = *LocalCalendar::named("Europe/Berlin");
-    const Date start = calendar.startOfDay(Date::now()) - 3600;  // yesterday 23:00
-    home.writeSessions({session("Running", start, std::nullopt)});
-    McpChild server;
-    const auto low = static_cast<long long>((Date::now() - start) / 60);
-    const auto text = server.call("get_work_sessions");
-    const auto high = static_cast<long long>((Date::now() - start) / 60);
-    const auto prefix = "## 作業セッション (1件)\n\n- **Running**\n  " +
-                        DateFormat::format(start, DateFormat::Pattern::dayMinute, calendar) + " - 進行中 (";
-    ASSERT_TRUE(text.starts_with(prefix)) << text;
-    const auto minutes = std::stoll(text.substr(prefix.size()));
-    EXPECT_GE(minutes, low);
-    EXPECT_LE(minutes, high);
+    // Started yesterday evening, still running: it overlaps today, the default day.
+    home.writeSessions({session("Running", berlin(2024, 5, 1, 23), std::nullopt),
+                        session("Yesterday", berlin(2024, 5, 1, 9), berlin(2024, 5, 1, 10))});
+    McpInProcess server(berlin(2024, 5, 2, 0, 45, 30));
+    EXPECT_EQ(server.call("get_work_sessions"),
+              "## 作業セッション (1件)\n\n- **Running**\n  2024-05-01 23:00 - 進行中 (105分)");
 }
 
 TEST(MCPWorkSessionTools, AFileThatCannotBeReadIsNeverReplaced) {

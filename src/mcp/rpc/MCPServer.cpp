@@ -27,8 +27,7 @@ std::string lineOf(const MCPJSONRPCResponse& response) {
 
 MCPServer::MCPServer(MCPServerConfig config)
     : config_(std::move(config)),
-      taskStorage_(config_.tasksPath),
-      sessionStorage_(config_.sessionRecordsPath),
+      toolContext_(MCPToolContext::current(config_)),
       tools_(MCPAllTools(config_.hasVault())) {}
 
 void MCPServer::run() {
@@ -131,7 +130,7 @@ MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
     const auto* args = given ? arguments->second.asObject() : &noArguments;
 
     const auto& toolName = *name->second.asString();
-    const auto result = MCPExecuteTool(toolName, *args, config_, taskStorage_, sessionStorage_);
+    const auto result = MCPExecuteTool(toolName, *args, toolContext_);
     if (!result)
         return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams, "Unknown tool: " + toolName);
     return MCPJSONRPCResponse::success(request.id, result->toJson());

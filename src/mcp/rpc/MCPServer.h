@@ -1,10 +1,9 @@
 #pragma once
 
-#include "mcp/storage/MCPFileSessionStorage.h"
-#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/config/MCPServerConfig.h"
 #include "mcp/rpc/MCPJSONRPCRequest.h"
 #include "mcp/rpc/MCPJSONRPCResponse.h"
-#include "mcp/config/MCPServerConfig.h"
+#include "mcp/tools/MCPToolContext.h"
 #include "mcp/tools/MCPToolDef.h"
 
 #include <optional>
@@ -19,6 +18,8 @@ namespace tavlen {
 // line buffer.
 class MCPServer {
 public:
+    // The tools take the clock, the calendar and new identifiers from the dependency
+    // values current where the server is made.
     explicit MCPServer(MCPServerConfig config);
 
     // Serves standard input and output until the input ends.
@@ -44,8 +45,7 @@ private:
     MCPJSONRPCResponse callTool(const MCPJSONRPCRequest& request);
 
     MCPServerConfig config_;
-    MCPFileTaskStorage taskStorage_;
-    MCPFileSessionStorage sessionStorage_;
+    MCPToolContext toolContext_;
     std::vector<MCPToolDef> tools_;
 };
 

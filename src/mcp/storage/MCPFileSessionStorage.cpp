@@ -1,7 +1,5 @@
 #include "mcp/storage/MCPFileSessionStorage.h"
 
-#include "base/LocalCalendar.h"
-#include "base/Uuid.h"
 #include "mcp/storage/MCPJSONFile.h"
 #include "mcp/storage/MCPStorageError.h"
 
@@ -38,14 +36,14 @@ void MCPFileSessionStorage::saveRecords(const std::vector<SessionRecord>& record
     MCPJSONFile::writeSorted(path_, array, label);
 }
 
-std::int64_t MCPFileSessionStorage::addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities) const {
+std::int64_t MCPFileSessionStorage::addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities,
+                                                        const LocalCalendar& calendar, Date now,
+                                                        const std::function<Uuid()>& makeUuid) const {
     const auto lock = lockForUpdate();
     auto records = loadRecords();
-    const auto calendar = LocalCalendar::current();
     const Date dayStart = calendar.startOfDay(date);
     const auto nextDayStart = calendar.nextDay(date);
     if (!nextDayStart) return 0;
-    const Date now = Date::now();
     const auto endOf = [&](const SessionRecord& record) { return record.endTime.value_or(now); };
 
     std::vector<std::size_t> dayRecords;
@@ -80,7 +78,7 @@ std::int64_t MCPFileSessionStorage::addActivitiesToDate(Date date, const std::ve
     }
     for (const auto& activity : ownRecords) {
         SessionRecord record;
-        record.id = Uuid::random();
+        record.id = makeUuid();
         record.taskTitle = activity.title;
         record.startTime = activity.timestamp;
         record.endTime = activity.timestamp + ownRecordSeconds;

@@ -2,10 +2,13 @@
 
 #include "base/Date.h"
 #include "base/FileUpdateLock.h"
+#include "base/LocalCalendar.h"
+#include "base/Uuid.h"
 #include "model/SessionRecord.h"
 #include "model/WorkActivity.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +27,15 @@ public:
     // Replaces the file atomically, creating its folder. Throws MCPStorageError on failure.
     void saveRecords(const std::vector<SessionRecord>& records) const;
 
-    // Files `activities` into the records of the day of `date` (current calendar): each
-    // goes to the first record of that day whose span holds its timestamp, or else to a
-    // new free-form record of its own of 15 minutes. Activities whose source identifier
-    // is already stored anywhere are left out. Returns how many were filed; saves only
-    // when that is more than 0. Throws MCPStorageError when the file cannot be read or saved.
-    std::int64_t addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities) const;
+    // Files `activities` into the records of the day of `date` in `calendar`: each goes to
+    // the first record of that day whose span holds its timestamp (a running record ends
+    // `now`), or else to a new free-form record of its own of 15 minutes, identified by
+    // `makeUuid`. Activities whose source identifier is already stored anywhere are left
+    // out. Returns how many were filed; saves only when that is more than 0. Throws
+    // MCPStorageError when the file cannot be read or saved.
+    std::int64_t addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities,
+                                     const LocalCalendar& calendar, Date now,
+                                     const std::function<Uuid()>& makeUuid) const;
 
     // Held across a load, change and save so that no writer, in this process or another
     // (other servers, the desktop application), loses another's change. Waits for the

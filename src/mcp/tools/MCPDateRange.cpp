@@ -14,18 +14,18 @@ MCPDateRange MCPDateRange::fromArguments(const MCPToolArguments& arguments, cons
     const auto startText = arguments.text("start_date");
     const auto endText = arguments.text("end_date");
     if (startText && endText) {
-        const auto start = mcpParseDate(*startText);
-        const auto end = mcpParseDate(*endText);
+        const auto start = mcpParseDate(*startText, calendar);
+        const auto end = mcpParseDate(*endText, calendar);
         if (start && end) {
             return MCPDateRange{calendar.startOfDay(*start), calendar.addingDays(calendar.startOfDay(*end), 1)};
         }
     }
     if (const auto dateText = arguments.text("date")) {
-        const auto date = mcpParseDate(*dateText);
+        const auto date = mcpParseDate(*dateText, calendar);
         return date ? day(*date, calendar) : fallback;
     }
     if (startText) {
-        const auto start = mcpParseDate(*startText);
+        const auto start = mcpParseDate(*startText, calendar);
         return start ? day(*start, calendar) : fallback;
     }
     return fallback;

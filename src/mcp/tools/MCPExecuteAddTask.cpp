@@ -8,13 +8,13 @@
 namespace tavlen {
 
 MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                                const std::optional<std::string>& vaultPath) {
+                                const std::optional<std::string>& vaultPath, const std::function<Uuid()>& makeUuid) {
     const MCPToolArguments arguments(args);
     const auto title = arguments.nonEmptyText("title");
     if (!title) return MCPToolResult::missingArgument("title");
 
     TavlenTask task;
-    task.id = Uuid::random();
+    task.id = makeUuid();
     task.title = *title;
     task.type = arguments.text("type") == "not_todo" ? TaskType::notTodo : TaskType::todo;
     task.status = TaskStatus::notStarted;

@@ -17,7 +17,8 @@ constexpr std::int64_t rowStep = 250;
 std::string existsText(const std::string& relative) { return "ファイル '" + relative + "' は既に存在します。"; }
 }  // namespace
 
-MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath,
+                                     const std::function<Uuid()>& makeUuid) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto folder = arguments.text("folder_path");
@@ -44,7 +45,7 @@ MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std
         for (std::size_t index = 0; index < entries->size(); ++index) {
             const auto position = static_cast<std::int64_t>(index);
             const auto node = MCPCanvasNodeEntry::node((*entries)[index], (position % columns) * columnStep,
-                                                       (position / columns) * rowStep);
+                                                       (position / columns) * rowStep, makeUuid);
             if (node) nodes.push_back(MCPCanvasFile::Json(node->toJson()));
         }
         const auto count = nodes.size();

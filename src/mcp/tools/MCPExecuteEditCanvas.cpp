@@ -52,7 +52,8 @@ std::string joined(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath,
+                                   const std::function<Uuid()>& makeUuid) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto name = arguments.nonEmptyText("canvas_name");
@@ -99,7 +100,7 @@ MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::
                 const auto position = static_cast<std::int64_t>(index);
                 const auto defaultX = saturatingAdd(baseX, columnStep + (position % columns) * columnStep);
                 const auto node =
-                    MCPCanvasNodeEntry::node((*addNodes)[index], defaultX, (position / columns) * rowStep);
+                    MCPCanvasNodeEntry::node((*addNodes)[index], defaultX, (position / columns) * rowStep, makeUuid);
                 if (!node) continue;
                 nodes.push_back(CanvasJson(node->toJson()));
                 baseX = std::max(baseX, node->x);
@@ -116,7 +117,8 @@ MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::
 
         if (const auto* addEdges = arguments.array("add_edges")) {
             for (const auto& element : *addEdges) {
-                if (const auto edge = MCPCanvasEdgeEntry::edge(element)) edges.push_back(CanvasJson(edge->toJson()));
+                if (const auto edge = MCPCanvasEdgeEntry::edge(element, makeUuid))
+                    edges.push_back(CanvasJson(edge->toJson()));
             }
             if (!addEdges->empty()) changes.push_back(std::to_string(addEdges->size()) + "エッジ追加");
         }

@@ -1,15 +1,14 @@
 #include "mcp/tools/MCPExecuteGetObsidianFilesByDate.h"
 
 #include "base/DateFormat.h"
-#include "base/LocalCalendar.h"
 #include "base/UnicodeText.h"
 #include "base/VaultWalk.h"
 #include "clients/ObsidianFileInfo.h"
-#include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPParseDate.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
+#include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPVault.h"
 
 #include <algorithm>
@@ -37,13 +36,13 @@ std::string shortened(std::string text) {
 
 }  // namespace
 
-MCPToolResult MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+MCPToolResult MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath, Date now,
+                                               const LocalCalendar& calendar) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
-    const auto calendar = LocalCalendar::current();
     const auto dateText = arguments.text("date");
-    const auto parsed = dateText ? mcpParseDate(*dateText) : std::nullopt;
-    const Date target = parsed.value_or(Date::now());
+    const auto parsed = dateText ? mcpParseDate(*dateText, calendar) : std::nullopt;
+    const Date target = parsed.value_or(now);
     const auto day = MCPDateRange::day(target, calendar);
     const bool includeContent = arguments.boolean("include_content").value_or(true);
 

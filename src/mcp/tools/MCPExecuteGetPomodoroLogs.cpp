@@ -1,9 +1,8 @@
 #include "mcp/tools/MCPExecuteGetPomodoroLogs.h"
 
 #include "base/DateFormat.h"
-#include "base/LocalCalendar.h"
-#include "mcp/tools/MCPDateRange.h"
 #include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "model/Saturating.h"
@@ -54,9 +53,8 @@ std::string dayReport(Date day, const std::vector<const SessionRecord*>& records
 
 }  // namespace
 
-MCPToolResult MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
-    const auto calendar = LocalCalendar::current();
-    const Date now = Date::now();
+MCPToolResult MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage,
+                                        Date now, const LocalCalendar& calendar) {
     const Date today = calendar.startOfDay(now);
     const MCPDateRange lastWeek{calendar.addingDays(today, -defaultPastDays), calendar.addingDays(today, 1)};
     const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), lastWeek, calendar);

@@ -1,10 +1,9 @@
 #include "mcp/tools/MCPExecuteGetTaskNotesByDate.h"
 
 #include "base/DateFormat.h"
-#include "base/LocalCalendar.h"
+#include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPParseDate.h"
-#include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
@@ -17,12 +16,12 @@ constexpr std::size_t noteShown = 1000;
 }  // namespace
 
 MCPToolResult MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                                           const std::optional<std::string>& vaultPath) {
+                                           const std::optional<std::string>& vaultPath, Date now,
+                                           const LocalCalendar& calendar) {
     const MCPToolArguments arguments(args);
-    const auto calendar = LocalCalendar::current();
     const auto dateText = arguments.text("date");
-    const auto parsed = dateText ? mcpParseDate(*dateText) : std::nullopt;
-    const Date target = parsed.value_or(Date::now());
+    const auto parsed = dateText ? mcpParseDate(*dateText, calendar) : std::nullopt;
+    const Date target = parsed.value_or(now);
     const auto day = MCPDateRange::day(target, calendar);
     const bool includeCompleted = arguments.boolean("include_completed").value_or(true);
     const bool includeInProgress = arguments.boolean("include_in_progress").value_or(true);

@@ -1,9 +1,8 @@
 #include "mcp/tools/MCPExecuteGetWorkSessions.h"
 
 #include "base/DateFormat.h"
-#include "base/LocalCalendar.h"
-#include "mcp/tools/MCPDateRange.h"
 #include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
 
@@ -14,9 +13,8 @@ namespace {
 constexpr const char* noSessions = "指定期間に作業セッションがありません。";
 }
 
-MCPToolResult MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
-    const auto calendar = LocalCalendar::current();
-    const Date now = Date::now();
+MCPToolResult MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage,
+                                        Date now, const LocalCalendar& calendar) {
     const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), MCPDateRange::day(now, calendar), calendar);
     if (range.isEmpty()) return MCPToolResult::answer(noSessions);
 

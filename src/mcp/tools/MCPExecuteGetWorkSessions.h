@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Date.h"
+#include "base/LocalCalendar.h"
 #include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/storage/MCPFileSessionStorage.h"
 #include "mcp/tools/MCPToolResult.h"
@@ -9,7 +11,8 @@
 namespace tavlen {
 
 // Tool "get_work_sessions": the sessions that overlap a day or a range of days, with
-// their activities, as Markdown.
-MCPToolResult MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage);
+// their activities, as Markdown. Without dates the day is the one of `now`.
+MCPToolResult MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage,
+                                        Date now, const LocalCalendar& calendar);
 
 }  // namespace tavlen

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "mcp/config/MCPServerConfig.h"
 #include "mcp/rpc/MCPJSONValue.h"
-#include "mcp/storage/MCPFileSessionStorage.h"
-#include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/tools/MCPToolContext.h"
 #include "mcp/tools/MCPToolResult.h"
 
 #include <optional>
@@ -14,7 +12,6 @@ namespace tavlen {
 // Runs the tool of that exact name and returns its result; none for a name of no tool.
 // Tools not offered without a vault are still reached and answer that case themselves.
 std::optional<MCPToolResult> MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args,
-                                            const MCPServerConfig& config, const MCPFileTaskStorage& taskStorage,
-                                            const MCPFileSessionStorage& sessionStorage);
+                                            const MCPToolContext& context);
 
 }  // namespace tavlen

@@ -9,7 +9,8 @@
 
 namespace tavlen {
 
-MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
+MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+                                         Date now) {
     const MCPToolArguments arguments(args);
     // An empty identifier would be a prefix of every task and change the first one.
     const auto taskID = arguments.nonEmptyText("task_id");
@@ -40,7 +41,7 @@ MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const
         }
         // Completed tasks are archived by their completion time: every way in sets it,
         // every way out clears it.
-        if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = Date::now();
+        if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = now;
         if (task.status != TaskStatus::completed) task.completedAt = std::nullopt;
         storage.saveTasks(tasks);
         updated = task;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Date.h"
+#include "base/LocalCalendar.h"
 #include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/storage/MCPFileTaskStorage.h"
 #include "mcp/tools/MCPToolResult.h"
@@ -9,7 +11,8 @@
 namespace tavlen {
 
 // Tool "update_task_status": sets the status and progress of the task an identifier
-// prefix finds; a progress given wins over the status.
-MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage);
+// prefix finds; a progress given wins over the status. A task that becomes completed is
+// completed at `now`.
+MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage, Date now);
 
 }  // namespace tavlen

@@ -1,51 +1,53 @@
 #include "mcp/tools/MCPExecuteUpdateWorkHistory.h"
 
 #include "base/DateFormat.h"
-#include "base/LocalCalendar.h"
-#include "mcp/tools/MCPParseDate.h"
 #include "mcp/storage/MCPStorageError.h"
+#include "mcp/tools/MCPParseDate.h"
 #include "mcp/tools/MCPToolArguments.h"
 
 namespace tavlen {
 namespace {
 
 // The activity of one item, or none when the item lacks a usable member.
-std::optional<WorkActivity> activityOf(const MCPJSONValue& item) {
+std::optional<WorkActivity> activityOf(const MCPJSONValue& item, const LocalCalendar& calendar,
+                                       const std::function<Uuid()>& makeUuid) {
     const auto* members = item.asObject();
     if (!members) return std::nullopt;
     const MCPToolArguments fields(*members);
     const auto title = fields.text("title");
     const auto timestampText = fields.text("timestamp");
-    const auto timestamp = timestampText ? mcpParseDate(*timestampText) : std::nullopt;
+    const auto timestamp = timestampText ? mcpParseDate(*timestampText, calendar) : std::nullopt;
     const auto sourceIdentifier = fields.text("source_identifier");
     if (!title || !timestamp || !sourceIdentifier) return std::nullopt;
-    return WorkActivity{Uuid::random(), *title, fields.text("detail").value_or(""), *timestamp, *sourceIdentifier};
+    return WorkActivity{makeUuid(), *title, fields.text("detail").value_or(""), *timestamp, *sourceIdentifier};
 }
 
 }  // namespace
 
-MCPToolResult MCPExecuteUpdateWorkHistory(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage) {
+MCPToolResult MCPExecuteUpdateWorkHistory(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage,
+                                          const LocalCalendar& calendar, Date now,
+                                          const std::function<Uuid()>& makeUuid) {
     const MCPToolArguments arguments(args);
     const auto dateText = arguments.text("date");
-    const auto date = dateText ? mcpParseDate(*dateText) : std::nullopt;
+    const auto date = dateText ? mcpParseDate(*dateText, calendar) : std::nullopt;
     if (!date) return MCPToolResult::missingArgument("date");
     const auto* items = arguments.array("activities");
     if (!items || items->empty()) return MCPToolResult::missingArgument("activities");
 
     std::vector<WorkActivity> activities;
     for (const auto& item : *items) {
-        if (auto activity = activityOf(item)) activities.push_back(std::move(*activity));
+        if (auto activity = activityOf(item, calendar, makeUuid)) activities.push_back(std::move(*activity));
     }
     if (activities.empty()) return MCPToolResult::failure("有効なアクティビティがありません。");
 
     std::int64_t added = 0;
     try {
-        added = storage.addActivitiesToDate(*date, activities);
+        added = storage.addActivitiesToDate(*date, activities, calendar, now, makeUuid);
     } catch (const MCPStorageError& error) {
         return MCPToolResult::failure(error.what());
     }
-    return MCPToolResult::answer(DateFormat::format(*date, DateFormat::Pattern::day, LocalCalendar::current()) +
-                                 " に " + std::to_string(added) + " 件のアクティビティを追加しました（" +
+    return MCPToolResult::answer(DateFormat::format(*date, DateFormat::Pattern::day, calendar) + " に " +
+                                 std::to_string(added) + " 件のアクティビティを追加しました（" +
                                  std::to_string(activities.size()) + "件中）");
 }
 

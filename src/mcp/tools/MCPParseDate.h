@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Date.h"
+#include "base/LocalCalendar.h"
 
 #include <optional>
 #include <string_view>
@@ -8,8 +9,8 @@
 namespace tavlen {
 
 // The dates and times the server's tools accept, tried in this order: a date-time with
-// its zone (2024-05-01T09:30:00+09:00, or Z), a date-time of the current time zone
-// (2024-05-01T09:30:00), and a day (2024-05-01, its first instant in the current zone).
-std::optional<Date> mcpParseDate(std::string_view text);
+// its zone (2024-05-01T09:30:00+09:00, or Z), a wall time of `calendar`
+// (2024-05-01T09:30:00), and a day (2024-05-01, its first instant in `calendar`).
+std::optional<Date> mcpParseDate(std::string_view text, const LocalCalendar& calendar);
 
 }  // namespace tavlen

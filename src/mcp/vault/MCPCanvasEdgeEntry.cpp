@@ -5,7 +5,7 @@
 
 namespace tavlen {
 
-std::optional<CanvasEdge> MCPCanvasEdgeEntry::edge(const MCPJSONValue& element) {
+std::optional<CanvasEdge> MCPCanvasEdgeEntry::edge(const MCPJSONValue& element, const std::function<Uuid()>& makeUuid) {
     const auto* object = element.asObject();
     if (!object) return std::nullopt;
     const MCPToolArguments entry(*object);
@@ -13,7 +13,7 @@ std::optional<CanvasEdge> MCPCanvasEdgeEntry::edge(const MCPJSONValue& element) 
     auto toNode = entry.text("to_node");
     if (!fromNode || !toNode) return std::nullopt;
     CanvasEdge edge;
-    edge.id = MCPCanvasFile::newIdentifier();
+    edge.id = MCPCanvasFile::identifierOf(makeUuid());
     edge.fromNode = std::move(*fromNode);
     edge.toNode = std::move(*toNode);
     edge.fromSide = entry.text("from_side");

@@ -71,8 +71,8 @@ std::optional<std::string> MCPCanvasFile::nodeTexts(std::string_view fileText) {
     }
 }
 
-std::string MCPCanvasFile::newIdentifier() {
-    auto identifier = Uuid::random().toString().substr(0, 8);
+std::string MCPCanvasFile::identifierOf(const Uuid& uuid) {
+    auto identifier = uuid.toString().substr(0, 8);
     for (auto& c : identifier) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return identifier;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Uuid.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -32,8 +34,9 @@ public:
     // line; none when the text is not a canvas whose "nodes" is an array of objects.
     static std::optional<std::string> nodeTexts(std::string_view fileText);
 
-    // A fresh identifier for a node or an edge: 8 lower-case hexadecimal digits.
-    static std::string newIdentifier();
+    // The identifier of a new node or edge made from a new `uuid`: its first 8 hexadecimal
+    // digits in lower case.
+    static std::string identifierOf(const Uuid& uuid);
 };
 
 }  // namespace tavlen

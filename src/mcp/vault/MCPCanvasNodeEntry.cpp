@@ -17,12 +17,12 @@ std::optional<std::int64_t> integral(const MCPToolArguments& entry, const std::s
 }  // namespace
 
 std::optional<FullCanvasNode> MCPCanvasNodeEntry::node(const MCPJSONValue& element, std::int64_t defaultX,
-                                                       std::int64_t defaultY) {
+                                                       std::int64_t defaultY, const std::function<Uuid()>& makeUuid) {
     const auto* object = element.asObject();
     if (!object) return std::nullopt;
     const MCPToolArguments entry(*object);
     FullCanvasNode node;
-    node.id = MCPCanvasFile::newIdentifier();
+    node.id = MCPCanvasFile::identifierOf(makeUuid());
     node.type = entry.text("type").value_or("text");
     auto content = entry.text("content").value_or("");
     if (node.type == "text") {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/Uuid.h"
 #include "clients/FullCanvasNode.h"
 #include "mcp/rpc/MCPJSONValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tavlen {
@@ -14,11 +16,11 @@ public:
     static constexpr std::int64_t defaultWidth = 400;
     static constexpr std::int64_t defaultHeight = 200;
 
-    // A new card with a fresh identifier: "type" (default "text"), "content" as its "text"
+    // A new card with an identifier from `makeUuid`: "type" (default "text"), "content" as its "text"
     // for a text card and its "file" otherwise, numbers cut toward zero and clamped to 64
     // bits, the given position when none is asked for. None for an element that is no object.
-    static std::optional<FullCanvasNode> node(const MCPJSONValue& element, std::int64_t defaultX,
-                                              std::int64_t defaultY);
+    static std::optional<FullCanvasNode> node(const MCPJSONValue& element, std::int64_t defaultX, std::int64_t defaultY,
+                                              const std::function<Uuid()>& makeUuid);
 };
 
 }  // namespace tavlen
