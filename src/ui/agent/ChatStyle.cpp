@@ -1,0 +1,50 @@
+#include "ui/agent/ChatStyle.h"
+
+#include "ui/Symbols.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QToolButton>
+
+namespace tavlen {
+
+QLabel* ChatStyle::label(const QString& text, Theme::TextStyle style, const QColor& color) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(Theme::font(style));
+    if (color.isValid()) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, color);
+        l->setPalette(palette);
+    }
+    return l;
+}
+
+QLabel* ChatStyle::symbol(const char* name, int size, const QColor& color) {
+    auto* l = new QLabel;
+    l->setPixmap(Symbols::pixmap(QString::fromUtf8(name), size, color, 2.0));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+QToolButton* ChatStyle::symbolButton(const char* name, const QString& accessibleName, const QColor& color, int size) {
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(Symbols::pixmap(QString::fromUtf8(name), size, color, 2.0)));
+    button->setIconSize(QSize(size, size));
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QColor ChatStyle::accent() { return QGuiApplication::palette().color(QPalette::Highlight); }
+
+QColor ChatStyle::faded(const QColor& color, qreal opacity) {
+    QColor result = color;
+    result.setAlphaF(float(opacity));
+    return result;
+}
+
+}  // namespace tavlen

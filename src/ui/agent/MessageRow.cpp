@@ -1,0 +1,109 @@
+#include "ui/agent/MessageRow.h"
+
+#include "ui/Theme.h"
+#include "ui/agent/ChatStyle.h"
+#include "ui/agent/MessageContentView.h"
+#include "ui/agent/SuggestionsView.h"
+#include "ui/agent/ToolResultRow.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tavlen {
+namespace {
+
+using Type = AgentMessage::MessageType;
+
+// The recorded answer of a choice prompt; the buttons already show it.
+bool isChoiceAnswer(const std::optional<std::string>& content) {
+    return content && content->rfind("{\"selected\"", 0) == 0;
+}
+
+QFrame* toolCallRow(const ToolCall& call) {
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("toolCall"));
+    frame->setStyleSheet(QStringLiteral("QFrame#toolCall { background: %1; border-radius: 4px; }")
+                             .arg(Theme::css(ChatStyle::faded(Theme::blue(), 0.1))));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    row->addWidget(ChatStyle::symbol("wrench.and.screwdriver", 10, Theme::blue()));
+    auto* text = ChatStyle::label(QStringLiteral("ツール呼び出し: ") + QString::fromStdString(call.function.name),
+                                  Theme::TextStyle::caption, Theme::blue());
+    row->addWidget(text, 1);
+    return frame;
+}
+
+}  // namespace
+
+MessageRow::MessageRow(AgentMessage message, std::size_t index, ChatRowHandler& handler, QWidget* parent)
+    : QWidget(parent), message_(std::move(message)), index_(index) {
+    switch (message_.messageType) {
+        case Type::normal: buildNormal(handler); break;
+        case Type::toolCall: buildToolCalls(); break;
+        case Type::toolResult: buildToolResult(); break;
+    }
+}
+
+QString MessageRow::roleLabel(const std::string& role) {
+    if (role == "user") return QStringLiteral("あなた");
+    if (role == "assistant") return QStringLiteral("AIアシスタント");
+    if (role == "tool") return QStringLiteral("ツール実行結果");
+    return QString::fromStdString(role);
+}
+
+bool MessageRow::hasSuggestions() const { return message_.suggestions && !message_.suggestions->empty(); }
+
+void MessageRow::buildNormal(ChatRowHandler& handler) {
+    const bool isUser = message_.role == "user";
+    const Qt::Alignment side = isUser ? Qt::AlignRight : Qt::AlignLeft;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    if (message_.role == "assistant") {
+        row->addWidget(ChatStyle::symbol("sparkles", 12, Theme::purple()), 0, Qt::AlignTop);
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    if (message_.content && !message_.content->empty()) {
+        content_ = new MessageContentView(*message_.content, index_, message_.role, handler);
+        column->addWidget(content_, 0, side);
+    }
+    if (hasSuggestions()) {
+        suggestions_ = new SuggestionsView(*message_.suggestions, handler);
+        column->addWidget(suggestions_);
+    }
+    column->addWidget(ChatStyle::label(roleLabel(message_.role), Theme::TextStyle::caption2, Theme::secondaryText()), 0,
+                      side);
+    row->addLayout(column, 1);
+    if (isUser) row->addWidget(ChatStyle::symbol("person.circle", 12, Theme::blue()), 0, Qt::AlignTop);
+}
+
+void MessageRow::buildToolCalls() {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    if (!message_.toolCalls) return;
+    for (const auto& call : *message_.toolCalls) {
+        // A choice prompt shows as its buttons instead.
+        if (call.function.name == "present_choices") continue;
+        stack->addWidget(toolCallRow(call));
+    }
+}
+
+void MessageRow::buildToolResult() {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    if (isChoiceAnswer(message_.content)) return;
+    toolResult_ = new ToolResultRow(message_.content.value_or(std::string()));
+    stack->addWidget(toolResult_);
+}
+
+void MessageRow::refresh(bool expanded, const SuggestionContext& suggestions, const QString& customText) {
+    if (content_) content_->setExpanded(expanded);
+    if (suggestions_) suggestions_->refresh(suggestions, customText);
+}
+
+}  // namespace tavlen

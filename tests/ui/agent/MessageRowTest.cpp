@@ -1,0 +1,344 @@
+// The rows of the chat on their own, driven like a user would: the folding of long texts,
+// copying, the tool rows and the choice buttons with their free-text answer.
+#include "ui/Symbols.h"
+#include "ui/agent/ChatRowHandler.h"
+#include "ui/agent/CustomAnswerRow.h"
+#include "ui/agent/MessageContentView.h"
+#include "ui/agent/MessageRow.h"
+#include "ui/agent/MessageTextBlock.h"
+#include "ui/agent/MessageTextFold.h"
+#include "ui/agent/SuggestionsView.h"
+#include "ui/agent/ToolResultRow.h"
+#include "ui/agent/WrappingTextLabel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tavlen {
+namespace {
+
+using Suggestion = AgentMessage::Suggestion;
+using SType = Suggestion::SuggestionType;
+
+// What the rows asked of their view, in order.
+struct RecordingHandler : ChatRowHandler {
+    std::vector<std::string> calls;
+    QString customText;
+    void toggleExpanded(std::size_t index) override { calls.push_back("toggle " + std::to_string(index)); }
+    void suggestionTapped(const Suggestion& s) override { calls.push_back("tap " + s.id); }
+    void customAnswerOpened() override { calls.push_back("open"); }
+    void customAnswerEdited(const QString& text) override {
+        customText = text;
+        calls.push_back("edit " + text.toStdString());
+    }
+    void customAnswerSubmitted() override { calls.push_back("submit"); }
+    void customAnswerCancelled() override { calls.push_back("cancel"); }
+};
+
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+AgentMessage message(std::string role, std::string content) {
+    AgentMessage m;
+    m.role = std::move(role);
+    m.content = std::move(content);
+    return m;
+}
+
+// A row in a window of the popup's width, laid out and shown.
+struct Shown {
+    QWidget window;
+    explicit Shown(QWidget* row, int width = 368) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(row);
+        layout->addStretch();
+        window.resize(width, 2000);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+TEST(MessageTextFoldTest, CountsWhatTheUserSeesAndCutsWhatIsLong) {
+    const std::string accent = "e\xCC\x81";  // "e" and a combining acute: one character
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string role;
+        bool isLong;
+    };
+    const std::vector<Case> cases{
+        {"500 characters", repeated("a", 500), "assistant", false},
+        {"501 characters", repeated("a", 501), "assistant", true},
+        {"500 accented letters, 1000 code points", repeated(accent, 500), "assistant", false},
+        {"501 accented letters", repeated(accent, 501), "assistant", true},
+        {"a long user text", repeated("a", 2000), "user", false},
+        {"a long tool text", repeated("a", 2000), "tool", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageTextFold::isLong(c.content, c.role), c.isLong) << c.what;
+
+    EXPECT_EQ(MessageTextFold::shownText(repeated(accent, 501), true), repeated(accent, 200) + "...");
+    EXPECT_EQ(MessageTextFold::shownText(repeated("a", 2000), false), repeated("a", 2000));
+    const std::string megabyte = repeated("x", 1 << 20);
+    EXPECT_EQ(MessageTextFold::shownText(megabyte, false),
+              repeated("x", MessageTextFold::layoutLimit) + "...");
+}
+
+TEST(MessageRowTest, ALongAnswerOpensAndFoldsAndCopiesWhole) {
+    RecordingHandler handler;
+    const std::string answer = repeated("あ", 501);
+    auto* row = new MessageRow(message("assistant", answer), 7, handler);
+    Shown shown(row);
+    auto* content = row->content();
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(content->foldButton(), nullptr);
+    EXPECT_EQ(content->textBlock()->text().toStdString(), repeated("あ", 200) + "...");
+    EXPECT_EQ(content->foldButton()->text(), QStringLiteral("全文を表示"));
+
+    QTest::mouseClick(content->foldButton(), Qt::LeftButton);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"toggle 7"}));
+    row->refresh(true, {}, {});
+    EXPECT_EQ(content->textBlock()->text().toStdString(), answer);
+    EXPECT_EQ(content->foldButton()->text(), QStringLiteral("折り畳む"));
+    row->refresh(false, {}, {});
+    EXPECT_EQ(content->textBlock()->text().toStdString(), repeated("あ", 200) + "...");
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    content->textBlock()->copyAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), answer);
+    EXPECT_EQ(content->textBlock()->copyAction()->text(), QStringLiteral("コピー"));
+    EXPECT_EQ(content->textBlock()->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+TEST(MessageRowTest, TextsUpToTheLimitAndOfOtherRolesShowWhole) {
+    RecordingHandler handler;
+    for (const auto& [role, content] : std::vector<std::pair<std::string, std::string>>{
+             {"assistant", repeated("a", 500)}, {"user", repeated("u", 2000)}}) {
+        auto* row = new MessageRow(message(role, content), 0, handler);
+        Shown shown(row);
+        EXPECT_EQ(row->content()->foldButton(), nullptr) << role;
+        EXPECT_EQ(row->content()->textBlock()->text().toStdString(), content) << role;
+    }
+    // An empty text shows no card, only the role.
+    auto* empty = new MessageRow(message("assistant", ""), 0, handler);
+    EXPECT_EQ(empty->content(), nullptr);
+}
+
+TEST(MessageRowTest, AMegabyteOnOneLineStaysInTheRowAndCopiesWhole) {
+    RecordingHandler handler;
+    const std::string line = repeated("0123456789abcdef", 1 << 16);  // one megabyte, no space
+    for (const std::string role : {"user", "assistant"}) {
+        auto* row = new MessageRow(message(role, line), 0, handler);
+        Shown shown(row, 368);
+        // Opened, the answer still lays out no more than the bound.
+        row->refresh(true, {}, {});
+        QApplication::processEvents();
+        auto* block = row->content()->textBlock();
+        EXPECT_LE(block->text().size(), qsizetype(MessageTextFold::layoutLimit + 3)) << role;
+        EXPECT_LE(block->mapTo(&shown.window, QPoint(block->width(), 0)).x(), 368) << role;
+        EXPECT_GT(block->height(), 5 * block->fontMetrics().height()) << role << ": the line wraps";
+        block->copyAction()->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text().size(), qsizetype(line.size())) << role;
+    }
+}
+
+TEST(MessageRowTest, ToolRowsShowNamesAndFoldedResultsButNotChoices) {
+    RecordingHandler handler;
+    AgentMessage calls;
+    calls.role = "assistant";
+    calls.content = "hidden text";
+    calls.messageType = AgentMessage::MessageType::toolCall;
+    calls.toolCalls = std::vector<ToolCall>{{"c1", "function", {"add_task", "{}"}},
+                                            {"c2", "function", {"present_choices", "{}"}},
+                                            {"c3", "function", {"get_tasks", "{}"}}};
+    auto* callRow = new MessageRow(calls, 0, handler);
+    Shown shownCalls(callRow);
+    QStringList texts;
+    for (auto* label : callRow->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) texts << label->text();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("ツール呼び出し: add_task"), QStringLiteral("ツール呼び出し: get_tasks")}));
+
+    AgentMessage result = message("tool", "line\n" + repeated("r", 5000));
+    result.messageType = AgentMessage::MessageType::toolResult;
+    auto* resultRow = new MessageRow(result, 1, handler);
+    Shown shownResult(resultRow);
+    auto* folded = resultRow->toolResult();
+    ASSERT_NE(folded, nullptr);
+    EXPECT_EQ(folded->disclosure()->text(), QStringLiteral("ツール実行完了"));
+    EXPECT_FALSE(folded->resultText()->isVisible());
+    QTest::keyClick(folded->disclosure(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(folded->resultText()->isVisible());
+    EXPECT_LE(folded->resultText()->height(), 150);
+
+    AgentMessage answer = message("tool", R"({"selected":["a"]})");
+    answer.messageType = AgentMessage::MessageType::toolResult;
+    EXPECT_EQ(MessageRow(answer, 2, handler).toolResult(), nullptr);
+    AgentMessage empty;
+    empty.role = "tool";
+    empty.messageType = AgentMessage::MessageType::toolResult;
+    EXPECT_NE(MessageRow(empty, 3, handler).toolResult(), nullptr);
+}
+
+TEST(MessageRowTest, EverySymbolOfTheChatIsDrawn) {
+    for (const char* name : {"trash", "sparkles", "paperplane.fill", "exclamationmark.triangle.fill", "xmark.circle.fill",
+                             "person.circle", "wrench.and.screwdriver", "checkmark.circle.fill", "checkmark.square.fill",
+                             "square", "pencil", "chevron.up", "chevron.down"}) {
+        EXPECT_TRUE(Symbols::exists(QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(Symbols::pixmap(QString::fromUtf8(name), 16, Qt::white).toImage().isNull()) << name;
+    }
+}
+
+TEST(MessageRowTest, RoleLabels) {
+    EXPECT_EQ(MessageRow::roleLabel("user"), QStringLiteral("あなた"));
+    EXPECT_EQ(MessageRow::roleLabel("assistant"), QStringLiteral("AIアシスタント"));
+    EXPECT_EQ(MessageRow::roleLabel("tool"), QStringLiteral("ツール実行結果"));
+    EXPECT_EQ(MessageRow::roleLabel("system"), QStringLiteral("system"));
+}
+
+AgentMessage prompt(SType type) {
+    AgentMessage m = message("assistant", "どれにしますか？");
+    std::vector<Suggestion> s{{"choice:a", "Alpha", type}, {"choice:b", "Beta", type}};
+    if (type == SType::multiple) s.push_back({"choice_confirm", "決定", SType::action});
+    m.suggestions = s;
+    return m;
+}
+
+SuggestionContext waiting(std::set<std::string> selected = {}) {
+    SuggestionContext c;
+    c.isActive = true;
+    c.hasPendingChoice = true;
+    c.allowCustom = true;
+    c.customPlaceholder = "その他の内容を入力...";
+    c.selectedIds = std::move(selected);
+    return c;
+}
+
+TEST(SuggestionsTest, ASingleChoiceAnswersWithItsIdentifier) {
+    RecordingHandler handler;
+    auto* row = new MessageRow(prompt(SType::single), 4, handler);
+    Shown shown(row);
+    row->refresh(false, waiting(), {});
+    QApplication::processEvents();
+    auto* grid = row->suggestions();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->buttons().size(), 2u);
+    EXPECT_EQ(grid->buttons()[0]->text(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(grid->buttons()[0]->isCheckable());
+    EXPECT_TRUE(grid->customAnswerButton()->isVisible());
+    QTest::mouseClick(grid->buttons()[1], Qt::LeftButton);
+    QTest::keyClick(grid->customAnswerButton(), Qt::Key_Space);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"tap choice:b", "open"}));
+}
+
+TEST(SuggestionsTest, WhenTheButtonsCanBeUsed) {
+    RecordingHandler handler;
+    auto* row = new MessageRow(prompt(SType::single), 4, handler);
+    Shown shown(row);
+    struct Case {
+        const char* what;
+        SuggestionContext context;
+        bool enabled;
+        bool other;
+    };
+    SuggestionContext older = waiting();
+    older.isActive = false;
+    SuggestionContext processing = waiting();
+    processing.isProcessing = true;
+    SuggestionContext answered;  // no choice waits: the buttons stay, the other answer goes
+    answered.isActive = true;
+    SuggestionContext closed = waiting();
+    closed.allowCustom = false;
+    for (const auto& c : std::vector<Case>{{"waiting", waiting(), true, true},
+                                           {"an older prompt", older, false, false},
+                                           {"while processing", processing, false, true},
+                                           {"answered", answered, true, false},
+                                           {"no free text", closed, true, false}}) {
+        row->refresh(false, c.context, {});
+        QApplication::processEvents();
+        EXPECT_EQ(row->suggestions()->buttons()[0]->isEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(row->suggestions()->customAnswerButton()->isVisible(), c.other) << c.what;
+    }
+}
+
+TEST(SuggestionsTest, AMultipleChoiceTicksByStateAndConfirmsOnceOneIsTicked) {
+    RecordingHandler handler;
+    auto* row = new MessageRow(prompt(SType::multiple), 2, handler);
+    Shown shown(row);
+    row->refresh(false, waiting(), {});
+    QApplication::processEvents();
+    auto buttons = row->suggestions()->buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_TRUE(buttons[0]->isCheckable());
+    EXPECT_FALSE(buttons[2]->isEnabled()) << "nothing ticked yet";
+
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_FALSE(buttons[1]->isChecked()) << "the tick waits for the state";
+    row->refresh(false, waiting({"b"}), {});
+    QApplication::processEvents();
+    EXPECT_FALSE(buttons[0]->isChecked());
+    EXPECT_TRUE(buttons[1]->isChecked());
+    EXPECT_TRUE(buttons[2]->isEnabled());
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"tap choice:b", "tap choice_confirm"}));
+}
+
+TEST(SuggestionsTest, TheFreeTextRowSendsOnlyATextThatIsNotBlank) {
+    RecordingHandler handler;
+    auto* row = new MessageRow(prompt(SType::single), 0, handler);
+    Shown shown(row);
+    SuggestionContext typing = waiting();
+    typing.isCustomInputMode = true;
+    row->refresh(false, typing, {});
+    QApplication::processEvents();
+    auto* answer = row->suggestions()->customAnswerRow();
+    EXPECT_TRUE(answer->isVisible());
+    EXPECT_FALSE(row->suggestions()->buttons()[0]->isVisible());
+    EXPECT_EQ(answer->field()->placeholderText(), QStringLiteral("その他の内容を入力..."));
+
+    QTest::keyClick(answer->field(), Qt::Key_Space);
+    QTest::sendKeyEvent(QTest::Click, answer->field(), Qt::Key_unknown, QStringLiteral("\u3000"), Qt::NoModifier);
+    QTest::keyClick(answer->field(), Qt::Key_Space);
+    EXPECT_FALSE(answer->sendButton()->isEnabled()) << "spaces only, ideographic space too";
+    QTest::keyClick(answer->field(), Qt::Key_Return);
+    EXPECT_EQ(std::count(handler.calls.begin(), handler.calls.end(), "submit"), 0);
+
+    QTest::keyClicks(answer->field(), QStringLiteral("x"));
+    EXPECT_TRUE(answer->sendButton()->isEnabled());
+    QTest::keyClick(answer->field(), Qt::Key_Return);
+    EXPECT_EQ(handler.calls.back(), "submit");
+    EXPECT_EQ(handler.customText, QStringLiteral(" \u3000 x")) << "sent as typed";
+
+    // The text lives in the view: another row shows what this one typed.
+    row->refresh(false, typing, QStringLiteral("shared"));
+    EXPECT_EQ(answer->field()->text(), QStringLiteral("shared"));
+
+    typing.isProcessing = true;
+    row->refresh(false, typing, QStringLiteral("shared"));
+    EXPECT_FALSE(answer->field()->isEnabled());
+    EXPECT_FALSE(answer->sendButton()->isEnabled());
+
+    typing.isProcessing = false;
+    row->refresh(false, typing, QStringLiteral("shared"));
+    QApplication::processEvents();
+    QTest::mouseClick(answer->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(handler.calls.back(), "cancel");
+}
+
+}  // namespace
+}  // namespace tavlen
