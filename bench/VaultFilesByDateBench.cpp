@@ -75,7 +75,7 @@ void toolRun(benchmark::State& state, bool includeContent) {
     const Date now = *calendar.date(2024, 5, 1);
     std::string text;
     for (auto _ : state) {
-        text = MCPExecuteGetObsidianFilesByDate(args, folder.string(), now, calendar);
+        text = MCPExecuteGetObsidianFilesByDate(args, folder.string(), now, calendar).text();
         benchmark::DoNotOptimize(text);
     }
     // The count of the heading "## 2024-05-01 に更新されたファイル (200件)".
