@@ -183,4 +183,9 @@ std::optional<Date> LocalCalendar::date(int year, unsigned month, unsigned day, 
 
 long long LocalCalendar::utcOffsetSeconds(Date date) const { return offsetAt(split(date).unixSeconds); }
 
+std::string LocalCalendar::abbreviation(Date date) const {
+    if (zone_ == nullptr) return "UTC";
+    return zone_->get_info(date::sys_seconds{std::chrono::seconds{split(date).unixSeconds}}).abbrev;
+}
+
 }  // namespace tavlen

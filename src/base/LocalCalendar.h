@@ -60,6 +60,9 @@ public:
     std::optional<Date> date(int year, unsigned month, unsigned day, int hour = 0, int minute = 0,
                              double second = 0) const;
     long long utcOffsetSeconds(Date date) const;
+    // The zone's abbreviation at `date` ("CET", "JST"); "UTC" for UTC, empty when the zone
+    // data names none.
+    std::string abbreviation(Date date) const;
 
 private:
     LocalCalendar(const date::time_zone* zone, std::string zoneName) : zone_(zone), zoneName_(std::move(zoneName)) {}
