@@ -23,6 +23,11 @@ public:
     virtual bool sleepUntil(Instant deadline, std::stop_token stop) = 0;
 
     bool sleep(Duration duration, std::stop_token stop);
+
+    // A thread that an effect starts to share its work tells the clock while it works, so
+    // that a test's clock waits for it as for the effect's own thread before moving on.
+    virtual void beginWork() {}
+    virtual void endWork() {}
     // Calls `onTick` once per interval, the first one interval from now, on deadlines
     // that do not drift, until a stop is requested. Returns when stopped. `onTick` gets
     // the number of intervals that passed: 1, or more once after a wake from suspend, when

@@ -20,6 +20,8 @@ public:
 
     Instant now() const override;
     bool sleepUntil(Instant deadline, std::stop_token stop) override;
+    void beginWork() override { activity_->begin(); }
+    void endWork() override { activity_->end(); }
 
     void advance(Duration by);
     // Moves the time forward in one step, as a suspend does to a clock that counts it:
