@@ -1,0 +1,350 @@
+#include "features/agent/AIAgentFeature.h"
+
+#include "base/Dependencies.h"
+#include "base/StandardDependencies.h"
+#include "base/UnicodeText.h"
+#include "clients/mcp/MCPClient.h"
+#include "clients/openai/OpenAIClient.h"
+#include "features/agent/AgentRequest.h"
+#include "features/agent/ChoiceResult.h"
+#include "features/agent/ToolCallRunner.h"
+#include "features/settings/SettingsFeature.h"
+#include "tools/ToolRegistry.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace tavlen {
+namespace {
+
+using Action = AIAgentFeature::Action;
+using Result = Effect<Action>;
+using F = AIAgentFeature;
+
+// Every effect of the running query: starting over cancels them all.
+enum class CancelID { query };
+
+constexpr std::string_view presentChoicesTool = "present_choices";
+
+std::string describeCurrentFailure() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+AgentMessage userMessage(std::string text) { return AgentMessage{.role = "user", .content = std::move(text)}; }
+
+AgentMessage assistantMessage(std::string text) {
+    return AgentMessage{.role = "assistant", .content = std::move(text)};
+}
+
+AgentMessage toolMessage(std::string callId, std::string result) {
+    return AgentMessage{.role = "tool",
+                        .content = std::move(result),
+                        .toolCallId = std::move(callId),
+                        .messageType = AgentMessage::MessageType::toolResult};
+}
+
+// The prompt as a message with one button per choice, and a confirm button for a multiple choice.
+AgentMessage promptMessage(const PendingChoice& choice) {
+    using Type = AgentMessage::Suggestion::SuggestionType;
+    const bool multiple = choice.selectionType == PendingChoice::SelectionType::multiple;
+    std::vector<AgentMessage::Suggestion> suggestions;
+    for (const auto& option : choice.choices) {
+        suggestions.push_back({std::string(F::choiceSuggestionPrefix) + option.id, option.label,
+                               multiple ? Type::multiple : Type::single});
+    }
+    if (multiple) suggestions.push_back({std::string(F::confirmSuggestionId), choice.actionLabel, Type::action});
+    return AgentMessage{.role = "assistant", .content = choice.question, .suggestions = std::move(suggestions)};
+}
+
+// What was under way ends: no choice waits and no tool result is awaited any more. The
+// run's effects are cancelled by the caller.
+void retireRun(F::State& state) {
+    state.pendingChoice.reset();
+    state.pendingToolExecutionCount = 0;
+}
+
+Result requestModelResponse(const F::State& state) {
+    return Result::run([client = dependency<OpenAIClient>(), registry = dependency<ToolRegistry>(),
+                        history = state.conversationHistory, context = state.temporalContext,
+                        apiKey = state.openAIApiKey.get(), model = state.openaiModel.get(),
+                        baseURL = state.openAIBaseURL.get()](const Send<Action>& send) {
+               try {
+                   const auto messages = AgentRequest::messages(context, history, F::notCarriedOutResult);
+                   const auto tools = AgentRequest::tools(registry.availableTools());
+                   send(F::LLMResponseReceived{
+                       client.processAgentQuery(messages, tools, apiKey, model, baseURL, send.stopToken())});
+               } catch (const AgentError& error) {
+                   send(F::ErrorOccurred{error});
+               } catch (...) {
+                   send(F::ErrorOccurred{AgentError(describeCurrentFailure())});
+               }
+           })
+        .cancellable(CancelID::query);
+}
+
+Result runToolCalls(std::vector<ToolCall> calls) {
+    return Result::run([registry = dependency<ToolRegistry>(), clock = dependency<ClockKey>(),
+                        calls = std::move(calls)](const Send<Action>& send) {
+               ToolCallRunner::run(
+                   calls,
+                   [&](const ToolCall& call) { return registry.execute(call.function.name, call.function.arguments); },
+                   [&](std::size_t index, std::string result) {
+                       send(F::ToolExecutionCompleted{calls[index].id, std::move(result)});
+                   },
+                   *clock, {F::toolRunPool, F::toolRunLimit}, send.stopToken());
+           })
+        .cancellable(CancelID::query);
+}
+
+std::vector<MCPMessage> mcpMessages(const std::vector<AgentMessage>& history) {
+    std::vector<MCPMessage> messages;
+    messages.reserve(history.size());
+    for (const auto& message : history) messages.push_back({message.role, message.content.value_or("")});
+    return messages;
+}
+
+Result runMCPQuery(const F::State& state) {
+    return Result::run([mcp = dependency<MCPClient>(), command = state.mcpServerCommand.get(),
+                        arguments = SettingsFeature::serverArguments(state.mcpServerArgs.get()),
+                        messages = mcpMessages(state.conversationHistory)](const Send<Action>& send) {
+               if (!mcp.isConnected()) {
+                   if (command.empty()) {
+                       send(F::MCPError{std::string(F::mcpNoCommandError)});
+                       return;
+                   }
+                   try {
+                       mcp.connect(command, arguments);
+                   } catch (...) {
+                       send(F::MCPError{describeCurrentFailure()});
+                       return;
+                   }
+               }
+               try {
+                   send(F::MCPResponseReceived{mcp.sendMessage(messages)});
+               } catch (...) {
+                   send(F::MCPError{describeCurrentFailure()});
+               }
+           })
+        .cancellable(CancelID::query);
+}
+
+// Starting over: whatever the previous run would still deliver is dropped.
+Result startingOver(Result effect) { return Result::concatenate(Result::cancel(CancelID::query), std::move(effect)); }
+
+}  // namespace
+
+AIAgentFeature::State::State() : State(TemporalContext::current(), dependency<SharedValueSource>()) {}
+
+AIAgentFeature::State::State(TemporalContext context, const SharedValueSource& source)
+    : temporalContext(std::move(context)),
+      openAIApiKey(source.preference<std::string>("openai_api_key", "")),
+      openaiModel(source.preference<std::string>("openai_model", "gpt-4o")),
+      openAIBaseURL(source.preference<std::string>("openai_base_url", "https://api.openai.com/v1")),
+      aiBackend(source.preference<AIBackend>("ai_backend", AIBackend::openAI)),
+      mcpServerCommand(source.preference<std::string>("mcp_server_command", "")),
+      mcpServerArgs(source.preference<std::string>("mcp_server_args", "")) {}
+
+std::string_view AIAgentFeature::trimmed(std::string_view text) {
+    return UnicodeText::trimmed(text, UnicodeText::Blanks::spacesAndNewlines);
+}
+
+Result AIAgentFeature::reduce(State& state, const Action& action) {
+    return std::visit([&](const auto& payload) { return on(state, payload); }, action);
+}
+
+Result AIAgentFeature::on(State& state, const SubmitQuery& action) {
+    if (action.text.empty()) return Result::none();
+    if (state.aiBackend.get() == AIBackend::mcp) return Result::send(MCPQuerySubmitted{action.text});
+    if (state.openAIApiKey.get().empty()) {
+        state.lastError = std::string(noKeyError);
+        state.refusedQuery = action.text;
+        return Result::none();
+    }
+    retireRun(state);
+    state.temporalContext = TemporalContext::current();
+    state.isProcessing = true;
+    state.lastError.reset();
+    state.refusedQuery.reset();
+    state.loopCount = 0;
+    state.conversationHistory.push_back(userMessage(action.text));
+    return startingOver(requestModelResponse(state));
+}
+
+Result AIAgentFeature::on(State& state, const LLMResponseReceived& action) {
+    const auto& reply = action.response;
+    const bool callsTools = reply.toolCalls && !reply.toolCalls->empty();
+    state.conversationHistory.push_back(AgentMessage{
+        .role = "assistant",
+        .content = reply.content,
+        .toolCalls = reply.toolCalls,
+        .messageType = callsTools ? AgentMessage::MessageType::toolCall : AgentMessage::MessageType::normal});
+    if (callsTools) return Result::send(ExecuteTools{*reply.toolCalls});
+    return Result::send(LoopCompleted{});
+}
+
+Result AIAgentFeature::on(State& state, const ExecuteTools& action) {
+    const auto isChoice = [](const ToolCall& call) { return call.function.name == presentChoicesTool; };
+    const auto choiceCall = std::find_if(action.calls.begin(), action.calls.end(), isChoice);
+    std::vector<ToolCall> runnable;
+    std::copy_if(action.calls.begin(), action.calls.end(), std::back_inserter(runnable),
+                 [&](const ToolCall& call) { return !isChoice(call); });
+    if (choiceCall != action.calls.end()) state.pendingChoice = PendingChoice::fromCall(*choiceCall);
+    // Added, not set: a count set from one reply could reach zero while calls of
+    // another were still out.
+    state.pendingToolExecutionCount += static_cast<int>(runnable.size());
+    if (!runnable.empty()) return runToolCalls(std::move(runnable));
+    if (state.pendingChoice) return Result::send(PresentChoiceUI{});
+    return Result::send(ContinueLoop{});
+}
+
+Result AIAgentFeature::on(State& state, const ToolExecutionCompleted& action) {
+    state.conversationHistory.push_back(toolMessage(action.toolCallId, action.result));
+    if (state.pendingToolExecutionCount == 0) return Result::none();
+    if (--state.pendingToolExecutionCount > 0) return Result::none();
+    if (state.pendingChoice) return Result::send(PresentChoiceUI{});
+    return Result::send(ContinueLoop{});
+}
+
+Result AIAgentFeature::on(State& state, const ContinueLoop&) {
+    ++state.loopCount;
+    if (state.loopCount > maxLoopCount) return Result::send(LoopGuardTriggered{});
+    return requestModelResponse(state);
+}
+
+Result AIAgentFeature::on(State& state, const LoopCompleted&) {
+    state.isProcessing = false;
+    state.loopCount = 0;
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const LoopGuardTriggered&) {
+    state.isProcessing = false;
+    state.lastError = std::string(loopLimitError);
+    state.conversationHistory.push_back(assistantMessage(std::string(loopLimitNotice)));
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const ErrorOccurred& action) {
+    state.isProcessing = false;
+    state.lastError = action.error.message();
+    state.conversationHistory.push_back(assistantMessage(std::string(errorNoticePrefix) + action.error.message()));
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const ClearHistory&) {
+    state.conversationHistory.clear();
+    state.lastError.reset();
+    state.refusedQuery.reset();
+    state.loopCount = 0;
+    // Nothing of the old conversation may come back into the new one.
+    retireRun(state);
+    state.isProcessing = false;
+    return Result::cancel(CancelID::query);
+}
+
+Result AIAgentFeature::on(State& state, const MCPQuerySubmitted& action) {
+    retireRun(state);
+    state.temporalContext = TemporalContext::current();
+    state.isProcessing = true;
+    state.lastError.reset();
+    state.refusedQuery.reset();
+    state.loopCount = 0;
+    state.conversationHistory.push_back(userMessage(action.text));
+    return startingOver(runMCPQuery(state));
+}
+
+Result AIAgentFeature::on(State& state, const MCPResponseReceived& action) {
+    state.conversationHistory.push_back(assistantMessage(action.text));
+    state.isProcessing = false;
+    state.loopCount = 0;
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const MCPError& action) {
+    state.lastError = std::string(mcpErrorPrefix) + action.text;
+    state.isProcessing = false;
+    state.conversationHistory.push_back(assistantMessage(std::string(mcpErrorNoticePrefix) + action.text));
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const PresentChoiceUI&) {
+    if (!state.pendingChoice) return Result::none();
+    state.conversationHistory.push_back(promptMessage(*state.pendingChoice));
+    state.isProcessing = false;
+    return Result::none();
+}
+
+namespace {
+
+// The user's answer and the call's result go into the conversation, and the model is
+// asked again, with a fresh date context when the day has turned meanwhile.
+Result finishAnswer(F::State& state, std::string shown, std::string result) {
+    const auto callId = state.pendingChoice->toolCallId;
+    state.conversationHistory.push_back(userMessage(std::move(shown)));
+    state.conversationHistory.push_back(toolMessage(callId, std::move(result)));
+    state.pendingChoice.reset();
+    state.isProcessing = true;
+    auto now = TemporalContext::current();
+    if (now.currentDate != state.temporalContext.currentDate) state.temporalContext = std::move(now);
+    return Result::send(F::ContinueLoop{});
+}
+
+// A choice can be answered once it is shown: while the calls beside it still run, the
+// prompt is not on screen.
+bool answerable(const F::State& state) { return state.pendingChoice && !state.isProcessing; }
+
+}  // namespace
+
+Result AIAgentFeature::on(State& state, const ChoiceSelected& action) {
+    if (!answerable(state)) return Result::none();
+    const auto label = state.pendingChoice->labelOf(action.id);
+    return finishAnswer(state, label, ChoiceResult::single(label));
+}
+
+Result AIAgentFeature::on(State& state, const ChoiceToggled& action) {
+    if (!answerable(state)) return Result::none();
+    auto& selected = state.pendingChoice->selectedIds;
+    if (!selected.erase(action.id)) selected.insert(action.id);
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const ChoiceConfirmed&) {
+    if (!answerable(state) || state.pendingChoice->selectedIds.empty()) return Result::none();
+    const auto labels = state.pendingChoice->selectedLabels();
+    std::string shown;
+    for (std::size_t i = 0; i < labels.size(); ++i) shown += (i > 0 ? ", " : "") + labels[i];
+    return finishAnswer(state, shown, ChoiceResult::multiple(labels));
+}
+
+Result AIAgentFeature::on(State& state, const CustomInputSelected&) {
+    if (state.pendingChoice) state.pendingChoice->isCustomInputMode = true;
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const CustomInputTextChanged& action) {
+    if (state.pendingChoice) state.pendingChoice->customInputText = action.text;
+    return Result::none();
+}
+
+Result AIAgentFeature::on(State& state, const CustomInputSubmitted&) {
+    if (!answerable(state) || !state.pendingChoice->isCustomInputMode) return Result::none();
+    const std::string text(trimmed(state.pendingChoice->customInputText));
+    if (text.empty()) return Result::none();
+    return finishAnswer(state, text, ChoiceResult::custom(text));
+}
+
+Result AIAgentFeature::on(State& state, const CustomInputCancelled&) {
+    if (state.pendingChoice) {
+        state.pendingChoice->isCustomInputMode = false;
+        state.pendingChoice->customInputText.clear();
+    }
+    return Result::none();
+}
+
+}  // namespace tavlen
