@@ -68,7 +68,8 @@ E AppFeature::reduce(State& state, const Action& action) {
     return E::merge(std::move(routed), reduceChild<Timer>(timer_, state.timer, action),
                     reduceChild<Tasks>(tasks_, state.tasks, action),
                     reduceChild<Settings>(settings_, state.settings, action),
-                    reduceChild<Calendar>(calendar_, state.calendar, action));
+                    reduceChild<Calendar>(calendar_, state.calendar, action),
+                    reduceChild<AIAgent>(aiAgent_, state.aiAgent, action));
 }
 
 }  // namespace tavlen

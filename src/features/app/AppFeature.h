@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Effect.h"
+#include "features/agent/AIAgentFeature.h"
 #include "features/calendar/CalendarFeature.h"
 #include "features/settings/SettingsFeature.h"
 #include "features/tasks/TasksFeature.h"
@@ -20,6 +21,8 @@ public:
         TasksFeature::State tasks;
         SettingsFeature::State settings;
         CalendarFeature::State calendar;
+        // Last: it binds the same settings as the settings feature, after it.
+        AIAgentFeature::State aiAgent;
         bool operator==(const State&) const = default;
     };
 
@@ -42,7 +45,11 @@ public:
         CalendarFeature::Action action;
         bool operator==(const Calendar&) const = default;
     };
-    using Action = std::variant<OnAppear, Timer, Tasks, Settings, Calendar>;
+    struct AIAgent {
+        AIAgentFeature::Action action;
+        bool operator==(const AIAgent&) const = default;
+    };
+    using Action = std::variant<OnAppear, Timer, Tasks, Settings, Calendar, AIAgent>;
 
     // The routing rules read the state from before the action; then the owning feature
     // reduces it; the effects of both run together.
@@ -56,6 +63,7 @@ private:
     TasksFeature tasks_;
     SettingsFeature settings_;
     CalendarFeature calendar_;
+    AIAgentFeature aiAgent_;
 };
 
 }  // namespace tavlen
