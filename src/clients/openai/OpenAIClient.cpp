@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace tavlen {
 namespace {
@@ -29,14 +30,57 @@ std::string withoutSecrets(std::string text, const std::string& apiKey, const st
     return text;
 }
 
-// A reply that is no chat reply is shown whole for whoever debugs the service, but a
-// service that echoes the request must not put the key or the model into the output.
+// The most of a reply that is printed: enough to see what the service meant, never a
+// megabyte of it.
+constexpr std::size_t dumpLimit = 4096;
+
+std::string bounded(const std::string& text) {
+    if (text.size() <= dumpLimit) return text;
+    std::size_t cut = dumpLimit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return text.substr(0, cut) + "\n... (" + std::to_string(text.size()) + " bytes in all)";
+}
+
+// A reply that is no chat reply is shown for whoever debugs the service, but a service
+// that echoes the request must not put the key or the model into the output.
 void dumpUndecodable(const std::string& body, const std::string& apiKey, const std::string& model) {
     std::string text = "[OpenAI Agent raw response]\n";
-    text += Utf8::isValid(body) ? withoutSecrets(body, apiKey, model) : "<non-utf8>";
+    text += Utf8::isValid(body) ? bounded(withoutSecrets(body, apiKey, model)) : "<non-utf8>";
     text += "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+}
+
+// The message of the service's own error object ({"error": {"message": ...}}), if the body is one.
+std::optional<std::string> serviceMessage(const std::string& body) {
+    try {
+        const auto json = OpenAIWire::parse(body);
+        if (!json.is_object()) return std::nullopt;
+        const auto error = json.find("error");
+        if (error == json.end() || !error->is_object()) return std::nullopt;
+        const auto message = error->find("message");
+        if (message == error->end() || !message->is_string()) return std::nullopt;
+        return message->get<std::string>();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Why a reply could not be read, for the user: its status and, when the service said
+// why, the service's words (a conversation too long for the model is a 400 that says so).
+std::string undecodableDescription(long status, const std::string& body, const char* decodingError) {
+    std::string text = "レスポンス解析失敗: HTTP " + std::to_string(status) + ": ";
+    if (const auto message = serviceMessage(body)) return text + *message;
+    return text + decodingError;
+}
+
+// A control character in the key would break or bend its header line; the user can
+// only mend it in the settings, so it is said before anything is sent.
+bool hasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 void failOnStatus(long status) {
@@ -68,6 +112,7 @@ OpenAIClient OpenAIClient::live(HttpLimits limits) {
                                         std::stop_token stop) {
         if (apiKey.empty()) throw AgentError("APIキーが設定されていません。");
         if (model.empty()) throw AgentError("AIモデルが設定されていません。");
+        if (hasControlCharacter(apiKey)) throw AgentError(controlCharacterInKey);
         const HttpRequest request{HttpRequest::Method::post,
                                   endpoint(baseURL, "chat/completions"),
                                   {{"Authorization", bearer(apiKey)}, {"Content-Type", "application/json"}},
@@ -78,7 +123,7 @@ OpenAIClient OpenAIClient::live(HttpLimits limits) {
             return OpenAIWire::readReply(OpenAIWire::parse(response.body));
         } catch (const JsonError& error) {
             dumpUndecodable(response.body, apiKey, model);
-            throw AgentError(std::string("レスポンス解析失敗: ") + error.what());
+            throw AgentError(undecodableDescription(response.status, response.body, error.what()));
         }
     };
     return client;

@@ -29,13 +29,17 @@ struct OpenAIClient {
 
     // One chat-completions request with the whole conversation and the tools; answers the
     // first choice's message. Throws AgentError for what the user can act on (no key, no
-    // model, statuses 401, 403, 429 and 5xx, a reply without choices or one that is no
-    // chat reply, which is also written to standard output) and HttpError when no answer
-    // comes.
+    // model, a key with a control character, statuses 401, 403, 429 and 5xx, a reply
+    // without choices or one that is no chat reply, named with its status and the
+    // service's own message and also written, cut to a few kilobytes, to standard output)
+    // and HttpError when no answer comes.
     std::function<AgentResponse(const std::vector<AgentMessage>& messages, const std::vector<ChatTool>& tools,
                                 const std::string& apiKey, const std::string& model, const std::string& baseURL,
                                 std::stop_token stop)>
         processAgentQuery;
+
+    static constexpr const char* controlCharacterInKey =
+        "APIキーに改行などの制御文字が含まれています。Settingsで確認してください。";
 
     static OpenAIClient live(HttpLimits limits);
     // Connect within 60 s, give up after 120 s without a byte.

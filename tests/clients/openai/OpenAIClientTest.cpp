@@ -1,6 +1,7 @@
 #include "clients/openai/OpenAIClient.h"
 
 #include "base/HttpError.h"
+#include "base/Utf8.h"
 #include "clients/openai/AgentError.h"
 #include "model/JsonError.h"
 #include "support/FakeChatService.h"
@@ -203,8 +204,31 @@ TEST_F(OpenAIClientTest, StatusesTheUserCanActOnHaveTheirOwnTexts) {
     }
     service.answer(Reply::json(400, errorObject));
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(agentError([&] { query(); }).starts_with("レスポンス解析失敗: "));
+    EXPECT_EQ(agentError([&] { query(); }), "レスポンス解析失敗: HTTP 400: bad");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[OpenAI Agent raw response]\n" + errorObject + "\n");
+}
+
+TEST_F(OpenAIClientTest, AnUnreadableReplyIsNamedByItsStatusAndTheServicesMessageAndPrintedInPart) {
+    const std::string tooLong =
+        R"({"error":{"message":"This model's maximum context length is 128000 tokens.","code":"context_length_exceeded"}})";
+    service.answer(Reply::json(400, tooLong));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(agentError([&] { query(); }),
+              "レスポンス解析失敗: HTTP 400: This model's maximum context length is 128000 tokens.");
+    ::testing::internal::GetCapturedStdout();
+
+    // A megabyte of text: the error names the status, the output keeps a few kilobytes
+    // and never cuts a character in two.
+    std::string huge = "x";
+    for (int i = 0; i < 349526; ++i) huge += "あ";
+    service.answer(Reply::json(200, huge));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(agentError([&] { query(); }).starts_with("レスポンス解析失敗: HTTP 200: "));
+    const auto printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_LT(printed.size(), 5000u);
+    EXPECT_TRUE(printed.starts_with("[OpenAI Agent raw response]\nxあああ"));
+    EXPECT_TRUE(printed.ends_with("... (" + std::to_string(huge.size()) + " bytes in all)\n")) << printed.substr(4000);
+    EXPECT_TRUE(Utf8::isValid(printed));
 }
 
 TEST_F(OpenAIClientTest, ReadsTheFirstChoicesContentAndCalls) {
@@ -277,9 +301,11 @@ TEST_F(OpenAIClientTest, NoKeyOrNoModelIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(agentError([&] { query({}, {}, "", "gpt-4o"); }), "APIキーが設定されていません。");
     EXPECT_EQ(agentError([&] { query({}, {}, "sk-test", ""); }), "AIモデルが設定されていません。");
     EXPECT_TRUE(service.requests().empty());
-    // A key with a line break would end its header line and start another.
-    EXPECT_EQ(httpFailure([&] { query({}, {}, "sk-test\r\nX-Injected: 1", "gpt-4o"); }),
-              HttpError::Code::invalidHeader);
+    // A key with a line break would end its header line and start another; other control
+    // characters bend it. Either is said in the user's words before anything is sent.
+    for (const char* key : {"sk-test\r\nX-Injected: 1", "sk\ttest", "sk\x01", "sk\x7f"}) {
+        EXPECT_EQ(agentError([&] { query({}, {}, key, "gpt-4o"); }), OpenAIClient::controlCharacterInKey);
+    }
     EXPECT_EQ(httpFailure([&] { client.fetchModels("sk\n", service.url(), {}); }), HttpError::Code::invalidHeader);
     EXPECT_TRUE(service.requests().empty());
     // Blanks are characters: the key goes as it is.
