@@ -95,6 +95,9 @@ std::optional<MCPServerCapabilities> MCPClientProtocol::capabilities(const std::
 std::string MCPClientProtocol::messageText(const JSONRPCResponse& answer) {
     if (answer.result) {
         if (const auto* text = answer.result->as<std::string>()) return *text;
+        // The usual sampling result: "content" is one text object.
+        const auto* content = answer.result->member("content");
+        if (content && content->as<JSONValue::Object>()) return textOf(content->member("text")).value_or("");
         std::string joined;
         if (const auto texts = textsOf(answer.result->member("content")))
             for (const auto& text : *texts) joined += text;

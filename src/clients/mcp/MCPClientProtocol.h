@@ -41,8 +41,9 @@ public:
     // about them, so that the earlier ones stay.
     static std::optional<MCPServerCapabilities> capabilities(const std::optional<JSONValue>& result);
 
-    // The text of a "sampling/createMessage" answer: a text result, or the texts of its
-    // "content" array joined; "" for any other result. Throws MCPError::serverError for an
+    // The text of a "sampling/createMessage" answer: a text result, the "text" of its
+    // "content" object (the usual shape), or the texts of its "content" array joined; ""
+    // for any other result. Throws MCPError::serverError for an
     // error answer and MCPError::invalidResponse for one with neither.
     static std::string messageText(const JSONRPCResponse& answer);
 

@@ -82,6 +82,9 @@ TEST(MCPClientProtocolTest, MessageTextOfEveryAnswerShape) {
         {R"(,"result":{"content":["one ","two",3,{"type":"text","text":"x"}]})", "one two"},
         {R"(,"result":{"content":[{"type":"text","text":"x"}]})", ""},
         {R"(,"result":{"content":"text"})", ""},
+        // The shape sampling servers answer with: one text object.
+        {R"(,"result":{"role":"assistant","content":{"type":"text","text":"答え"},"model":"m"})", "答え"},
+        {R"(,"result":{"content":{"type":"image","data":"..."}})", ""},
         {R"(,"result":42)", ""},
         {R"(,"result":"kept","error":{"code":1,"message":"ignored"})", "kept"},
     };
