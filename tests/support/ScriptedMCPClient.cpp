@@ -23,6 +23,7 @@ MCPClient ScriptedMCPClient::client() const {
                 std::lock_guard lock(data->mutex);
                 data->connects.push_back({command, arguments});
                 data->connected = false;  // a connect always disconnects first
+                data->exited = false;
                 auto capabilities = next(data->connectAnswers, test.connect(command, arguments));
                 data->connected = true;
                 return capabilities;
@@ -50,7 +51,18 @@ MCPClient ScriptedMCPClient::client() const {
                 std::lock_guard lock(data->mutex);
                 return data->connected;
             },
+        .isServing =
+            [data = data_](const std::string& command, const std::vector<std::string>& arguments) {
+                std::lock_guard lock(data->mutex);
+                return data->connected && !data->exited && !data->connects.empty() &&
+                       data->connects.back() == Connect{command, arguments};
+            },
     };
+}
+
+void ScriptedMCPClient::serverExits() {
+    std::lock_guard lock(data_->mutex);
+    data_->exited = true;
 }
 
 void ScriptedMCPClient::answerConnect(MCPServerCapabilities capabilities) {

@@ -29,6 +29,8 @@ public:
     void answerListTools(const std::vector<std::string>& names);  // tools that have a name only
     void failListTools(std::exception_ptr error);
     void setConnected(bool connected);
+    // The server ends by itself: the client still counts as connected, but serves no one.
+    void serverExits();
 
     struct Connect {
         std::string command;
@@ -47,6 +49,7 @@ private:
     struct Data {
         mutable std::mutex mutex;
         bool connected = false;
+        bool exited = false;
         Queue<MCPServerCapabilities> connectAnswers;
         Queue<std::string> messageAnswers;
         Queue<std::vector<MCPToolDefinition>> toolAnswers;

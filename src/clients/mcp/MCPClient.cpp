@@ -12,6 +12,8 @@ MCPClient MCPClient::live(std::shared_ptr<MCPClientActor> actor) {
         .listTools = [actor] { return actor->performListTools(); },
         .disconnect = [actor] { actor->performDisconnect(); },
         .isConnected = [actor] { return actor->isConnected(); },
+        .isServing = [actor](const std::string& command,
+                             const std::vector<std::string>& arguments) { return actor->isServing(command, arguments); },
     };
 }
 
@@ -27,6 +29,7 @@ MCPClient MCPClient::testValue() {
         .listTools = [] { return std::vector<MCPToolDefinition>(); },
         .disconnect = [] {},
         .isConnected = [] { return false; },
+        .isServing = [](const std::string&, const std::vector<std::string>&) { return false; },
     };
 }
 

@@ -33,6 +33,9 @@ struct MCPClient {
     std::function<void()> disconnect;
     // Never throws.
     std::function<bool()> isConnected;
+    // Connected to a running server started with exactly this command and these arguments.
+    // Never throws.
+    std::function<bool(const std::string& command, const std::vector<std::string>& arguments)> isServing;
 
     using Value = MCPClient;
     // The operations over `actor`.

@@ -94,6 +94,10 @@ public:
         return true;
     }
 
+    // What the server was started with; set before the connection is shared, never changed.
+    std::string command;
+    std::vector<std::string> arguments;
+
     // Guarded by the actor's mutex_.
     std::string readBuffer;
     std::exception_ptr ended;  // why no answer can come any more
@@ -156,6 +160,8 @@ MCPServerCapabilities MCPClientActor::performConnect(const std::string& command,
         options.stopGrace = limits_.stopGrace;
         options.discardStandardError = true;
         launched = std::make_shared<Connection>(*this, ChildProcess::start(options));
+        launched->command = command;
+        launched->arguments = arguments;
         {
             std::lock_guard lock(mutex_);
             connection_ = launched;
@@ -202,6 +208,12 @@ void MCPClientActor::performDisconnect() {
 bool MCPClientActor::isConnected() const {
     std::lock_guard lock(mutex_);
     return connected_;
+}
+
+bool MCPClientActor::isServing(const std::string& command, const std::vector<std::string>& arguments) const {
+    std::lock_guard lock(mutex_);
+    return connected_ && connection_ && !connection_->ended && connection_->command == command &&
+           connection_->arguments == arguments;
 }
 
 std::int64_t MCPClientActor::nextRequestId() const {

@@ -61,6 +61,9 @@ public:
     void performDisconnect();
     // True from a completed greeting to the next disconnect, even if the server has exited.
     bool isConnected() const;
+    // Connected to a server started with exactly `command` and `arguments` whose output has
+    // not ended (a server that exited has ended it).
+    bool isServing(const std::string& command, const std::vector<std::string>& arguments) const;
     // The identifier of the next request: 0 at first, never reset.
     std::int64_t nextRequestId() const;
 

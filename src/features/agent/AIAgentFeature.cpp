@@ -113,11 +113,14 @@ Result runMCPQuery(const F::State& state) {
     return Result::run([mcp = dependency<MCPClient>(), command = state.mcpServerCommand.get(),
                         arguments = SettingsFeature::serverArguments(state.mcpServerArgs.get()),
                         messages = mcpMessages(state.conversationHistory)](const Send<Action>& send) {
-               if (!mcp.isConnected()) {
-                   if (command.empty()) {
-                       send(F::MCPError{std::string(F::mcpNoCommandError)});
-                       return;
-                   }
+               // The open connection serves while it runs what the settings name; an empty
+               // command names nothing, so whatever is open serves.
+               const bool connected = mcp.isConnected();
+               if (command.empty() && !connected) {
+                   send(F::MCPError{std::string(F::mcpNoCommandError)});
+                   return;
+               }
+               if (!command.empty() && (!connected || !mcp.isServing(command, arguments))) {
                    try {
                        mcp.connect(command, arguments);
                    } catch (...) {

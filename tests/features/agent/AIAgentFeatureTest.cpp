@@ -5,6 +5,7 @@
 #include "features/agent/ScriptedChat.h"
 #include "features/agent/ScriptedTools.h"
 #include "features/agent/ToolCallRunner.h"
+#include "support/ScriptedMCPClient.h"
 #include "support/TestDependencies.h"
 #include "support/TestStore.h"
 #include "tools/ToolRegistry.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <condition_variable>
 #include <system_error>
 #include <mutex>
@@ -512,68 +512,68 @@ TEST(PendingChoiceTest, ReadsTheCallsArgumentsWithTheirDefaults) {
     }
 }
 
-TEST_F(AIAgentFeatureTest, TheMCPBackendSendsTheWholeConversationToTheServerItStarts) {
-    struct Connect {
-        std::string command;
-        std::vector<std::string> arguments;
-    };
-    auto connects = std::make_shared<std::vector<Connect>>();
-    auto sent = std::make_shared<std::vector<std::vector<MCPMessage>>>();
-    auto connected = std::make_shared<std::atomic<bool>>(false);
-    MCPClient mcp = MCPClient::testValue();
-    mcp.connect = [=](const std::string& command, const std::vector<std::string>& arguments) {
-        connects->push_back({command, arguments});
-        *connected = true;
-        return MCPServerCapabilities();
-    };
-    mcp.isConnected = [=] { return connected->load(); };
-    mcp.sendMessage = [=](const std::vector<MCPMessage>& messages) {
-        sent->push_back(messages);
-        return std::string(sent->size() == 1 ? "server answer" : "");
-    };
+class AIAgentMCPTest : public AIAgentFeatureTest {
+protected:
+    testing::ScriptedMCPClient server;
+    std::unique_ptr<Store> store;
 
-    F::State initial;
-    initial.aiBackend.set(AIBackend::mcp);  // no key is needed on this route
-    initial.mcpServerCommand.set("/opt/server");
-    initial.mcpServerArgs.set(" --flag  value ");
-    initial.conversationHistory = {callsMessage({call("1", "t")}), toolResult("1", "tool says")};
-    Store store(std::move(initial), F(), [&](DependencyValues& values) { values.set<MCPClient>(mcp); });
+    void SetUp() override {
+        F::State initial;
+        initial.aiBackend.set(AIBackend::mcp);  // no key is needed on this route
+        initial.mcpServerCommand.set("/opt/server");
+        initial.mcpServerArgs.set(" --flag  value ");
+        initial.conversationHistory = {callsMessage({call("1", "t")}), toolResult("1", "tool says")};
+        store = std::make_unique<Store>(std::move(initial), F(),
+                                        [&](DependencyValues& values) { values.set<MCPClient>(server.client()); });
+    }
 
-    store.send(F::SubmitQuery{"hi"});
-    store.receive(F::MCPQuerySubmitted{"hi"}, [](F::State& state) {
-        state.isProcessing = true;
-        state.conversationHistory.push_back(user("hi"));
-    });
-    store.receive(F::MCPResponseReceived{"server answer"}, [](F::State& state) {
-        state.isProcessing = false;
-        state.conversationHistory.push_back(assistant("server answer"));
-    });
-    // An empty answer is an empty message all the same.
-    store.send(F::SubmitQuery{"again"});
-    store.receive(F::MCPQuerySubmitted{"again"}, [](F::State& state) {
-        state.isProcessing = true;
-        state.conversationHistory.push_back(user("again"));
-    });
-    store.receive(F::MCPResponseReceived{""}, [](F::State& state) {
-        state.isProcessing = false;
-        state.conversationHistory.push_back(assistant(""));
-    });
+    void ask(const std::string& query, const std::string& answer) {
+        server.answerSendMessage(answer);
+        store->send(F::SubmitQuery{query});
+        store->receive(F::MCPQuerySubmitted{query}, [&](F::State& state) {
+            state.isProcessing = true;
+            state.conversationHistory.push_back(user(query));
+        });
+        store->receive(F::MCPResponseReceived{answer}, [&](F::State& state) {
+            state.isProcessing = false;
+            state.conversationHistory.push_back(assistant(answer));
+        });
+    }
+};
 
-    ASSERT_EQ(connects->size(), 1u);
-    EXPECT_EQ((*connects)[0].command, "/opt/server");
-    EXPECT_EQ((*connects)[0].arguments, (std::vector<std::string>{"--flag", "value"}));
-    ASSERT_EQ(sent->size(), 2u);
-    EXPECT_EQ((*sent)[0], (std::vector<MCPMessage>{{"assistant", ""}, {"tool", "tool says"}, {"user", "hi"}}));
+TEST_F(AIAgentMCPTest, SendsTheWholeConversationToTheServerItStarts) {
+    ask("hi", "server answer");
+    ask("again", "");  // an empty answer is an empty message all the same
+    using Connect = testing::ScriptedMCPClient::Connect;
+    EXPECT_EQ(server.connects(), (std::vector<Connect>{{"/opt/server", {"--flag", "value"}}}));
+    const auto sent = server.sentMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (std::vector<MCPMessage>{{"assistant", ""}, {"tool", "tool says"}, {"user", "hi"}}));
+    EXPECT_EQ(sent[1].size(), 5u);
+}
+
+TEST_F(AIAgentMCPTest, ReconnectsWhenTheSettingsNameAnotherServerOrTheServerHasExited) {
+    using Connect = testing::ScriptedMCPClient::Connect;
+    ask("1", "a");
+    store->state().mcpServerArgs.set("--other");
+    ask("2", "b");
+    server.serverExits();
+    ask("3", "c");
+    // An empty command names no server: the open connection serves.
+    store->state().mcpServerCommand.set("");
+    ask("4", "d");
+    EXPECT_EQ(server.connects(), (std::vector<Connect>{{"/opt/server", {"--flag", "value"}},
+                                                       {"/opt/server", {"--other"}},
+                                                       {"/opt/server", {"--other"}}}));
+    EXPECT_EQ(server.sentMessages().size(), 4u);
 }
 
 TEST_F(AIAgentFeatureTest, TheMCPBackendWithoutACommandOrAWorkingServerSaysWhy) {
-    MCPClient mcp = MCPClient::testValue();
-    mcp.connect = [](const std::string&, const std::vector<std::string>&) -> MCPServerCapabilities {
-        throw std::system_error(ENOENT, std::generic_category(), "cannot start /opt/none");
-    };
+    testing::ScriptedMCPClient server;
+    server.failConnect(std::make_exception_ptr(std::system_error(ENOENT, std::generic_category(), "cannot start /opt/none")));
     F::State initial;
     initial.aiBackend.set(AIBackend::mcp);
-    Store store(std::move(initial), F(), [&](DependencyValues& values) { values.set<MCPClient>(mcp); });
+    Store store(std::move(initial), F(), [&](DependencyValues& values) { values.set<MCPClient>(server.client()); });
 
     store.send(F::SubmitQuery{"hi"});
     store.receive(F::MCPQuerySubmitted{"hi"}, [](F::State& state) {
