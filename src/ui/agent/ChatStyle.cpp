@@ -39,6 +39,17 @@ QToolButton* ChatStyle::symbolButton(const char* name, const QString& accessible
     return button;
 }
 
+void ChatStyle::styleDisclosure(QToolButton& button) {
+    button.setAutoRaise(true);
+    button.setCheckable(true);
+    button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button.setFocusPolicy(Qt::StrongFocus);
+    button.setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; background: transparent;"
+                                        " border-radius: 4px; padding: 1px 2px; }"
+                                        "QToolButton:focus { border-color: %1; }")
+                             .arg(Theme::css(accent())));
+}
+
 QColor ChatStyle::accent() { return QGuiApplication::palette().color(QPalette::Highlight); }
 
 QColor ChatStyle::faded(const QColor& color, qreal opacity) {

@@ -20,6 +20,8 @@ public:
     // A borderless button showing a symbol, named for screen readers and reachable by Tab.
     static QToolButton* symbolButton(const char* name, const QString& accessibleName, const QColor& color,
                                      int size = 16);
+    // A flat toggle with a text and a marker, as the folding groups of the chat have.
+    static void styleDisclosure(QToolButton& button);
     static QColor accent();
     // `color` at `opacity`, for fills behind text.
     static QColor faded(const QColor& color, qreal opacity);

@@ -24,13 +24,10 @@ ToolResultRow::ToolResultRow(const std::string& content, QWidget* parent) : QFra
     stack->setSpacing(4);
 
     disclosure_ = new QToolButton;
-    disclosure_->setAutoRaise(true);
-    disclosure_->setCheckable(true);
-    disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ChatStyle::styleDisclosure(*disclosure_);
     disclosure_->setText(QStringLiteral("ツール実行完了"));
     disclosure_->setFont(Theme::font(Theme::TextStyle::caption));
     disclosure_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("checkmark.circle.fill"), 12, Theme::green(), 2.0)));
-    disclosure_->setFocusPolicy(Qt::StrongFocus);
     QPalette palette = disclosure_->palette();
     palette.setColor(QPalette::ButtonText, Theme::secondaryText());
     disclosure_->setPalette(palette);
