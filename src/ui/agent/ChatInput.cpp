@@ -1,6 +1,6 @@
 #include "ui/agent/ChatInput.h"
 
-#include "base/UnicodeText.h"
+#include "features/agent/AIAgentFeature.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@ namespace tavlen {
 
 QString ChatInput::trimmed(const QString& text) {
     const std::string bytes = text.toStdString();
-    const auto kept = UnicodeText::trimmed(bytes, UnicodeText::Blanks::spacesAndNewlines);
+    const auto kept = AIAgentFeature::trimmed(bytes);
     return QString::fromUtf8(kept.data(), qsizetype(kept.size()));
 }
 

@@ -4,8 +4,8 @@
 
 namespace tavlen {
 
-// The one trimming rule of typed text in the chat, the same one the assistant applies
-// to what it is sent, so that the view never clears a text the assistant would refuse.
+// Typed text of the chat trimmed by the assistant's own rule, so that the view never
+// clears or sends a text the assistant would refuse.
 class ChatInput {
 public:
     // `text` without white space and line breaks at both ends.

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "base/ScopedStore.h"
+#include "base/Subscription.h"
+#include "features/agent/AIAgentFeature.h"
+#include "ui/agent/ChatRowHandler.h"
+#include "ui/agent/SuggestionContext.h"
+
+#include <QWidget>
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tavlen {
+
+class MessageRow;
+
+// The assistant's chat: a header with the reset button, the date context of the
+// conversation, the newest messages (older ones on request), the error banner and the
+// input row. It reads the assistant's state and changes it only through actions; it keeps
+// only the typed texts, how many messages it shows and which long answers are open.
+class AgentView : public QWidget, private ChatRowHandler {
+public:
+    using Feature = AIAgentFeature;
+    using Store = ScopedStore<Feature::State, Feature::Action>;
+    // Messages shown at first, and added by each press of the earlier-messages button.
+    static constexpr std::size_t pageSize = 50;
+
+    explicit AgentView(Store store, QWidget* parent = nullptr);
+
+    // Sends the typed text as a query, trimmed; nothing while the field is empty or a
+    // query is processing.
+    void submitInput();
+
+    QLineEdit* inputField() const { return input_; }
+    QToolButton* sendButton() const { return send_; }
+    QToolButton* resetButton() const { return reset_; }
+    QToolButton* contextToggle() const { return contextToggle_; }
+    QWidget* contextSection() const { return context_; }
+    QPushButton* earlierButton() const { return earlier_; }
+    QWidget* emptyState() const { return emptyState_; }
+    QWidget* errorBanner() const { return errorBanner_; }
+    QToolButton* errorDismissButton() const { return errorDismiss_; }
+    QScrollArea* messageList() const { return scroll_; }
+    // The shown rows by history index, oldest first.
+    std::vector<MessageRow*> rows() const;
+    std::size_t displayMessageCount() const { return displayMessageCount_; }
+    const std::set<std::size_t>& expandedMessages() const { return expandedMessages_; }
+
+private:
+    using Shown = std::tuple<std::vector<AgentMessage>, bool, std::optional<std::string>,
+                             std::optional<PendingChoice>, TemporalContext>;
+    static Shown select(const Feature::State& state);
+
+    QWidget* buildHeader();
+    QWidget* buildContext();
+    QWidget* buildList();
+    QWidget* buildEmptyState();
+    QWidget* buildErrorBanner();
+    QWidget* buildInputRow();
+
+    void render();
+    void renderRows(const std::vector<AgentMessage>& history);
+    void refreshRows();
+    void refreshInput();
+    void scrollToNewest();
+    SuggestionContext suggestionContext(std::size_t index) const;
+    // The history index of the newest message with suggestions.
+    std::optional<std::size_t> activeSuggestionIndex() const;
+
+    void toggleExpanded(std::size_t index) override;
+    void suggestionTapped(const AgentMessage::Suggestion& suggestion) override;
+    void customAnswerOpened() override;
+    void customAnswerEdited(const QString& text) override;
+    void customAnswerSubmitted() override;
+    void customAnswerCancelled() override;
+
+    Store store_;
+    std::size_t displayMessageCount_ = pageSize;
+    std::set<std::size_t> expandedMessages_;
+    QString customInputText_;
+    std::size_t shownCount_ = 0;
+    bool scrollPending_ = false;
+    bool rendered_ = false;
+
+    QToolButton* reset_ = nullptr;
+    QProgressBar* headerSpinner_ = nullptr;
+    QToolButton* contextToggle_ = nullptr;
+    QWidget* context_ = nullptr;
+    QLabel* contextDateTime_ = nullptr;
+    QLabel* contextDate_ = nullptr;
+    QLabel* contextWeekday_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QPushButton* earlier_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    std::map<std::size_t, MessageRow*> rows_;
+    QWidget* errorBanner_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QToolButton* errorDismiss_ = nullptr;
+    QLabel* inputSymbol_ = nullptr;
+    QLineEdit* input_ = nullptr;
+    QToolButton* send_ = nullptr;
+    QProgressBar* inputSpinner_ = nullptr;
+    Subscription observation_;
+};
+
+}  // namespace tavlen

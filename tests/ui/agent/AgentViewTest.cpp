@@ -1,0 +1,274 @@
+// The chat in the popup's "AI" tab over a real root store: the input rules, the window of
+// recent messages, the reset, and choice prompts answered through the assistant's reducer.
+// Also saves the PNGs of a conversation with a tool result and of an open choice prompt.
+#include "base/StandardDependencies.h"
+#include "base/Store.h"
+#include "features/app/AppFeature.h"
+#include "support/TempDir.h"
+#include "ui/TabsView.h"
+#include "ui/WidgetSnapshot.h"
+#include "ui/agent/AgentView.h"
+#include "ui/agent/CustomAnswerRow.h"
+#include "ui/agent/MessageContentView.h"
+#include "ui/agent/MessageRow.h"
+#include "ui/agent/SuggestionsView.h"
+#include "ui/agent/ToolResultRow.h"
+#include "ui/app/AppView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavlen {
+namespace {
+
+using F = AIAgentFeature;
+// What the test chat service answers every model request with.
+const std::string mockAnswer = "[Mock agent response]";
+
+AgentMessage said(std::string role, std::string content) {
+    AgentMessage m;
+    m.role = std::move(role);
+    m.content = std::move(content);
+    return m;
+}
+
+ToolCall choiceCall(const std::string& selection, bool allowCustom) {
+    const std::string arguments =
+        R"({"question":"どの作業から始めますか？","selection_type":")" + selection +
+        R"(","choices":[{"id":"mail","label":"メール返信"},{"id":"plan","label":"週次計画"},{"id":"review","label":"コードレビュー"}],"allow_custom":)" +
+        (allowCustom ? "true" : "false") + "}";
+    return ToolCall{"call_choice", "function", {"present_choices", arguments}};
+}
+
+class AgentViewTest : public ::testing::Test {
+protected:
+    testing::ScopedXdgHome home;
+    std::unique_ptr<Store<AppFeature>> store;
+    std::unique_ptr<AppView> view;
+
+    void TearDown() override {
+        view.reset();
+        QApplication::processEvents();
+        store.reset();
+    }
+
+    void open(const std::function<void(F::State&)>& prepare = {}) {
+        AppFeature::State state;
+        if (prepare) prepare(state.aiAgent);
+        store = std::make_unique<Store<AppFeature>>(
+            std::move(state), AppFeature(),
+            StoreOptions{nullptr, DependencyValues(DependencyValues::Context::test), nullptr});
+        view = std::make_unique<AppView>(store->scoped());
+        view->tabs()->setCurrentIndex(TabsView::ai);
+        view->show();
+        QApplication::processEvents();
+    }
+
+    AgentView& chat() const { return *view->agentView(); }
+    const F::State& agent() const { return store->state().aiAgent; }
+    void send(F::Action action) {
+        store->send(AppFeature::AIAgent{std::move(action)});
+        QApplication::processEvents();
+    }
+    void type(const QString& text) {
+        chat().inputField()->setFocus();
+        QTest::keyClicks(chat().inputField(), text);
+    }
+    void press(QAbstractButton* button) {
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // The choice prompt the reducer builds from a "present_choices" call.
+    void presentChoices(const std::string& selection, bool allowCustom) {
+        send(F::SubmitQuery{"今日は何をする？"});
+        ASSERT_TRUE(testing::eventually([&] { return agent().isProcessing; }, false));
+        send(F::LLMResponseReceived{AgentResponse{std::nullopt, std::vector<ToolCall>{choiceCall(selection, allowCustom)},
+                                                  "assistant"}});
+        ASSERT_TRUE(agent().pendingChoice.has_value());
+    }
+    SuggestionsView* prompt() const {
+        for (auto* row : chat().rows()) {
+            if (row->suggestions()) return row->suggestions();
+        }
+        return nullptr;
+    }
+};
+
+void withKey(F::State& state) { state.openAIApiKey.set("sk-test"); }
+
+TEST_F(AgentViewTest, TheInputSendsTrimmedQueriesAndKeepsWhatCouldNotBeSent) {
+    open();
+    EXPECT_FALSE(chat().sendButton()->isEnabled()) << "nothing typed";
+    EXPECT_TRUE(chat().emptyState()->isVisible());
+    EXPECT_FALSE(chat().resetButton()->isVisible());
+
+    type(QStringLiteral("   "));
+    EXPECT_TRUE(chat().sendButton()->isEnabled()) << "spaces are typed text";
+    QTest::keyClick(chat().inputField(), Qt::Key_Return);
+    EXPECT_TRUE(chat().inputField()->text().isEmpty());
+    EXPECT_TRUE(agent().conversationHistory.empty());
+    EXPECT_FALSE(agent().lastError.has_value());
+
+    // Without a key the query is refused before anything is sent: the text stays.
+    type(QStringLiteral(" plan my day "));
+    QTest::keyClick(chat().inputField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(chat().inputField()->text(), QStringLiteral(" plan my day "));
+    EXPECT_TRUE(chat().errorBanner()->isVisible());
+    EXPECT_EQ(agent().lastError, std::string(F::noKeyError));
+    EXPECT_TRUE(agent().conversationHistory.empty());
+
+    agent().openAIApiKey.set("sk-test");
+    press(chat().sendButton());
+    EXPECT_TRUE(chat().inputField()->text().isEmpty());
+    ASSERT_FALSE(agent().conversationHistory.empty());
+    EXPECT_EQ(agent().conversationHistory.front().content, "plan my day");
+    ASSERT_TRUE(testing::eventually([&] { return agent().isProcessing; }, false));
+    QApplication::processEvents();
+    EXPECT_FALSE(chat().errorBanner()->isVisible());
+    const auto rows = chat().rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1]->message().content, mockAnswer);
+    EXPECT_TRUE(chat().resetButton()->isVisible());
+}
+
+TEST_F(AgentViewTest, WhileProcessingNothingIsSent) {
+    open([](F::State& state) {
+        withKey(state);
+        state.isProcessing = true;
+    });
+    chat().inputField()->setText(QStringLiteral("wait"));
+    EXPECT_FALSE(chat().inputField()->isEnabled());
+    EXPECT_FALSE(chat().sendButton()->isEnabled());
+    EXPECT_EQ(chat().findChildren<QProgressBar*>().size(), 2);
+    for (auto* spinner : chat().findChildren<QProgressBar*>()) EXPECT_TRUE(spinner->isVisible());
+    chat().submitInput();
+    EXPECT_EQ(chat().inputField()->text(), QStringLiteral("wait"));
+    EXPECT_TRUE(agent().conversationHistory.empty());
+}
+
+TEST_F(AgentViewTest, ShowsTheNewestFiftyAndOlderOnRequestUntilReset) {
+    open([](F::State& state) {
+        for (int i = 0; i < 51; ++i) state.conversationHistory.push_back(said("user", "message " + std::to_string(i)));
+    });
+    ASSERT_TRUE(chat().earlierButton()->isVisible());
+    EXPECT_EQ(chat().earlierButton()->text(), QStringLiteral("以前のメッセージを表示 (1件)"));
+    ASSERT_EQ(chat().rows().size(), 50u);
+    EXPECT_EQ(chat().rows().front()->message().content, "message 1");
+
+    press(chat().earlierButton());
+    EXPECT_EQ(chat().rows().size(), 51u);
+    EXPECT_FALSE(chat().earlierButton()->isVisible());
+    EXPECT_EQ(chat().displayMessageCount(), 100u);
+
+    press(chat().resetButton());
+    EXPECT_TRUE(agent().conversationHistory.empty());
+    EXPECT_EQ(chat().displayMessageCount(), 50u);
+    EXPECT_TRUE(chat().rows().empty());
+    EXPECT_TRUE(chat().emptyState()->isVisible());
+}
+
+TEST_F(AgentViewTest, OpenedAnswersCloseWhenTheHistoryShrinks) {
+    open([](F::State& state) {
+        state.conversationHistory.push_back(said("assistant", std::string(600, 'a')));
+        state.lastError = "boom";
+    });
+    chat().inputField()->setText(QStringLiteral("unsent"));
+    press(chat().rows().front()->content()->foldButton());
+    EXPECT_EQ(chat().expandedMessages(), (std::set<std::size_t>{0}));
+
+    // The banner's button clears the conversation; the marks would otherwise open the
+    // next conversation's first answer.
+    press(chat().errorDismissButton());
+    EXPECT_TRUE(agent().conversationHistory.empty());
+    EXPECT_FALSE(chat().errorBanner()->isVisible());
+    EXPECT_TRUE(chat().expandedMessages().empty());
+    EXPECT_EQ(chat().inputField()->text(), QStringLiteral("unsent"));
+}
+
+TEST_F(AgentViewTest, ASingleChoiceIsAnsweredByAClick) {
+    open(withKey);
+    presentChoices("single", true);
+    SuggestionsView* grid = prompt();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->buttons().size(), 3u);
+    EXPECT_TRUE(grid->customAnswerButton()->isVisible());
+
+    press(grid->buttons()[1]);
+    EXPECT_FALSE(agent().pendingChoice.has_value());
+    ASSERT_TRUE(testing::eventually([&] { return agent().conversationHistory.back().content; },
+                                    std::optional<std::string>(mockAnswer)));
+    QApplication::processEvents();
+    // The answered prompt stays, its confirm-less buttons usable again, the recorded
+    // answer drawn as nothing.
+    EXPECT_FALSE(grid->customAnswerButton()->isVisible());
+}
+
+TEST_F(AgentViewTest, AMultipleChoiceAndAFreeTextAnswer) {
+    open(withKey);
+    presentChoices("multiple", true);
+    SuggestionsView* grid = prompt();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->buttons().size(), 4u);
+    QPushButton* confirm = grid->buttons()[3];
+    EXPECT_FALSE(confirm->isEnabled());
+    press(grid->buttons()[2]);
+    EXPECT_EQ(agent().pendingChoice->selectedIds, (std::set<std::string>{"review"}));
+    EXPECT_TRUE(grid->buttons()[2]->isChecked());
+    EXPECT_TRUE(confirm->isEnabled());
+    testing::saveSnapshot(*view, "agent-choice-prompt");
+
+    // The free-text answer takes the place of the buttons.
+    press(grid->customAnswerButton());
+    QApplication::processEvents();
+    CustomAnswerRow* answer = grid->customAnswerRow();
+    ASSERT_TRUE(answer->isVisible());
+    testing::saveSnapshot(*view, "agent-choice-free-text");
+    answer->field()->setFocus();
+    QTest::keyClicks(answer->field(), QStringLiteral(" tidy up "));
+    QTest::keyClick(answer->field(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(agent().pendingChoice.has_value());
+    const auto& history = agent().conversationHistory;
+    const auto result = std::find_if(history.begin(), history.end(),
+                                     [](const AgentMessage& m) { return m.toolCallId == "call_choice"; });
+    ASSERT_NE(result, history.end());
+    EXPECT_EQ(result->content, R"({"selected": ["tidy up"], "is_custom": true})");
+}
+
+TEST_F(AgentViewTest, AConversationWithAToolResult) {
+    open([](F::State& state) {
+        state.conversationHistory.push_back(said("user", "明日の予定に「請求書を送る」を追加して"));
+        AgentMessage calls;
+        calls.role = "assistant";
+        calls.messageType = AgentMessage::MessageType::toolCall;
+        calls.toolCalls = std::vector<ToolCall>{{"c1", "function", {"add_task", R"({"title":"請求書を送る"})"}}};
+        state.conversationHistory.push_back(calls);
+        AgentMessage result = said("tool", "✅ タスクを追加しました: 請求書を送る (ID: 1A2B3C4D)");
+        result.messageType = AgentMessage::MessageType::toolResult;
+        result.toolCallId = "c1";
+        state.conversationHistory.push_back(result);
+        state.conversationHistory.push_back(
+            said("assistant", "「請求書を送る」をタスクに追加しました。明日の朝いちばんに取りかかるのがおすすめです。"));
+    });
+    chat().contextToggle()->click();
+    auto* tool = chat().rows()[2]->toolResult();
+    ASSERT_NE(tool, nullptr);
+    tool->disclosure()->click();
+    QApplication::processEvents();
+    testing::saveSnapshot(*view, "agent-conversation");
+}
+
+}  // namespace
+}  // namespace tavlen
