@@ -2,6 +2,7 @@
 
 #include "ui/TabsView.h"
 #include "ui/Theme.h"
+#include "ui/agent/AgentView.h"
 #include "ui/app/TimerTab.h"
 #include "ui/calendar/CalendarView.h"
 #include "ui/settings/SettingsView.h"
@@ -41,6 +42,12 @@ ScopedStore<SettingsFeature::State, SettingsFeature::Action> settingsStore(const
         [](SettingsFeature::Action action) -> Root::Action { return Root::Settings{std::move(action)}; });
 }
 
+ScopedStore<AIAgentFeature::State, AIAgentFeature::Action> agentStore(const AppView::Store& store) {
+    return store.scope<AIAgentFeature::State, AIAgentFeature::Action>(
+        [](const Root::State& state) -> const AIAgentFeature::State& { return state.aiAgent; },
+        [](AIAgentFeature::Action action) -> Root::Action { return Root::AIAgent{std::move(action)}; });
+}
+
 QLabel* label(const QString& text, Theme::TextStyle style, const QColor& color, bool bold = false) {
     auto* l = new QLabel(text);
     QFont font = Theme::font(style);
@@ -70,6 +77,8 @@ AppView::AppView(Store store, QWidget* parent) : QWidget(parent), store_(std::mo
     tabs_->setView(TabsView::timer, timerTab_);
     tabs_->setView(TabsView::tasks, new TasksView(tasksStore(store_)));
     tabs_->setView(TabsView::history, new CalendarView(calendarStore(store_), LocaleDateFormatter("E", "ja_JP")));
+    agentView_ = new AgentView(agentStore(store_));
+    tabs_->setView(TabsView::ai, agentView_);
     settingsView_ = new SettingsView(settingsStore(store_));
     tabs_->setView(TabsView::settings, settingsView_);
     tabs_->setCurrentIndex(TabsView::timer);

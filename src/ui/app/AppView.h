@@ -8,6 +8,7 @@
 
 namespace tavlen {
 
+class AgentView;
 class SettingsView;
 class TabsView;
 class TimerTab;
@@ -26,6 +27,7 @@ public:
     TabsView* tabs() const { return tabs_; }
     TimerTab* timerTab() const { return timerTab_; }
     SettingsView* settingsView() const { return settingsView_; }
+    AgentView* agentView() const { return agentView_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,6 +39,7 @@ private:
     TabsView* tabs_ = nullptr;
     TimerTab* timerTab_ = nullptr;
     SettingsView* settingsView_ = nullptr;
+    AgentView* agentView_ = nullptr;
     Subscription theme_;
 };
 
