@@ -94,4 +94,13 @@ bool AccessibilityTree::activate(const AccessibleNode& node) const {
            reply.arguments().constFirst().toBool();
 }
 
+bool AccessibilityTree::setText(const AccessibleNode& node, const QString& text) const {
+    auto call = QDBusMessage::createMethodCall(node.service, node.path, QStringLiteral("org.a11y.atspi.EditableText"),
+                                               QStringLiteral("SetTextContents"));
+    call << text;
+    const auto reply = connection_.call(call, QDBus::Block, callTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().constFirst().toBool();
+}
+
 }  // namespace tavlen::testing

@@ -31,6 +31,8 @@ public:
     std::optional<AccessibleNode> named(const QString& name) const;
     // The object's first action, as a screen reader's "activate": a button's press.
     bool activate(const AccessibleNode& node) const;
+    // Replaces the text of an editable object, as a screen reader's typing does.
+    bool setText(const AccessibleNode& node, const QString& text) const;
 
 private:
     void collect(const QString& service, const QString& path, int depth, int limit,
