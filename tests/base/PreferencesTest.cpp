@@ -1,8 +1,7 @@
 #include "base/AtomicFile.h"
-#include "base/MainThread.h"
-#include "base/ManualExecutor.h"
 #include "base/Preferences.h"
 #include "base/SharedPreference.h"
+#include "support/MainLoop.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -34,24 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-class MainLoop {
-public:
-    MainLoop() : executor_(std::make_shared<ManualExecutor>()) { MainThread::install(executor_); }
-    ~MainLoop() { MainThread::install(std::make_shared<ManualExecutor>()); }
-    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            executor_->waitForJob(20ms);
-            executor_->runUntilIdle();
-        }
-        return true;
-    }
-
-private:
-    std::shared_ptr<ManualExecutor> executor_;
-};
+using testing::MainLoop;
 
 class RefusedNoReplace {
 public:

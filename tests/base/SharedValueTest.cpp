@@ -1,10 +1,9 @@
 #include "base/AtomicFile.h"
-#include "base/MainThread.h"
-#include "base/ManualExecutor.h"
 #include "base/Preferences.h"
 #include "base/SharedFile.h"
 #include "base/SharedPreference.h"
 #include "support/FlockWaiter.h"
+#include "support/MainLoop.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,26 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-// Installs a manual main loop for the test and pumps it on request.
-class MainLoop {
-public:
-    MainLoop() : executor_(std::make_shared<ManualExecutor>()) { MainThread::install(executor_); }
-    ~MainLoop() { MainThread::install(std::make_shared<ManualExecutor>()); }
-    // Pumps until `condition` holds or the timeout passes.
-    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            executor_->waitForJob(20ms);
-            executor_->runUntilIdle();
-        }
-        return true;
-    }
-
-private:
-    std::shared_ptr<ManualExecutor> executor_;
-};
+using testing::MainLoop;
 
 FileCoding<json> jsonCoding() {
     return {[](const json& value) { return value.dump(); },
