@@ -2,11 +2,14 @@
 
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
+#include "base/BoundedJson.h"
 #include "base/KeepAside.h"
 
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 namespace tavlen {
 namespace {
@@ -19,9 +22,10 @@ thread_local int tellingDepth = 0;
 std::optional<nlohmann::json> readObject(const std::filesystem::path& file) {
     auto content = AtomicFile::read(file);
     if (!content) return std::nullopt;
-    auto parsed = nlohmann::json::parse(*content);
-    if (!parsed.is_object()) throw std::runtime_error("not a JSON object");
-    return parsed;
+    auto parsed = BoundedJson::parse<nlohmann::json>(*content);
+    if (!parsed) throw std::runtime_error(parsed.message());
+    if (!parsed.value().is_object()) throw std::runtime_error("not a JSON object");
+    return std::move(parsed.value());
 }
 }  // namespace
 

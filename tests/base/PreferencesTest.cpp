@@ -99,6 +99,26 @@ TEST(PreferencesTest, AWriteTakesOverWhatItHasNotSeenInsteadOfPuttingBackAnOlder
     EXPECT_EQ(preferences.value("openai_model"), std::nullopt);
 }
 
+TEST(PreferencesTest, AFileNestedTooDeepOrWithBytesAfterItsObjectIsUnreadableAndKeptAsIs) {
+    const std::string deep = R"({"focus_duration": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string afterNul = std::string(R"({"focus_duration": 2})") + '\0' + R"({"openai_api_key": "sk-1"})";
+    for (const auto& content : {deep, afterNul}) {
+        SCOPED_TRACE(content.substr(0, 40));
+        testing::TempDir folder;
+        const auto file = folder.write("preferences.json", content);
+        ::testing::internal::CaptureStderr();
+        auto& preferences = Preferences::forFile(file);
+        const auto said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot read the preferences"), std::string::npos) << said;
+        EXPECT_EQ(preferences.value("focus_duration"), std::nullopt);
+        EXPECT_EQ(folder.read("preferences.json"), content);
+        // The next write keeps the unreadable file aside, byte for byte, before replacing it.
+        preferences.set("short_break_duration", 7);
+        EXPECT_EQ(folder.read("preferences.json.unreadable-1"), content);
+        EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"short_break_duration": 7})"));
+    }
+}
+
 TEST(PreferencesTest, AnUnreadableFileIsKeptAsideWhereNoReplaceRenamesAreRefusedAndNeverOverwrittenOtherwise) {
     struct Case {
         int refusal;
