@@ -5,6 +5,7 @@
 #include "base/BoundedJson.h"
 #include "base/KeepAside.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -86,24 +87,45 @@ void Preferences::set(const std::string& key, Json value) { change(key, std::mov
 void Preferences::remove(const std::string& key) { change(key, std::nullopt); }
 
 void Preferences::change(const std::string& key, std::optional<Json> value) {
+    const auto holds = [&] {
+        const auto found = values_.find(key);
+        return value ? found != values_.end() && *found == *value : found == values_.end();
+    };
     std::vector<std::string> changed;
     {
         std::lock_guard lock(mutex_);
         changed = takeOverFile();
-        const auto found = values_.find(key);
-        const bool same = value ? found != values_.end() && *found == *value : found == values_.end();
-        // What is stored already is not written again.
-        if (!same) {
-            if (value) {
-                values_[key] = *value;
-            } else {
-                values_.erase(key);
+        // What is stored already is not written again, nor is the file locked for it.
+        if (!holds()) {
+            const auto fileLock = lockFile();
+            // Another process may have written since the look above.
+            for (auto& other : takeOverFile()) {
+                if (std::find(changed.begin(), changed.end(), other) == changed.end()) changed.push_back(other);
             }
-            write();
-            changed.push_back(key);
+            if (!holds()) {
+                if (value) {
+                    values_[key] = *value;
+                } else {
+                    values_.erase(key);
+                }
+                write();
+                if (std::find(changed.begin(), changed.end(), key) == changed.end()) changed.push_back(key);
+            }
         }
     }
     tell(changed);
+}
+
+std::optional<FileUpdateLock> Preferences::lockFile() const {
+    try {
+        // Made here first, so that the lock does not make the folder with looser rights.
+        AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
+        return std::optional<FileUpdateLock>(std::in_place, file_);
+    } catch (const std::exception& error) {
+        // Writing unlocked beats losing the change: the write reports its own failure.
+        std::fprintf(stderr, "tavlen: cannot lock the preferences %s: %s\n", file_.c_str(), error.what());
+        return std::nullopt;
+    }
 }
 
 void Preferences::reload() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FileIdentity.h"
+#include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
 #include "base/Subscription.h"
 
@@ -24,7 +25,11 @@ namespace tavlen {
 // The file is also edited by hand and by other processes. While anyone listens, the file
 // is watched and outside changes are taken over at once. A write first takes over
 // whatever the file holds that this process has not seen, then changes only its own key,
-// so it never puts back an older copy. A file that cannot be read is kept aside before it
+// so it never puts back an older copy.
+//
+// Concurrency rule: every read-modify-write of the file holds its FileUpdateLock from the
+// read to the rename, so that processes storing different keys at once lose neither.
+// Within a process, mutex_ is taken before the file's lock, never the other way round. A file that cannot be read is kept aside before it
 // is replaced, and is not replaced while it cannot be kept aside.
 class Preferences {
 public:
@@ -56,6 +61,8 @@ private:
     // keys whose values changed. Holding mutex_.
     std::vector<std::string> takeOverFile();
     void write();
+    // The file's update lock, or none (reported) when it cannot be taken.
+    std::optional<FileUpdateLock> lockFile() const;
     void tell(const std::vector<std::string>& keys);
 
     std::filesystem::path file_;

@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 #include "base/Preferences.h"
+#include "base/Process.h"
 #include "base/SharedPreference.h"
 #include "support/MainLoop.h"
 #include "support/TempDir.h"
@@ -13,7 +14,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 // Stands for a file system that refuses no-replace renames with this errno (0: none).
@@ -117,6 +123,50 @@ TEST(PreferencesTest, AFileNestedTooDeepOrWithBytesAfterItsObjectIsUnreadableAnd
         EXPECT_EQ(folder.read("preferences.json.unreadable-1"), content);
         EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"short_break_duration": 7})"));
     }
+}
+
+constexpr int keysPerWriter = 150;
+
+// A writer of the race below, in a process of its own: stores keys "<prefix>-0", "<prefix>-1",
+// ... one after another into the file both writers share.
+TEST(PreferencesChild, DISABLED_StoresItsKeysOneAfterAnother) {
+    const char* file = std::getenv("TAVLEN_TEST_PREFERENCES");
+    const char* prefix = std::getenv("TAVLEN_TEST_PREFIX");
+    ASSERT_TRUE(file && prefix);
+    auto& preferences = Preferences::forFile(file);
+    for (int n = 0; n < keysPerWriter; ++n) preferences.set(std::string(prefix) + "-" + std::to_string(n), n);
+}
+
+TEST(PreferencesTest, TwoProcessesStoringDifferentKeysAtOnceLoseNone) {
+    testing::TempDir folder;
+    const auto file = folder / "config/preferences.json";
+    const auto writer = [&](const std::string& prefix) {
+        ProcessOptions options;
+        options.executable = std::filesystem::read_symlink("/proc/self/exe");
+        options.arguments = {"--gtest_also_run_disabled_tests",
+                             "--gtest_filter=PreferencesChild.DISABLED_StoresItsKeysOneAfterAnother"};
+        options.environment = {{"TAVLEN_TEST_PREFERENCES", file.string()}, {"TAVLEN_TEST_PREFIX", prefix}};
+        options.timeLimit = 90s;
+        return runProcess(options);
+    };
+    ProcessResult first;
+    std::thread other([&] { first = writer("first"); });
+    const auto second = writer("second");
+    other.join();
+    ASSERT_EQ(first.exitCode, 0) << first.standardOutput << first.standardError;
+    ASSERT_EQ(second.exitCode, 0) << second.standardOutput << second.standardError;
+
+    const auto stored = json::parse(folder.read("config/preferences.json"));
+    std::vector<std::string> lost;
+    for (const std::string prefix : {"first", "second"}) {
+        for (int n = 0; n < keysPerWriter; ++n) {
+            const auto key = prefix + "-" + std::to_string(n);
+            if (!stored.contains(key)) lost.push_back(key);
+        }
+    }
+    EXPECT_TRUE(lost.empty()) << lost.size() << " keys lost, the first " << lost.front();
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions(), std::filesystem::perms(0700));
 }
 
 TEST(PreferencesTest, AnUnreadableFileIsKeptAsideWhereNoReplaceRenamesAreRefusedAndNeverOverwrittenOtherwise) {
