@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
+
+#include <optional>
 
 namespace tavlen {
 
@@ -62,6 +65,31 @@ bool desktopIsDark() {
     static const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     return dark;
 }
+
+// Main thread only, as the palette they decide.
+std::optional<Theme::DesktopScheme> reportedScheme;
+AppTheme appliedTheme = AppTheme::dark;
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+Theme::DesktopScheme schemeOf(Qt::ColorScheme scheme) {
+    switch (scheme) {
+        case Qt::ColorScheme::Light: return Theme::DesktopScheme::light;
+        case Qt::ColorScheme::Dark: return Theme::DesktopScheme::dark;
+        default: return Theme::DesktopScheme::unknown;
+    }
+}
+#endif
+
+// Once per application: the scheme's changes reach desktopSchemeChanged on the main thread.
+void followDesktopScheme() {
+    static bool following = false;
+    if (following) return;
+    following = true;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, qApp,
+                     [](Qt::ColorScheme scheme) { Theme::desktopSchemeChanged(schemeOf(scheme)); });
+#endif
+}
 }  // namespace
 
 void Theme::applyDark(QApplication& app) {
@@ -70,19 +98,35 @@ void Theme::applyDark(QApplication& app) {
     app.setPalette(darkPalette());
 }
 
+Theme::DesktopScheme Theme::desktopScheme() {
+    if (reportedScheme) return *reportedScheme;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return schemeOf(QGuiApplication::styleHints()->colorScheme());
+#else
+    return desktopIsDark() ? DesktopScheme::dark : DesktopScheme::light;
+#endif
+}
+
+void Theme::desktopSchemeChanged(DesktopScheme scheme) {
+    reportedScheme = scheme;
+    if (appliedTheme == AppTheme::system) apply(AppTheme::system);
+}
+
 QPalette Theme::palette(AppTheme theme) {
     switch (theme) {
         case AppTheme::light: return lightPalette();
         case AppTheme::dark: return darkPalette();
         case AppTheme::system: break;
     }
-    return desktopIsDark() ? darkPalette() : lightPalette();
+    return desktopScheme() == DesktopScheme::dark ? darkPalette() : lightPalette();
 }
 
 void Theme::apply(AppTheme theme) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
     desktopIsDark();
+    followDesktopScheme();
+    appliedTheme = theme;
     if (app->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }

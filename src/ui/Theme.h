@@ -19,9 +19,19 @@ public:
     static QPalette lightPalette();
     static void applyDark(QApplication& app);
     // The Fusion style with the theme's palette on the running application; `system`
-    // follows the desktop's colour scheme as Qt reports it (its palette), else light.
+    // follows the desktop's colour scheme as Qt reports it, else light, and keeps
+    // following it while it stays applied.
     static void apply(AppTheme theme);
     static QPalette palette(AppTheme theme);
+
+    enum class DesktopScheme { unknown, light, dark };
+    // The desktop's scheme: as Qt last reported it; before any report, what Qt says at the
+    // start (before Qt 6.5, which has no scheme to ask for: whether the desktop's palette
+    // was dark before ours replaced it).
+    static DesktopScheme desktopScheme();
+    // Takes a scheme Qt reports (on Qt 6.5 and later, each colorSchemeChanged) and
+    // repaints the application when "System" is applied.
+    static void desktopSchemeChanged(DesktopScheme scheme);
 
     static QColor blue();
     static QColor green();
