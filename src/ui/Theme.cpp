@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "ui/ThemeFollower.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPushButton>
@@ -32,8 +34,13 @@ QPalette Theme::darkPalette() {
     p.setColor(QPalette::Highlight, accent);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, accent);
+    // Every role is set, so that nothing is left over from the palette applied before.
+    p.setColor(QPalette::Light, QColor(0x63, 0x63, 0x66));
+    p.setColor(QPalette::Midlight, QColor(0x44, 0x44, 0x46));
     p.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4A));
     p.setColor(QPalette::Dark, QColor(0x14, 0x14, 0x14));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::LinkVisited, QColor(0xBF, 0x5A, 0xF2));
     p.setColor(QPalette::Disabled, QPalette::Text, secondary);
     p.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
@@ -56,6 +63,16 @@ QPalette Theme::lightPalette() {
     p.setColor(QPalette::Highlight, QColor(0x00, 0x7A, 0xFF));
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, QColor(0x00, 0x7A, 0xFF));
+    p.setColor(QPalette::LinkVisited, QColor(0xAF, 0x52, 0xDE));
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, Qt::white);
+    p.setColor(QPalette::Midlight, QColor(0xDA, 0xDA, 0xDF));
+    p.setColor(QPalette::Mid, QColor(0xC7, 0xC7, 0xCC));
+    p.setColor(QPalette::Dark, QColor(0x8E, 0x8E, 0x93));
+    p.setColor(QPalette::Shadow, QColor(0x3A, 0x3A, 0x3C));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8E, 0x8E, 0x93));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8E, 0x8E, 0x93));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8E, 0x8E, 0x93));
     return p;
 }
 
@@ -146,11 +163,18 @@ QColor Theme::orange() { return {0xFF, 0x9F, 0x0A}; }
 QColor Theme::red() { return {0xFF, 0x45, 0x3A}; }
 QColor Theme::purple() { return {0xBF, 0x5A, 0xF2}; }
 QColor Theme::yellow() { return {0xFF, 0xD6, 0x0A}; }
-QColor Theme::primaryText() { return darkPalette().color(QPalette::Text); }
-QColor Theme::secondaryText() { return darkPalette().color(QPalette::PlaceholderText); }
-QColor Theme::windowBackground() { return darkPalette().color(QPalette::Window); }
-QColor Theme::controlBackground() { return {0x2C, 0x2C, 0x2E}; }
-QColor Theme::selectedControl() { return {0x3F, 0x63, 0x8B}; }
+// The theme's colours are those of the palette applied now.
+QColor Theme::primaryText() { return QApplication::palette().color(QPalette::Text); }
+QColor Theme::secondaryText() { return QApplication::palette().color(QPalette::PlaceholderText); }
+QColor Theme::windowBackground() { return QApplication::palette().color(QPalette::Window); }
+QColor Theme::controlBackground() { return QApplication::palette().color(QPalette::AlternateBase); }
+QColor Theme::selectedControl() {
+    return isDark(QApplication::palette()) ? QColor(0x3F, 0x63, 0x8B) : QColor(0xB4, 0xD5, 0xFE);
+}
+
+bool Theme::isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+
+void Theme::follow(QWidget& widget, std::function<void()> paint) { new ThemeFollower(widget, std::move(paint)); }
 
 QFont Theme::font(TextStyle style, bool monospaced) {
     QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
@@ -206,14 +230,18 @@ void Theme::styleButton(QPushButton& button, ButtonStyle style, ControlSize size
     const bool large = size == ControlSize::large;
     const QString padding = large ? QStringLiteral("7px 22px") : QStringLiteral("3px 10px");
     const int radius = large ? 7 : 5;
-    QColor fill;
-    QColor text;
+    // A bordered button takes its fill from the palette when it is polished, so that the
+    // style sheet set again by apply() follows the theme.
+    QString fill = QStringLiteral("palette(button)");
+    QString hover = QStringLiteral("palette(midlight)");
+    QString pressed = QStringLiteral("palette(mid)");
+    QString text = tint.isValid() ? css(tint) : QStringLiteral("palette(button-text)");
     if (style == ButtonStyle::borderedProminent) {
-        fill = tint.isValid() ? tint : blue();
-        text = Qt::white;
-    } else {
-        fill = QColor(0x3A, 0x3A, 0x3C);
-        text = tint.isValid() ? tint : primaryText();
+        const QColor prominent = tint.isValid() ? tint : blue();
+        fill = css(prominent);
+        hover = css(prominent.lighter(115));
+        pressed = css(prominent.darker(125));
+        text = css(Qt::white);
     }
     button.setFont(font(large ? TextStyle::body : TextStyle::subheadline));
     button.setCursor(Qt::PointingHandCursor);
@@ -221,9 +249,9 @@ void Theme::styleButton(QPushButton& button, ButtonStyle style, ControlSize size
                                         " border-radius: %3px; padding: %4; }"
                                         "QPushButton:hover { background-color: %5; }"
                                         "QPushButton:pressed { background-color: %6; }")
-                             .arg(css(fill), css(text))
+                             .arg(fill, text)
                              .arg(radius)
-                             .arg(padding, css(fill.lighter(115)), css(fill.darker(125))));
+                             .arg(padding, hover, pressed));
 }
 
 }  // namespace tavlen

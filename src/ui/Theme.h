@@ -6,8 +6,11 @@
 #include <QFont>
 #include <QPalette>
 
+#include <functional>
+
 class QApplication;
 class QPushButton;
+class QWidget;
 
 namespace tavlen {
 
@@ -39,12 +42,20 @@ public:
     static QColor red();
     static QColor purple();
     static QColor yellow();
+    // Of the palette applied at the call: a colour kept beyond it goes stale when the theme
+    // changes (see follow).
     static QColor primaryText();
     static QColor secondaryText();
     static QColor windowBackground();
     // Behind text editors, cards and progress tracks.
     static QColor controlBackground();
     static QColor selectedControl();
+    static bool isDark(const QPalette& palette);
+
+    // Runs `paint` now and again after each change of the application's palette, for as long
+    // as `widget` lives: for colours a widget keeps (its own palette, drawn symbols) rather
+    // than reading them from the palette when it paints.
+    static void follow(QWidget& widget, std::function<void()> paint);
 
     enum class TextStyle { title, title2, title3, headline, subheadline, body, caption, caption2 };
     // Sized against the application's font, so that the styles keep their order on any desktop.
@@ -53,7 +64,8 @@ public:
     enum class ButtonStyle { bordered, borderedProminent };
     enum class ControlSize { small, large };
     // A prominent button is filled with `tint` (the accent without one) and has white
-    // text; a bordered one has a grey fill and text in `tint`, or in the primary colour.
+    // text; a bordered one has the palette's button fill and text in `tint`, or in the
+    // palette's button text.
     static void styleButton(QPushButton& button, ButtonStyle style, ControlSize size, const QColor& tint = QColor());
 
     // "#rrggbb" or "rgba(r, g, b, a)" for style sheets.

@@ -27,9 +27,12 @@ QLabel* symbol(const char* name, int size, const QColor& color) {
 QLabel* label(const QString& text, Style style, const QColor& color) {
     auto* l = new QLabel(text);
     l->setFont(Theme::font(style));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    // Without a valid colour, the text takes the theme's and follows it.
+    if (color.isValid()) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, color);
+        l->setPalette(palette);
+    }
     return l;
 }
 
@@ -49,7 +52,7 @@ FocusedTaskPanel::FocusedTaskPanel(Store store, QWidget* parent) : QWidget(paren
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::NoFrame);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 38);"));
+    divider->setStyleSheet(QStringLiteral("background-color: rgba(128, 128, 128, 60);"));
     layout->addWidget(divider);
     layout->addWidget(buildNotesSection());
 
@@ -75,10 +78,12 @@ FocusedTaskPanel::Shown FocusedTaskPanel::select(const TasksFeature::State& stat
 QWidget* FocusedTaskPanel::buildTitleLine() {
     auto* line = new QFrame;
     line->setObjectName(QStringLiteral("focusTitleLine"));
-    QColor background = Theme::selectedControl();
-    background.setAlphaF(0.3f);
-    line->setStyleSheet(
-        QStringLiteral("#focusTitleLine { background-color: %1; border-radius: 8px; }").arg(Theme::css(background)));
+    Theme::follow(*line, [line] {
+        QColor background = Theme::selectedControl();
+        background.setAlphaF(0.3f);
+        line->setStyleSheet(QStringLiteral("#focusTitleLine { background-color: %1; border-radius: 8px; }")
+                                .arg(Theme::css(background)));
+    });
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
@@ -87,9 +92,6 @@ QWidget* FocusedTaskPanel::buildTitleLine() {
     QFont bold = Theme::font(Style::body);
     bold.setBold(true);
     title_->setFont(bold);
-    QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    title_->setPalette(palette);
     layout->addWidget(title_, 1);
     return line;
 }
@@ -102,7 +104,7 @@ QWidget* FocusedTaskPanel::buildNotesSection() {
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(label(QStringLiteral("Task Notes"), Style::headline, Theme::primaryText()));
+    header->addWidget(label(QStringLiteral("Task Notes"), Style::headline, QColor()));
     header->addStretch();
 
     syncedMark_ = new QWidget;
@@ -114,7 +116,9 @@ QWidget* FocusedTaskPanel::buildNotesSection() {
     header->addWidget(syncedMark_);
 
     noteMenu_ = new QToolButton;
-    noteMenu_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("shippingbox"), 16, Theme::primaryText(), 2.0)));
+    Theme::follow(*noteMenu_, [menuButton = noteMenu_] {
+        menuButton->setIcon(QIcon(Symbols::pixmap(QStringLiteral("shippingbox"), 16, Theme::primaryText(), 2.0)));
+    });
     noteMenu_->setIconSize(QSize(16, 16));
     noteMenu_->setAutoRaise(true);
     noteMenu_->setAccessibleName(QStringLiteral("Note menu"));

@@ -10,9 +10,8 @@ NotesEditor::NotesEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setMinimumHeight(minimumEditorHeight);
     setAccessibleName(QStringLiteral("Notes"));
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; border: none;"
-                                 " border-radius: 8px; padding: 4px; }")
-                      .arg(Theme::css(Theme::controlBackground()), Theme::css(Theme::primaryText())));
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: palette(alternate-base); color: palette(text);"
+                                 " border: none; border-radius: 8px; padding: 4px; }"));
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_) emit edited();
     });

@@ -32,7 +32,9 @@ constexpr std::chrono::milliseconds longestCheckInterval = std::chrono::minutes(
 QToolButton* chevron(const char* symbol, const QString& name) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    button->setIcon(QIcon(Symbols::pixmap(QString::fromUtf8(symbol), 16, Theme::primaryText(), 2.0)));
+    Theme::follow(*button, [button, symbol] {
+        button->setIcon(QIcon(Symbols::pixmap(QString::fromUtf8(symbol), 16, Theme::primaryText(), 2.0)));
+    });
     button->setIconSize(QSize(16, 16));
     button->setAccessibleName(name);
     button->setToolTip(name);

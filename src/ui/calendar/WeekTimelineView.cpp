@@ -16,9 +16,12 @@ QLabel* label(QWidget* parent, Theme::TextStyle style, const QColor& color) {
     auto* l = new QLabel(parent);
     l->setFont(Theme::font(style));
     l->setAlignment(Qt::AlignCenter);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
+    // Without a valid colour, the text takes the theme's and follows it.
+    if (color.isValid()) {
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, color);
+        l->setPalette(palette);
+    }
     return l;
 }
 
@@ -60,7 +63,7 @@ void WeekTimelineView::display(const std::vector<Date>& days, const CalendarFeat
         const int x = gutterWidth + d * dayWidth;
         auto* weekday = label(this, Theme::TextStyle::caption2, Theme::secondaryText());
         weekday->setText(QString::fromStdString(weekdayFormatter_.format(days[d], calendar)));
-        auto* number = label(this, Theme::TextStyle::headline, days[d] == today ? Theme::blue() : Theme::primaryText());
+        auto* number = label(this, Theme::TextStyle::headline, days[d] == today ? Theme::blue() : QColor());
         number->setText(QString::number(calendar.components(days[d]).day));
         const int weekdayHeight = weekday->sizeHint().height();
         const int numberHeight = number->sizeHint().height();

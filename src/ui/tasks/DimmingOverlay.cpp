@@ -20,8 +20,8 @@ DimmingOverlay::DimmingOverlay(QWidget* content, std::function<void()> onDimTapp
 
     card_->setObjectName(QStringLiteral("dialogCard"));
     card_->setPalette(Theme::darkPalette());
-    card_->setStyleSheet(QStringLiteral("QFrame#dialogCard { background-color: %1; border-radius: 12px; }")
-                             .arg(Theme::css(Theme::windowBackground())));
+    card_->setStyleSheet(
+        QStringLiteral("QFrame#dialogCard { background-color: palette(window); border-radius: 12px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(card_);
     shadow->setBlurRadius(20);
     shadow->setOffset(0, 0);

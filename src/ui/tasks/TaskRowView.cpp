@@ -69,8 +69,10 @@ TaskRowView::TaskRowView(Store store, std::function<void(const TavlenTask&)> onE
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     slider_->setObjectName(QStringLiteral("progressSlider"));
 
-    TaskListStyle::makePlain(*edit_, QStringLiteral("pencil"), Theme::primaryText());
-    TaskListStyle::makePlain(*noteMenu_, QStringLiteral("shippingbox"), Theme::primaryText());
+    Theme::follow(*this, [this] {
+        TaskListStyle::makePlain(*edit_, QStringLiteral("pencil"), Theme::primaryText());
+        TaskListStyle::makePlain(*noteMenu_, QStringLiteral("shippingbox"), Theme::primaryText());
+    });
     TaskListStyle::makePlain(*delete_, QStringLiteral("trash"), Theme::red());
     edit_->setToolTip(QStringLiteral("Edit"));
     delete_->setToolTip(QStringLiteral("Delete"));
@@ -159,8 +161,9 @@ void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
     QFont titleFont = font();
     titleFont.setStrikeOut(completed);
     title_->setFont(titleFont);
-    QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::WindowText, completed ? Theme::secondaryText() : Theme::primaryText());
+    // An open task's title takes the theme's text colour and follows it.
+    QPalette titlePalette;
+    if (completed) titlePalette.setColor(QPalette::WindowText, Theme::secondaryText());
     title_->setPalette(titlePalette);
 
     const bool hasNotes = !task.notes.empty();

@@ -23,16 +23,15 @@ namespace {
 constexpr int sidePadding = 12;
 
 QString segmentStyle(bool first, bool last) {
-    const QPalette palette = Theme::darkPalette();
     const QString left = first ? QStringLiteral("6px") : QStringLiteral("0px");
     const QString right = last ? QStringLiteral("6px") : QStringLiteral("0px");
     return QStringLiteral(
-               "QPushButton { background-color: %1; color: %2; border: 1px solid %3; padding: 3px 6px;"
-               " border-top-left-radius: %4; border-bottom-left-radius: %4;"
-               " border-top-right-radius: %5; border-bottom-right-radius: %5; }"
-               "QPushButton:checked { background-color: %6; }")
-        .arg(palette.color(QPalette::Button).name(), palette.color(QPalette::ButtonText).name(),
-             palette.color(QPalette::Mid).name(), left, right, QColor(0x63, 0x63, 0x66).name());
+               "QPushButton { background-color: palette(button); color: palette(button-text);"
+               " border: 1px solid palette(mid); padding: 3px 6px;"
+               " border-top-left-radius: %1; border-bottom-left-radius: %1;"
+               " border-top-right-radius: %2; border-bottom-right-radius: %2; }"
+               "QPushButton:checked { background-color: palette(light); }")
+        .arg(left, right);
 }
 }  // namespace
 
@@ -54,13 +53,15 @@ QWidget* TasksView::buildAddForm() {
     form->setObjectName(QStringLiteral("addForm"));
     form->setAutoFillBackground(true);
     // The control background at 50 % over the panel.
-    const QColor control = Theme::controlBackground();
-    const QColor window = Theme::windowBackground();
-    QPalette palette = form->palette();
-    palette.setColor(QPalette::Window,
-                     QColor((control.red() + window.red()) / 2, (control.green() + window.green()) / 2,
-                            (control.blue() + window.blue()) / 2));
-    form->setPalette(palette);
+    Theme::follow(*form, [form] {
+        const QColor control = Theme::controlBackground();
+        const QColor window = Theme::windowBackground();
+        QPalette palette = form->palette();
+        palette.setColor(QPalette::Window,
+                         QColor((control.red() + window.red()) / 2, (control.green() + window.green()) / 2,
+                                (control.blue() + window.blue()) / 2));
+        form->setPalette(palette);
+    });
 
     newTaskTitle_ = new QLineEdit(form);
     newTaskTitle_->setObjectName(QStringLiteral("newTaskTitle"));

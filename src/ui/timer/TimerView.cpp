@@ -17,19 +17,22 @@ namespace {
 using T = TimerFeature;
 using Style = Theme::TextStyle;
 
-QLabel* label(const QString& text, Style style, const QColor& color, bool monospaced = false) {
-    auto* l = new QLabel(text);
-    l->setFont(Theme::font(style, monospaced));
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, color);
-    l->setPalette(palette);
-    return l;
-}
-
+// Without a valid colour, the text takes the theme's and follows it.
 void setTextColor(QLabel& l, const QColor& color) {
+    if (!color.isValid()) {
+        l.setPalette(QPalette());
+        return;
+    }
     QPalette palette = l.palette();
     palette.setColor(QPalette::WindowText, color);
     l.setPalette(palette);
+}
+
+QLabel* label(const QString& text, Style style, const QColor& color, bool monospaced = false) {
+    auto* l = new QLabel(text);
+    l->setFont(Theme::font(style, monospaced));
+    if (color.isValid()) setTextColor(*l, color);
+    return l;
 }
 
 // A row of buttons at their natural width, centred.
@@ -112,7 +115,7 @@ QWidget* TimerView::buildClockedOut() {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(label("Ready to Focus", Style::title2, Theme::secondaryText()), 0, Qt::AlignHCenter);
-    taskTitle_ = label({}, Style::subheadline, Theme::primaryText());
+    taskTitle_ = label({}, Style::subheadline, QColor());
     taskTitle_->setTextFormat(Qt::PlainText);
     taskTitle_->setWordWrap(true);
     taskTitle_->setAlignment(Qt::AlignHCenter);
@@ -130,8 +133,8 @@ QWidget* TimerView::buildClockedOut() {
 QWidget* TimerView::buildStatusCard() {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("statusCard"));
-    card->setStyleSheet(QStringLiteral("#statusCard { background-color: %1; border-radius: 12px; }")
-                            .arg(Theme::css(Theme::controlBackground())));
+    card->setStyleSheet(
+        QStringLiteral("#statusCard { background-color: palette(alternate-base); border-radius: 12px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setColor(QColor(0, 0, 0, 128));
     shadow->setBlurRadius(4);
@@ -142,7 +145,7 @@ QWidget* TimerView::buildStatusCard() {
     layout->setContentsMargins(16, 16, 16, 16);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    stage_ = label({}, Style::headline, Theme::primaryText());
+    stage_ = label({}, Style::headline, QColor());
     paused_ = label("Paused - Click to Start", Style::caption2, Theme::orange());
     custom_ = label({}, Style::caption2, Theme::orange());
     lines->addWidget(stage_);
@@ -150,7 +153,7 @@ QWidget* TimerView::buildStatusCard() {
     lines->addWidget(custom_);
     layout->addLayout(lines);
     layout->addStretch();
-    clock_ = label({}, Style::title, Theme::primaryText(), true);
+    clock_ = label({}, Style::title, QColor(), true);
     QFont clockFont = clock_->font();
     clockFont.setBold(true);
     clock_->setFont(clockFont);
@@ -208,7 +211,7 @@ void TimerView::render(const Shown& shown) {
     custom_->setVisible(customMinutes.has_value());
     if (customMinutes) custom_->setText(QStringLiteral("%1 min custom").arg(*customMinutes));
     clock_->setText(clockText(activity->timeRemaining));
-    setTextColor(*clock_, overtime ? Theme::red() : Theme::primaryText());
+    setTextColor(*clock_, overtime ? Theme::red() : QColor());
     const QColor fill = overtime ? Theme::red() : activity->isFocusing() ? Theme::blue() : Theme::green();
     progress_->setProgress(progressOf(*activity, totalSeconds), fill);
     startNextStage_->setVisible(isPaused);
