@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tavlen {
@@ -106,21 +107,18 @@ TEST_F(DesktopAppTest, ThePopupHasTheHeaderTheFiveTabsAndAQuitEntryInTheTrayMenu
 TEST_F(DesktopAppTest, QuittingFromTheSettingsEndsTheOpenFocusRecordAtThatMoment) {
     struct Records {
         std::mutex mutex;
-        std::vector<Uuid> started;
-        std::vector<Uuid> ended;
+        std::vector<SessionRecord> started;
+        std::vector<std::pair<Uuid, Date>> ended;
     };
     auto records = std::make_shared<Records>();
     auto storage = SessionRecordStorage::testValue();
-    // Only records stored open: clocking out may also store a closed record of the partial
-    // focus, from another effect, in either order.
     storage.startRecord = [records](const SessionRecord& record) {
-        if (record.endTime) return;
         std::lock_guard lock(records->mutex);
-        records->started.push_back(record.id);
+        records->started.push_back(record);
     };
-    storage.endRecord = [records](const Uuid& id, Date) {
+    storage.endRecord = [records](const Uuid& id, Date end) {
         std::lock_guard lock(records->mutex);
-        records->ended.push_back(id);
+        records->ended.emplace_back(id, end);
     };
     auto withStorage = options();
     withStorage.dependencies.set<SessionRecordStorage>(storage);
@@ -133,13 +131,19 @@ TEST_F(DesktopAppTest, QuittingFromTheSettingsEndsTheOpenFocusRecordAtThatMoment
     EXPECT_EQ(app.view().settingsView()->quitButton()->text(), "Quit tavlen");
 
     app.store().send(App::Timer{Timer::ClockInTapped{}});
+    const auto focusRecord = app.store().state().timer.currentRecordID;
+    ASSERT_TRUE(focusRecord.has_value());
     app.prepareToQuit();
     EXPECT_FALSE(app.store().state().timer.status.isClockedIn());
     EXPECT_EQ(app.store().runningEffects(), 0u);
-    // The focus record opened at the clock-in is ended.
+    // The focus record opened at the clock-in is stored once and ended by the quit. Its
+    // storing and its end run in effects of their own, so the end may come first: the
+    // record is then stored already closed.
     std::lock_guard lock(records->mutex);
-    ASSERT_EQ(records->started.size(), 1u);
-    EXPECT_EQ(records->ended, records->started);
+    const auto stored = std::ranges::count_if(records->started, [&](const auto& r) { return r.id == *focusRecord; });
+    EXPECT_EQ(stored, 1);
+    const auto ends = std::ranges::count_if(records->ended, [&](const auto& e) { return e.first == *focusRecord; });
+    EXPECT_EQ(ends, 1);
 }
 
 }  // namespace
