@@ -2,14 +2,13 @@
 
 #include "base/AtomicFile.h"
 #include "base/LocalCalendar.h"
+#include "base/ReplacedFile.h"
 #include "base/UnicodeText.h"
 #include "base/Utf8.h"
 #include "base/VaultPath.h"
 #include "base/VaultWalk.h"
 #include "clients/CanvasData.h"
 #include "clients/ObsidianError.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -71,11 +70,9 @@ std::string readText(const fs::path& file) {
     return std::move(*bytes);
 }
 
-void writeText(const fs::path& file, std::string_view content) {
-    auto mode = defaultNoteMode;
-    struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = fs::perms(info.st_mode & 07777);
-    AtomicFile::write(file, content, mode, /*createFolders=*/false);
+// Writes the note `relativePath` at `file`, its place in the vault.
+void writeText(const fs::path& vault, std::string_view relativePath, const fs::path& file, std::string_view content) {
+    if (!ReplacedFile::writeInside(vault, file, content, defaultNoteMode)) throw ObsidianError::outsideVault(relativePath);
 }
 
 std::string lowercaseAscii(std::string text) {
@@ -131,7 +128,7 @@ std::string ObsidianVault::readNote(const fs::path& vault, std::string_view rela
 }
 
 void ObsidianVault::writeNote(const fs::path& vault, std::string_view relativePath, std::string_view content) {
-    writeText(noteFile(vault, relativePath), content);
+    writeText(vault, relativePath, noteFile(vault, relativePath), content);
 }
 
 void ObsidianVault::writeNoteWithMerge(const fs::path& vault, std::string_view relativePath, std::string_view content,
@@ -139,11 +136,13 @@ void ObsidianVault::writeNoteWithMerge(const fs::path& vault, std::string_view r
     const auto file = noteFile(vault, relativePath);
     const auto existing = AtomicFile::read(file);
     if (!existing) {
-        writeText(file, content);
+        writeText(vault, relativePath, file, content);
         return;
     }
     if (!Utf8::isValid(*existing)) failNotUtf8(file);
-    if (const auto merged = mergedText(*existing, content, lastKnown)) writeText(file, *merged);
+    if (const auto merged = mergedText(*existing, content, lastKnown)) {
+        writeText(vault, relativePath, file, *merged);
+    }
 }
 
 std::optional<std::string> ObsidianVault::mergedText(std::string_view existing, std::string_view content,

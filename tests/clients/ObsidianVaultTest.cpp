@@ -170,6 +170,20 @@ TEST(ObsidianVaultTest, WriteNoteReplacesWholeAndKeepsThePermissions) {
     EXPECT_EQ(vault.read("created.md"), "fresh");
 }
 
+TEST(ObsidianVaultTest, ANoteLinkedInsideTheVaultIsWrittenWhereItLeadsAndStaysALink) {
+    TempDir vault;
+    const auto real = vault.write("Real/n.md", "old");
+    fs::permissions(real, fs::perms(0640));
+    fs::create_symlink("Real/n.md", vault / "alias.md");
+    ObsidianVault::writeNote(vault.path(), "alias.md", "written");
+    EXPECT_EQ(vault.read("Real/n.md"), "written");
+    ObsidianVault::writeNoteWithMerge(vault.path(), "alias.md", "merged", "written");
+    EXPECT_EQ(vault.read("Real/n.md"), "merged");
+    EXPECT_TRUE(fs::is_symlink(vault / "alias.md"));
+    EXPECT_EQ(fs::read_symlink(vault / "alias.md"), "Real/n.md");
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
+}
+
 TEST(ObsidianVaultTest, NotePathsThatLeaveTheVaultAreRefused) {
     TempDir root;
     const auto vault = root / "Notes";
