@@ -130,7 +130,7 @@ MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::
         }
         document["nodes"] = nodes;
         document["edges"] = edges;
-        MCPVault::replace(*file, MCPCanvasFile::serialized(document));
+        MCPVault(vaultPath).replace(*file, MCPCanvasFile::serialized(document));
     } catch (const std::exception& failure) {
         return MCPToolResult::failure(std::string("キャンバス編集に失敗: ") + failure.what());
     }

@@ -73,7 +73,7 @@ MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::st
     }
 
     try {
-        MCPVault::replace(*file, text);
+        MCPVault(vaultPath).replace(*file, text);
     } catch (const std::exception& failure) {
         return failed(failure);
     }

@@ -1,12 +1,11 @@
 #include "mcp/vault/MCPVault.h"
 
 #include "base/AtomicFile.h"
+#include "base/ReplacedFile.h"
 #include "base/Utf8.h"
 #include "base/VaultPath.h"
 #include "base/VaultWalk.h"
 #include "mcp/vault/MCPVaultNote.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <system_error>
@@ -77,16 +76,12 @@ std::system_error MCPVault::tooLarge(const fs::path& file) {
     return std::system_error(EFBIG, std::generic_category(), "too large to be read back: " + file.string());
 }
 
-void MCPVault::replace(const fs::path& link, std::string_view content) {
-    if (content.size() > MCPVaultNote::readLimit) throw tooLarge(link);
-    // A note that is a link inside the vault is written where it leads, so the link stays.
-    std::error_code error;
-    auto file = fs::canonical(link, error);
-    if (error) file = link;
-    auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-    struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) mode = fs::perms(info.st_mode & 07777);
-    AtomicFile::write(file, content, mode, /*createFolders=*/false);
+void MCPVault::replace(const fs::path& file, std::string_view content) const {
+    if (content.size() > MCPVaultNote::readLimit) throw tooLarge(file);
+    if (!ReplacedFile::writeInside(folder_, file, content)) {
+        const auto relative = VaultPath::relativeInside(folder_, file).value_or(file.string());
+        throw std::system_error(EACCES, std::generic_category(), outsideDescription(relative));
+    }
 }
 
 }  // namespace tavlen

@@ -50,11 +50,12 @@ public:
     static std::string read(const std::filesystem::path& file);
     // The whole file as UTF-8 text; none when it cannot be read or is not valid UTF-8.
     static std::optional<std::string> readText(const std::filesystem::path& file);
-    // Replaces the file (where a link leads, when it is one) atomically, keeping the mode
-    // of the file it replaces. Content larger than `read` accepts is refused with
-    // `tooLarge`, so that the server never writes a file it cannot read back. Throws
-    // std::system_error; the old file is then intact.
-    static void replace(const std::filesystem::path& file, std::string_view content);
+    // Replaces the file of this vault (where a link leads, when it is one, as long as that
+    // is inside the vault) atomically, keeping the mode of the file it replaces. Content
+    // larger than `read` accepts is refused with `tooLarge`, so that the server never
+    // writes a file it cannot read back. Throws std::system_error; the old file is then
+    // intact.
+    void replace(const std::filesystem::path& file, std::string_view content) const;
     // The error of content for `file` larger than `read` accepts.
     static std::system_error tooLarge(const std::filesystem::path& file);
 
