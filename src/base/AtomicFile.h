@@ -18,6 +18,8 @@ public:
 
     // Writes `content` to `path`. Missing parent folders are created when `createFolders`.
     // The file gets `mode`. Throws std::system_error on failure; the old file is then intact.
+    // A link at `path` is replaced by the file: callers replacing a file that may exist go
+    // through ReplacedFile, which follows links and keeps modes.
     static void write(const std::filesystem::path& path, std::string_view content,
                       std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_write |

@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedJson.h"
+#include "base/ReplacedFile.h"
 #include "base/KeepAside.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace tavlen {
 namespace {
-constexpr auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 // How deep this thread is in telling listeners.
 thread_local int tellingDepth = 0;
@@ -173,7 +173,7 @@ void Preferences::write() {
             keepAside_ = false;
         }
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
-        AtomicFile::write(file_, values_.dump(2), ownerOnly);
+        ReplacedFile::writeOwnerOnly(file_, values_.dump(2));
         knownIdentity_ = FileIdentity::of(file_);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavlen: cannot write the preferences %s: %s\n", file_.c_str(), error.what());

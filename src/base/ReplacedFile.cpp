@@ -46,6 +46,11 @@ void ReplacedFile::write(const fs::path& path, std::string_view content, fs::per
     AtomicFile::write(file, content, modeFor(file, newFileMode), createFolders && file == path);
 }
 
+void ReplacedFile::writeOwnerOnly(const fs::path& path, std::string_view content, bool createFolders) {
+    const auto file = target(path);
+    AtomicFile::write(file, content, fs::perms::owner_read | fs::perms::owner_write, createFolders && file == path);
+}
+
 bool ReplacedFile::writeInside(const fs::path& vault, const fs::path& path, std::string_view content,
                                fs::perms newFileMode) {
     const auto file = target(path);

@@ -27,6 +27,10 @@ public:
     static void write(const std::filesystem::path& path, std::string_view content,
                       std::filesystem::perms newFileMode = defaultMode, bool createFolders = true);
 
+    // Like `write`, but the file is always made owner-only, whatever its mode was: for
+    // files that hold secrets (the preferences keep an API key).
+    static void writeOwnerOnly(const std::filesystem::path& path, std::string_view content, bool createFolders = true);
+
     // For a note of the vault `vault`: writes like `write` (creating no folders) only when
     // the file replaced lies inside the vault, and, when `path` is a link, exists. False,
     // with nothing written, otherwise: the caller refuses with its own words.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/AtomicFile.h"
+#include "base/ReplacedFile.h"
 #include "base/FileIdentity.h"
 #include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
@@ -146,7 +147,7 @@ private:
                 pending_ = true;
                 return;
             }
-            AtomicFile::write(file_, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            ReplacedFile::write(file_, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             lastWritten_ = std::move(bytes);
             knownIdentity_ = identity();
             ++writes_;

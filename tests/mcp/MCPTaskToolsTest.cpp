@@ -192,7 +192,22 @@ TEST(MCPTaskTools, AddTaskAppendsAWholeTaskAndWritesSortedIndentedJson) {
     EXPECT_EQ(bytes.find("null"), std::string::npos);
     struct stat info {};
     ASSERT_EQ(::stat(home.tasksFile().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);  // the mode of the file it replaced
+}
+
+TEST(MCPTaskTools, ATaskFileThatIsALinkStaysOneAndKeepsTheModeOfItsTarget) {
+    McpHome home;
+    const auto synced = home.root().path() / "synced" / "tasks.json";
+    McpHome::writeFile(synced, "[]");
+    std::filesystem::permissions(synced, std::filesystem::perms(0644));
+    std::filesystem::create_directories(home.tasksFile().parent_path());
+    std::filesystem::create_symlink(synced, home.tasksFile());
+    McpChild server;
+    EXPECT_TRUE(server.call("add_task", {{"title", "Through the link"}}).starts_with("タスクを追加しました"));
+    server.finish();
+    EXPECT_TRUE(std::filesystem::is_symlink(home.tasksFile()));
+    EXPECT_EQ(home.readTasks().at(0).title, "Through the link");
+    EXPECT_EQ(std::filesystem::status(synced).permissions(), std::filesystem::perms(0644));
 }
 
 TEST(MCPTaskTools, AddTaskWithoutAVaultStoresThePath) {

@@ -79,6 +79,23 @@ TEST_F(TaskFilesTest, AnUnreadableTaskFileStartsEmptyAndIsKeptAsideBeforeTheFirs
     }
 }
 
+TEST_F(TaskFilesTest, ATaskFileThatIsALinkStaysOneAndKeepsTheModeOfItsTarget) {
+    const auto synced = home.root().write(
+        "synced/tasks.json", encodeTaskCollection(TaskCollection::fromElements({task(1, "synced")}).value()));
+    std::filesystem::permissions(synced, std::filesystem::perms(0644));
+    const auto linked = home.root().path() / "data" / "tasks.json";
+    std::filesystem::create_directories(linked.parent_path());
+    std::filesystem::create_symlink("../synced/tasks.json", linked);
+
+    auto list = TaskFiles::bind(linked);
+    list.withLock([](TaskCollection& tasks) { tasks.append(task(2, "added")); });
+    flushSharedFiles();
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(titles(decodeTaskCollection(home.root().read("synced/tasks.json"))),
+              (std::vector<std::string>{"synced", "added"}));
+    EXPECT_EQ(std::filesystem::status(synced).permissions(), std::filesystem::perms(0644));
+}
+
 TEST_F(TaskFilesTest, TheArchiveIsAFileOfItsOwnBesideTheList) {
     auto archive = TaskFiles::archivedTasks();
     archive.withLock([](TaskCollection& tasks) { tasks.append(task(9, "old")); });

@@ -1,6 +1,7 @@
 #include "mcp/storage/MCPJSONFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/ReplacedFile.h"
 #include "base/BoundedJson.h"
 #include "mcp/storage/MCPStorageError.h"
 
@@ -42,7 +43,7 @@ void MCPJSONFile::writeSorted(const std::string& path, const Json& array, const 
         // The plain json type keeps its members in a sorted map: converting sorts every object.
         const nlohmann::json sorted = array;
         const std::string text = sorted.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-        AtomicFile::write(path, text, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        ReplacedFile::write(path, text, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     } catch (const std::exception& error) {
         throw MCPStorageError::unsaved(label, path, error.what());
     }
