@@ -178,9 +178,10 @@ TEST(MCPTaskTools, AddTaskAppendsAWholeTaskAndWritesSortedIndentedJson) {
         EXPECT_EQ(added.progress, 0);
         EXPECT_EQ(added.completionCriteria, "");
         EXPECT_FALSE(added.nextActionDate || added.customFocusDurationMin || added.completedAt);
-        // The note's text, when it became the notes, is the base of the next write-back.
-        EXPECT_EQ(added.obsidianLastKnownContent,
-                  added.notes == "# Plan\nfrom the note" ? std::optional<std::string>(added.notes) : std::nullopt);
+        // The linked note's text is the base of the next write-back, also when notes were given.
+        EXPECT_EQ(added.obsidianLastKnownContent, added.obsidianPath == "Notes/plan.md"
+                                                      ? std::optional<std::string>("# Plan\nfrom the note")
+                                                      : std::nullopt);
     }
     EXPECT_EQ(home.readTasks().front(), makeTask(idA, "Alpha"));
 

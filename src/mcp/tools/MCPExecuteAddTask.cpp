@@ -22,11 +22,12 @@ MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileT
     task.notes = arguments.text("notes").value_or("");
     task.obsidianPath = arguments.text("obsidian_path");
     // Notes given in the call win over the note's text; an unreadable note is passed over.
-    if (task.obsidianPath && vaultPath && !vaultPath->empty() && task.notes.empty()) {
+    if (task.obsidianPath && vaultPath && !vaultPath->empty()) {
         if (auto content = MCPVaultNote::read(*vaultPath, *task.obsidianPath)) {
-            task.notes = *content;
-            // The base of the application's next write-back into the note; without it that
-            // write would merge against no text and append a copy of the note.
+            if (task.notes.empty()) task.notes = *content;
+            // The base of the application's next write-back into the note, also when the
+            // notes were given: without it that write would take the note for one the task's
+            // notes came from, and replace what was added to it meanwhile.
             task.obsidianLastKnownContent = std::move(*content);
         }
     }

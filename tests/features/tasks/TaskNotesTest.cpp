@@ -2,7 +2,9 @@
 
 #include "base/AppPaths.h"
 #include "mcp/storage/MCPFileTaskStorage.h"
+#include "mcp/tools/MCPExecuteAddTask.h"
 #include "mcp/tools/MCPExecuteLinkTaskObsidian.h"
+#include "tools/AddTaskTool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -205,6 +207,49 @@ TEST_F(TaskNotesTest, ANoteLinkedByAToolHoldsTheTasksNotesAfterEveryEdit) {
             });
             EXPECT_EQ(noteText("Plan.md"), notes);
         }
+    }
+}
+
+TEST_F(TaskNotesTest, ANoteLinkedWithNotesByAddTaskKeepsWhatItGainedMeanwhile) {
+    // Both add_task tools, given notes and a note to link; each adds to the real task file.
+    const std::function<void(const MCPFileTaskStorage&)> adders[] = {
+        [&](const MCPFileTaskStorage& taskFile) {
+            const MCPJSONValue::Object arguments{{"title", "Plan"}, {"notes", "memo"}, {"obsidian_path", "Plan.md"}};
+            const auto added = MCPExecuteAddTask(arguments, taskFile, vaultPath, [] { return Uuid::fromInt(1); });
+            ASSERT_FALSE(added.isError()) << added.text();
+        },
+        [&](const MCPFileTaskStorage& taskFile) {
+            const AddTaskTool tool(
+                [&](const TavlenTask& added) {
+                    auto tasks = taskFile.loadTasks();
+                    tasks.push_back(added);
+                    taskFile.saveTasks(tasks);
+                },
+                [] { return Uuid::fromInt(1); }, ObsidianClient::liveValue(), [&] { return vaultPath; });
+            tool.execute(R"({"title":"Plan","notes":"memo","obsidian_path":"Plan.md"})");
+        },
+    };
+    for (std::size_t adder = 0; adder < std::size(adders); ++adder) {
+        SCOPED_TRACE(adder == 0 ? "the server's tool" : "the assistant's tool");
+        testing::ScopedXdgHome caseHome;
+        note("Plan.md", "from the note\n");
+        fs::create_directories(AppPaths::applicationSupport());
+        MCPFileTaskStorage taskFile((AppPaths::applicationSupport() / "tasks.json").string());
+        adders[adder](taskFile);
+        note("Plan.md", "from the note\nadded outside\n");
+
+        TasksFeature::State state(SharedValueSource::liveValue());
+        state.obsidianVaultPath.set(vaultPath);
+        const auto notes = state.tasks.get().begin()->notes + "\nedited";
+        auto store = storeWith(state, Date(), ObsidianClient::liveValue());
+        store->send(F::UpdateTask{Uuid::fromInt(1), "Plan", notes},
+                    [&](auto& s) { edit(s.tasks, 1, [&](auto& x) { x.notes = notes; }); });
+        store->receive(F::WriteToObsidian{Uuid::fromInt(1)});
+        store->receive(F::ObsidianWriteSucceeded{Uuid::fromInt(1), notes},
+                       [&](auto& s) { edit(s.tasks, 1, [&](auto& x) { x.obsidianLastKnownContent = notes; }); });
+        const auto written = noteText("Plan.md");
+        EXPECT_TRUE(written.starts_with("from the note\nadded outside\n")) << written;
+        EXPECT_NE(written.find("edited"), std::string::npos) << written;
     }
 }
 
