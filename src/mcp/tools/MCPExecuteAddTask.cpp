@@ -1,9 +1,9 @@
 #include "mcp/tools/MCPExecuteAddTask.h"
 
 #include "mcp/storage/MCPStorageError.h"
-#include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVaultNote.h"
+#include "model/TaskTerms.h"
 
 namespace tavlen {
 
@@ -41,7 +41,7 @@ MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileT
         return MCPToolResult::failure(error.what());
     }
 
-    std::string text = "タスクを追加しました: " + task.title + " (ID: " + MCPTaskTerms::shortIdentifier(task) + ")";
+    std::string text = "タスクを追加しました: " + task.title + " (ID: " + TaskTerms::shortIdentifier(task) + ")";
     if (task.obsidianPath) text += "\nObsidianファイルと紐付けました: " + *task.obsidianPath;
     return MCPToolResult::answer(text);
 }

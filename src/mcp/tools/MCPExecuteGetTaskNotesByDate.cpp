@@ -4,10 +4,10 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPParseDate.h"
-#include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVaultNote.h"
+#include "model/TaskTerms.h"
 
 namespace tavlen {
 namespace {
@@ -47,8 +47,8 @@ MCPToolResult MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, con
     if (kept.empty()) return MCPToolResult::answer(dayText + " に該当するタスクがありません。");
     std::string text = "## " + dayText + " のタスクメモ (" + std::to_string(kept.size()) + "件)\n\n";
     for (const auto* task : kept) {
-        text += "### " + task->title + " (" + std::string(MCPTaskTerms::statusLabel(task->status)) + ", " +
-                std::to_string(MCPTaskTerms::percentage(task->progress)) + "%)\n";
+        text += "### " + task->title + " (" + std::string(TaskTerms::statusLabel(task->status)) + ", " +
+                std::to_string(TaskTerms::percentage(task->progress)) + "%)\n";
         if (!task->notes.empty()) text.append("\n").append(MCPText::shortened(task->notes, notesShown)).append("\n");
         if (task->obsidianPath && includeNoteContent && hasVault) {
             if (const auto note = MCPVaultNote::read(*vaultPath, *task->obsidianPath)) {

@@ -4,6 +4,7 @@
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
+#include "model/TaskTerms.h"
 
 namespace tavlen {
 namespace {
@@ -22,9 +23,9 @@ MCPToolResult MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFile
 
     // "all" and texts that name no status keep every status.
     const auto statusName = arguments.text("status").value_or("in_progress");
-    const auto status = statusName == "all" ? std::nullopt : MCPTaskTerms::statusFromName(statusName);
+    const auto status = statusName == "all" ? std::nullopt : TaskTerms::statusFromName(statusName);
     const auto typeName = arguments.text("type");
-    const auto type = typeName ? MCPTaskTerms::typeFromName(*typeName) : std::nullopt;
+    const auto type = typeName ? TaskTerms::typeFromName(*typeName) : std::nullopt;
     const auto limit = arguments.wholeNumber("limit").value_or(defaultLimit);
 
     std::vector<const TavlenTask*> kept;
@@ -39,9 +40,9 @@ MCPToolResult MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFile
     std::string text = "## タスク一覧 (" + std::to_string(kept.size()) + "件)\n\n";
     for (const auto* task : kept) {
         text += std::string(MCPTaskTerms::statusMark(task->status)) + " **" + task->title + "** (" +
-                std::string(MCPTaskTerms::typeLabel(task->type)) + ")\n";
-        text += "- ID: " + MCPTaskTerms::shortIdentifier(*task) + "\n";
-        text += "- 進捗: " + std::to_string(MCPTaskTerms::percentage(task->progress)) + "%\n";
+                std::string(TaskTerms::typeLabel(task->type)) + ")\n";
+        text += "- ID: " + TaskTerms::shortIdentifier(*task) + "\n";
+        text += "- 進捗: " + std::to_string(TaskTerms::percentage(task->progress)) + "%\n";
         if (!task->notes.empty()) text += "- メモ: " + MCPText::shortened(task->notes, notesShown) + "\n";
         if (task->obsidianPath) text += "- Obsidian: " + *task->obsidianPath + "\n";
         text += "\n";

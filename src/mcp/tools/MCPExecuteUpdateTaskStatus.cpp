@@ -3,6 +3,7 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPToolArguments.h"
+#include "model/TaskTerms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const
         const bool wasCompleted = task.status == TaskStatus::completed;
 
         if (const auto statusName = arguments.text("status")) {
-            if (const auto status = MCPTaskTerms::statusFromName(*statusName)) {
+            if (const auto status = TaskTerms::statusFromName(*statusName)) {
                 task.status = *status;
                 if (*status == TaskStatus::completed) task.progress = 1.0;
             }
@@ -50,8 +51,8 @@ MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const
     }
 
     return MCPToolResult::answer("タスクを更新しました: " + updated.title + " - " +
-                                 std::string(MCPTaskTerms::statusLabel(updated.status)) + " (" +
-                                 std::to_string(MCPTaskTerms::percentage(updated.progress)) + "%)");
+                                 std::string(TaskTerms::statusLabel(updated.status)) + " (" +
+                                 std::to_string(TaskTerms::percentage(updated.progress)) + "%)");
 }
 
 }  // namespace tavlen
