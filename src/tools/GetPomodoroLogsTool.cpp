@@ -5,24 +5,16 @@
 #include "base/LocaleDateFormat.h"
 #include "base/UnicodeText.h"
 #include "model/Saturating.h"
+#include "model/TaskFocusRows.h"
 #include "tools/ToolArguments.h"
 #include "tools/ToolError.h"
 #include "tools/ToolSchema.h"
-
-#include <algorithm>
 
 namespace tavlen {
 namespace {
 
 constexpr const char* noLogs = "指定された期間のポモドーロ履歴はありません。";
 constexpr int defaultDays = 7;
-
-struct TaskRow {
-    std::optional<Uuid> taskID;  // none: a session without a task, a row of its own
-    std::string title;
-    std::int64_t minutes = 0;
-    std::int64_t count = 0;
-};
 
 // The dates are days of the user's calendar: "2024-01-15" is that local day, so the
 // report covers the day the user means in every time zone.
@@ -59,23 +51,11 @@ std::optional<DateRange> period(const ToolArguments& arguments, const LocalCalen
 }
 
 std::string taskRows(const std::vector<SessionRecord>& records, Date now) {
-    std::vector<TaskRow> rows;
-    for (const auto& record : records) {
-        auto row = record.taskID ? std::find_if(rows.begin(), rows.end(),
-                                                [&](const TaskRow& candidate) { return candidate.taskID == record.taskID; })
-                                 : rows.end();
-        if (row == rows.end()) {
-            rows.push_back(TaskRow{record.taskID, record.taskTitle});
-            row = std::prev(rows.end());
-        }
-        // Newest first, so the title that stays is the oldest record's of the period.
-        row->title = record.taskTitle;
-        row->minutes = saturatingAdd(row->minutes, record.focusMinutes(now));
-        row->count += 1;
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const TaskRow& a, const TaskRow& b) { return a.minutes > b.minutes; });
+    // The records come newest first.
+    TaskFocusRows rows(TaskFocusRows::TitleFrom::lastAdded);
+    for (const auto& record : records) rows.add(record, now);
     std::string text = "### タスク別\n";
-    for (const auto& row : rows) {
+    for (const auto& row : rows.sorted()) {
         text += "- **" + row.title + "**: " + std::to_string(row.minutes) + "分 (" + std::to_string(row.count) +
                 "セッション)\n";
     }

@@ -6,6 +6,7 @@
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "model/Saturating.h"
+#include "model/TaskFocusRows.h"
 
 #include <algorithm>
 
@@ -15,37 +16,19 @@ namespace {
 constexpr const char* noLogs = "指定期間にポモドーロ履歴はありません。";
 constexpr int defaultPastDays = 7;
 
-struct TaskRow {
-    std::optional<Uuid> taskID;  // none: a session without a task, a row of its own
-    std::string title;
-    std::int64_t minutes = 0;
-    std::int64_t count = 0;
-};
-
 std::string dayReport(Date day, const std::vector<const SessionRecord*>& records, Date now,
                       const LocalCalendar& calendar) {
-    std::vector<TaskRow> rows;
+    // The records come oldest first.
+    TaskFocusRows rows(TaskFocusRows::TitleFrom::firstAdded);
     std::int64_t dayMinutes = 0;
     for (const auto* record : records) {
-        const auto minutes = record->focusMinutes(now);
-        dayMinutes = saturatingAdd(dayMinutes, minutes);
-        auto row = record->taskID
-                       ? std::find_if(rows.begin(), rows.end(),
-                                      [&](const TaskRow& candidate) { return candidate.taskID == record->taskID; })
-                       : rows.end();
-        if (row == rows.end()) {
-            rows.push_back(TaskRow{record->taskID, record->taskTitle});
-            row = std::prev(rows.end());
-        }
-        row->minutes = saturatingAdd(row->minutes, minutes);
-        row->count += 1;
+        dayMinutes = saturatingAdd(dayMinutes, record->focusMinutes(now));
+        rows.add(*record, now);
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TaskRow& a, const TaskRow& b) { return a.minutes > b.minutes; });
 
     std::string text = "### " + DateFormat::format(day, DateFormat::Pattern::day, calendar) + " (" +
                        std::to_string(records.size()) + "セッション, " + std::to_string(dayMinutes) + "分)\n";
-    for (const auto& row : rows) {
+    for (const auto& row : rows.sorted()) {
         text += "- " + row.title + ": " + std::to_string(row.minutes) + "分 (" + std::to_string(row.count) + "回)\n";
     }
     return text + "\n";
