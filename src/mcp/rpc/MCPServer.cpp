@@ -28,7 +28,7 @@ std::string lineOf(const MCPJSONRPCResponse& response) {
 MCPServer::MCPServer(MCPServerConfig config)
     : config_(std::move(config)),
       toolContext_(MCPToolContext::current(config_)),
-      tools_(MCPAllTools(config_.hasVault())) {}
+      tools_(MCPOfferedTools(config_.hasVault())) {}
 
 void MCPServer::run() {
     // A client that stops reading makes writes fail instead of ending the process.

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "mcp/tools/MCPToolDef.h"
+#include "mcp/tools/MCPTool.h"
 
 #include <vector>
 
 namespace tavlen {
 
-// The tool catalogue in the order of "tools/list": the six task and work-session tools,
-// then, with a vault, the ten vault tools.
-std::vector<MCPToolDef> MCPAllTools(bool hasVault);
+// The server's one table of tools, in the order of "tools/list": the six task and
+// work-session tools, then the ten vault tools. Both the list offered and the dispatch by
+// name read it, so a tool cannot be offered without being callable or the other way round.
+const std::vector<MCPTool>& MCPAllTools();
+
+// The definitions "tools/list" offers: the vault tools only with a vault.
+std::vector<MCPToolDef> MCPOfferedTools(bool hasVault);
 
 }  // namespace tavlen

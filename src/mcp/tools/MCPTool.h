@@ -1,0 +1,22 @@
+#pragma once
+
+#include "mcp/rpc/MCPJSONValue.h"
+#include "mcp/tools/MCPToolContext.h"
+#include "mcp/tools/MCPToolDef.h"
+#include "mcp/tools/MCPToolResult.h"
+
+#include <functional>
+
+namespace tavlen {
+
+// One tool of the server: what "tools/list" offers and what "tools/call" runs by its name.
+struct MCPTool {
+    using Handler = std::function<MCPToolResult(const MCPJSONValue::Object& args, const MCPToolContext& context)>;
+
+    MCPToolDef definition;
+    Handler run;
+    // Offered only with a vault; still run when called without one, and then says so.
+    bool vaultOnly = false;
+};
+
+}  // namespace tavlen
