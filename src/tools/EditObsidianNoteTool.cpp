@@ -5,6 +5,7 @@
 #include "tools/ToolArguments.h"
 #include "tools/ToolSchema.h"
 #include "tools/VaultToolTexts.h"
+#include "vault/NoteEdit.h"
 
 namespace tavlen {
 namespace {
@@ -34,10 +35,8 @@ std::string EditObsidianNoteTool::execute(const std::string& argumentText) const
 
     const auto vault = getVaultPath_();
     if (vault.empty()) return VaultToolTexts::noVault;
-    // A mistyped mode ("Append", "add") must not replace the whole note.
-    if (mode != "replace" && mode != "append" && mode != "prepend") {
-        return std::string(failed) + "不明な編集モードです: " + mode;
-    }
+    const auto editMode = NoteEdit::named(mode, NoteEdit::Offered::wholeNote);
+    if (!editMode) return std::string(failed) + "不明な編集モードです: " + mode;
     const auto found = obsidianClient_.findNote(vault, name);
     if (!found) return "ノート '" + name + "' が見つかりません。";
 
@@ -46,10 +45,7 @@ std::string EditObsidianNoteTool::execute(const std::string& argumentText) const
     try {
         // Read even to replace: a note that is not UTF-8 text is never written over.
         const auto existing = obsidianClient_.readNote(vault, *found);
-        std::string text = content;
-        if (mode == "append") text = existing + "\n" + content;
-        if (mode == "prepend") text = content + "\n" + existing;
-        obsidianClient_.writeNote(vault, *found, text);
+        obsidianClient_.writeNote(vault, *found, *NoteEdit::wholeNoteText(*editMode, existing, content));
     } catch (const std::exception& error) {
         return failed + std::string(error.what());
     }

@@ -1,21 +1,16 @@
 #include "mcp/tools/MCPExecuteEditNote.h"
 
+#include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPEditSection.h"
 #include "mcp/vault/MCPFindNote.h"
 #include "mcp/vault/MCPFindReplace.h"
 #include "mcp/vault/MCPInsertAt.h"
-#include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "mcp/vault/MCPVaultNote.h"
+#include "vault/NoteEdit.h"
 
 namespace tavlen {
 namespace {
-
-// The modes that build on the note's old text; every other mode replaces it whole.
-bool usesOldText(const std::string& mode) {
-    return mode == "append" || mode == "prepend" || mode == "edit_section" || mode == "find_replace" ||
-           mode == "insert_at";
-}
 
 MCPToolResult failed(const std::exception& failure) {
     return MCPToolResult::failure(std::string("編集に失敗: ") + failure.what());
@@ -31,10 +26,8 @@ MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::st
     const auto mode = arguments.text("mode").value_or("replace");
     const auto content = arguments.text("content").value_or("");
 
-    // A mistyped mode ("Append", "add") must not replace the whole note.
-    if (!usesOldText(mode) && mode != "replace") {
-        return MCPToolResult::failure("編集に失敗: 不明な編集モードです: " + mode);
-    }
+    const auto editMode = NoteEdit::named(mode, NoteEdit::Offered::withinNote);
+    if (!editMode) return MCPToolResult::failure("編集に失敗: 不明な編集モードです: " + mode);
     const std::string notFound = "ノート '" + *name + "' が見つかりません。";
     const auto found = mcpFindNote(vaultPath, *name);
     if (!found) return MCPToolResult::failure(notFound);
@@ -42,20 +35,18 @@ MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::st
     if (!file) return MCPToolResult::failure(notFound);
     // A note that is unreadable or not UTF-8 is never rebuilt as if it were empty.
     const auto old = MCPVault::readText(*file);
-    if (usesOldText(mode) && !old) return MCPToolResult::failure("ファイルの読み取りに失敗しました。");
+    if (NoteEdit::usesOldText(*editMode) && !old) return MCPToolResult::failure("ファイルの読み取りに失敗しました。");
 
     std::string text;
     std::string modeText = mode;
-    if (mode == "append") {
-        text = *old + "\n" + content;
-    } else if (mode == "prepend") {
-        text = content + "\n" + *old;
-    } else if (mode == "edit_section") {
+    if (const auto whole = NoteEdit::wholeNoteText(*editMode, old.value_or(""), content)) {
+        text = *whole;
+    } else if (*editMode == NoteEdit::Mode::editSection) {
         const auto section = arguments.nonEmptyText("section");
         if (!section) return MCPToolResult::missingArgument("section");
         if (content.empty()) return MCPToolResult::missingArgument("content");
         text = mcpEditSection(*old, *section, content);
-    } else if (mode == "find_replace") {
+    } else if (*editMode == NoteEdit::Mode::findReplace) {
         const auto find = arguments.nonEmptyText("find");
         if (!find) return MCPToolResult::missingArgument("find");
         const auto replacement = arguments.text("replace").value_or("");
@@ -66,10 +57,8 @@ MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::st
         if (result.exceedsLimit) return failed(MCPVault::tooLarge(*file));
         text = std::move(result.text);
         modeText = "find_replace, " + std::to_string(result.replacements) + "件置換";
-    } else if (mode == "insert_at") {
-        text = mcpInsertAt(*old, content, args);
     } else {
-        text = content;
+        text = mcpInsertAt(*old, content, args);
     }
 
     try {
