@@ -47,9 +47,12 @@ QFrame* divider() {
 QWidget* bar() {
     auto* widget = new QWidget;
     widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Theme::controlBackground());
-    widget->setPalette(palette);
+    // Its own palette, so it is painted again when the theme changes.
+    Theme::follow(*widget, [widget] {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, Theme::controlBackground());
+        widget->setPalette(palette);
+    });
     return widget;
 }
 
