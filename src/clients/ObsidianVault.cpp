@@ -9,6 +9,7 @@
 #include "base/VaultWalk.h"
 #include "clients/CanvasData.h"
 #include "clients/ObsidianError.h"
+#include "vault/DayFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,13 +74,6 @@ std::string readText(const fs::path& file) {
 // Writes the note `relativePath` at `file`, its place in the vault.
 void writeText(const fs::path& vault, std::string_view relativePath, const fs::path& file, std::string_view content) {
     if (!ReplacedFile::writeInside(vault, file, content, defaultNoteMode)) throw ObsidianError::outsideVault(relativePath);
-}
-
-std::string lowercaseAscii(std::string text) {
-    for (auto& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 }  // namespace
@@ -169,52 +163,15 @@ std::optional<std::string> ObsidianVault::mergedText(std::string_view existing, 
 std::vector<ObsidianFileInfo> ObsidianVault::listFilesByDate(const fs::path& vault, Date day,
                                                              const std::vector<ObsidianFileInfo::FileType>& types,
                                                              bool includeContent) {
-    try {
-        if (types.empty()) return {};
-        const auto calendar = LocalCalendar::current();
-        const Date start = calendar.startOfDay(day);
-        const auto end = calendar.nextDay(day);
-        if (!end) return {};
-        std::vector<std::string> allowed;
-        for (const auto type : types) allowed.emplace_back(ObsidianFileInfo::rawValue(type));
-
-        std::vector<ObsidianFileInfo> files;
-        VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
-            std::error_code error;
-            if (entry.is_directory(error)) return true;
-            auto extension = lowercaseAscii(entry.path().extension().string());
-            if (!extension.empty()) extension.erase(0, 1);
-            if (std::find(allowed.begin(), allowed.end(), extension) == allowed.end()) return true;
-            const auto date = VaultWalk::modificationDate(entry.path());
-            if (!date || *date < start || !(*date < *end)) return true;
-
-            ObsidianFileInfo info;
-            info.relativePath = relative;
-            info.fileType =
-                extension == "canvas" ? ObsidianFileInfo::FileType::canvas : ObsidianFileInfo::FileType::markdown;
-            info.modificationDate = *date;
-            if (includeContent) {
-                try {
-                    auto bytes = AtomicFile::read(entry.path());
-                    if (bytes && Utf8::isValid(*bytes)) {
-                        info.content = info.fileType == ObsidianFileInfo::FileType::canvas
-                                           ? extractCanvasTextFromContent(*bytes)
-                                           : std::move(*bytes);
-                    }
-                } catch (const std::exception&) {
-                    // Listed without content.
-                }
-            }
-            files.push_back(std::move(info));
-            return true;
-        });
-        std::stable_sort(files.begin(), files.end(), [](const ObsidianFileInfo& a, const ObsidianFileInfo& b) {
-            return a.modificationDate > b.modificationDate;
-        });
-        return files;
-    } catch (const std::exception&) {
-        return {};
-    }
+    DayFiles::Options options;
+    options.types = types;
+    options.extensions = DayFiles::Extensions::anyCase;
+    options.includeContent = includeContent;
+    options.canvasContent = [](std::string_view canvasText) -> std::optional<std::string> {
+        return extractCanvasTextFromContent(canvasText);
+    };
+    auto files = DayFiles::modifiedOn(vault, day, LocalCalendar::current(), options);
+    return files ? std::move(*files) : std::vector<ObsidianFileInfo>{};
 }
 
 }  // namespace tavlen

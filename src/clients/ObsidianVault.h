@@ -47,7 +47,8 @@ public:
 
     // The notes and canvases of `types` modified on the local calendar day holding `day`,
     // newest first (equal dates in walk order), with their text when `includeContent`
-    // (a canvas's text cards). Never throws: what cannot be read is skipped or has no content.
+    // (a canvas's text cards), as DayFiles lists them; links leading out of the vault are
+    // passed over. Never throws: what cannot be read is skipped or has no content.
     static std::vector<ObsidianFileInfo> listFilesByDate(const std::filesystem::path& vault, Date day,
                                                          const std::vector<ObsidianFileInfo::FileType>& types,
                                                          bool includeContent);

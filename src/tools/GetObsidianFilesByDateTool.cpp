@@ -5,13 +5,15 @@
 #include "base/UnicodeText.h"
 #include "tools/ToolArguments.h"
 #include "tools/ToolSchema.h"
+#include "vault/ContentCut.h"
 
 #include <filesystem>
 
 namespace tavlen {
 namespace {
 
-constexpr std::size_t contentShown = 2000;
+// Each file's text is shown up to this length.
+const ContentCut contentShown{2000, "\n... (省略)"};
 
 std::vector<std::string> pieces(const std::string& list) {
     std::vector<std::string> result;
@@ -80,12 +82,7 @@ std::string GetObsidianFilesByDateTool::execute(const std::string& argumentText)
                 DateFormat::format(file.modificationDate, DateFormat::Pattern::hourMinute, calendar) + "\n";
         if (file.content) {
             text += "\n```\n";
-            if (UnicodeText::graphemeCount(*file.content) > contentShown) {
-                text += UnicodeText::prefixGraphemes(*file.content, contentShown) + "\n... (省略)";
-            } else {
-                text += *file.content;
-            }
-            text += "\n```\n";
+            text += contentShown.applied(*file.content) + "\n```\n";
         }
         text += "\n";
     }
