@@ -1,37 +1,26 @@
 #include "mcp/tools/MCPExecuteGetObsidianFilesByDate.h"
 
 #include "base/DateFormat.h"
-#include "base/UnicodeText.h"
-#include "base/VaultWalk.h"
-#include "clients/ObsidianFileInfo.h"
-#include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPParseDate.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPVault.h"
-
-#include <algorithm>
-#include <vector>
+#include "mcp/vault/MCPVaultNote.h"
+#include "vault/DayFiles.h"
 
 namespace tavlen {
-namespace fs = std::filesystem;
-
 namespace {
-constexpr std::size_t contentShown = 2000;
 
-std::optional<std::string> contentOf(const fs::path& file, ObsidianFileInfo::FileType type) {
-    if (type == ObsidianFileInfo::FileType::markdown) return MCPVault::readText(file);
-    try {
-        return MCPCanvasFile::nodeTexts(MCPVault::read(file));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::string shortened(std::string text) {
-    if (UnicodeText::graphemeCount(text) <= contentShown) return text;
-    return UnicodeText::prefixGraphemes(text, contentShown) + "\n...(truncated)";
+DayFiles::Options dayFilesOptions(bool includeContent) {
+    DayFiles::Options options;
+    options.types = {ObsidianFileInfo::FileType::markdown, ObsidianFileInfo::FileType::canvas};
+    options.extensions = DayFiles::Extensions::exact;
+    options.includeContent = includeContent;
+    options.canvasContent = MCPCanvasFile::nodeTexts;
+    options.cut = ContentCut{2000, "\n...(truncated)"};
+    options.readLimit = MCPVaultNote::readLimit;
+    return options;
 }
 
 }  // namespace
@@ -43,30 +32,16 @@ MCPToolResult MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args,
     const auto dateText = arguments.text("date");
     const auto parsed = dateText ? mcpParseDate(*dateText, calendar) : std::nullopt;
     const Date target = parsed.value_or(now);
-    const auto day = MCPDateRange::day(target, calendar);
     const bool includeContent = arguments.boolean("include_content").value_or(true);
 
-    std::vector<ObsidianFileInfo> files;
-    const bool walked = MCPVault(vaultPath).walk([&](const fs::directory_entry& entry, const std::string& relative) {
-        const auto extension = entry.path().extension();
-        if (extension != ".md" && extension != ".canvas") return;
-        const auto modified = VaultWalk::modificationDate(entry.path());
-        if (!modified || *modified < day.lower || *modified >= day.upper) return;
-        const auto type =
-            extension == ".md" ? ObsidianFileInfo::FileType::markdown : ObsidianFileInfo::FileType::canvas;
-        auto content = includeContent ? contentOf(entry.path(), type) : std::nullopt;
-        if (content) content = shortened(std::move(*content));
-        files.push_back(ObsidianFileInfo{relative, type, *modified, std::move(content)});
-    });
-    if (!walked) return MCPToolResult::failure("Vaultの読み取りに失敗しました。");
+    const auto files =
+        DayFiles::modifiedOn(MCPVault(vaultPath).folder(), target, calendar, dayFilesOptions(includeContent));
+    if (!files) return MCPToolResult::failure("Vaultの読み取りに失敗しました。");
 
     const auto dayText = DateFormat::format(target, DateFormat::Pattern::day, calendar);
-    if (files.empty()) return MCPToolResult::answer(dayText + " に更新されたファイルはありません。");
-    std::stable_sort(files.begin(), files.end(), [](const ObsidianFileInfo& a, const ObsidianFileInfo& b) {
-        return a.modificationDate > b.modificationDate;
-    });
-    std::string text = "## " + dayText + " に更新されたファイル (" + std::to_string(files.size()) + "件)\n\n";
-    for (const auto& file : files) {
+    if (files->empty()) return MCPToolResult::answer(dayText + " に更新されたファイルはありません。");
+    std::string text = "## " + dayText + " に更新されたファイル (" + std::to_string(files->size()) + "件)\n\n";
+    for (const auto& file : *files) {
         text += "### " + file.relativePath +
                 "\n更新: " + DateFormat::format(file.modificationDate, DateFormat::Pattern::dayMinute, calendar) + "\n";
         if (file.content) text += "\n" + *file.content + "\n";
