@@ -2,29 +2,17 @@
 
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
-#include "base/UnicodeText.h"
 #include "model/TaskTerms.h"
+#include "model/TasksOfDay.h"
 #include "tools/ToolArguments.h"
 #include "tools/ToolSchema.h"
+#include "vault/ContentCut.h"
 
 namespace tavlen {
 namespace {
 
-constexpr std::size_t noteShown = 1500;
-
-struct Flags {
-    bool completed;
-    bool inProgress;
-    bool noteContent;
-};
-
-bool selected(const TavlenTask& task, const Flags& flags, Date start, Date end) {
-    if (task.status == TaskStatus::notStarted) return false;
-    if (task.status == TaskStatus::inProgress && !flags.inProgress) return false;
-    if (task.status == TaskStatus::completed && !flags.completed) return false;
-    if (task.completedAt) return start <= *task.completedAt && *task.completedAt < end;
-    return !task.notes.empty();
-}
+// A linked note is shown up to this length.
+const ContentCut noteShown{1500, "\n... (省略)"};
 
 }  // namespace
 
@@ -52,28 +40,24 @@ std::string GetTaskNotesByDateTool::linkedNote(const std::string& vault, const s
     } catch (const std::exception& error) {
         return std::string("\n**紐付けノート:** 読み込みエラー: ") + error.what() + "\n";
     }
-    if (UnicodeText::graphemeCount(text) > noteShown) {
-        text = UnicodeText::prefixGraphemes(text, noteShown) + "\n... (省略)";
-    }
-    return "\n**紐付けノート (" + path + "):**\n```\n" + text + "\n```\n";
+    return "\n**紐付けノート (" + path + "):**\n```\n" + noteShown.applied(std::move(text)) + "\n```\n";
 }
 
 std::string GetTaskNotesByDateTool::execute(const std::string& argumentText) const {
     const ToolArguments arguments(argumentText);
     const auto day = arguments.optionalDate("date").value_or(now_());
-    const Flags flags{arguments.optionalBool("include_completed").value_or(true),
-                      arguments.optionalBool("include_in_progress").value_or(true),
-                      arguments.optionalBool("include_obsidian_content").value_or(true)};
+    TasksOfDay::Options selection;
+    selection.completed = arguments.optionalBool("include_completed").value_or(true);
+    selection.inProgress = arguments.optionalBool("include_in_progress").value_or(true);
+    selection.dayBy = TasksOfDay::DayBy::completionTime;
+    const bool noteContent = arguments.optionalBool("include_obsidian_content").value_or(true);
     const auto calendar = LocalCalendar::current();
     const Date start = calendar.startOfDay(day);
     const auto end = calendar.nextDay(day);
     if (!end) return "日付の処理に失敗しました。";
 
     const auto tasks = getTasks_();
-    std::vector<const TavlenTask*> chosen;
-    for (const auto& task : tasks) {
-        if (selected(task, flags, start, *end)) chosen.push_back(&task);
-    }
+    const auto chosen = TasksOfDay::selected(tasks.elements(), start, *end, selection);
     if (chosen.empty()) {
         return "指定した日付（" + DateFormat::format(day, DateFormat::Pattern::day, calendar) +
                "）に対象となるタスクがありませんでした。";
@@ -89,7 +73,7 @@ std::string GetTaskNotesByDateTool::execute(const std::string& argumentText) con
                     "\n";
         }
         if (!task->notes.empty()) text += "\n**メモ:**\n" + task->notes + "\n";
-        if (flags.noteContent && task->obsidianPath && !vault.empty()) text += linkedNote(vault, *task->obsidianPath);
+        if (noteContent && task->obsidianPath && !vault.empty()) text += linkedNote(vault, *task->obsidianPath);
         text += "\n";
     }
     return text;
