@@ -8,6 +8,7 @@
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVaultNote.h"
 #include "model/TaskTerms.h"
+#include "model/TasksOfDay.h"
 
 namespace tavlen {
 namespace {
@@ -34,14 +35,12 @@ MCPToolResult MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, con
     } catch (const MCPStorageError& error) {
         return MCPToolResult::failure(error.what());
     }
-    std::vector<const TavlenTask*> kept;
-    for (const auto& task : tasks) {
-        const bool completedThatDay = includeCompleted && task.status == TaskStatus::completed && task.completedAt &&
-                                      *task.completedAt >= day.lower && *task.completedAt < day.upper;
-        const bool workedOn = includeInProgress && task.status == TaskStatus::inProgress && !task.notes.empty();
-        // A linked task is listed for every day, whatever the flags say.
-        if (completedThatDay || workedOn || task.obsidianPath) kept.push_back(&task);
-    }
+    TasksOfDay::Options selection;
+    selection.completed = includeCompleted;
+    selection.inProgress = includeInProgress;
+    selection.dayBy = TasksOfDay::DayBy::status;
+    selection.linkedEveryDay = true;
+    const auto kept = TasksOfDay::selected(tasks, day.lower, day.upper, selection);
 
     const auto dayText = DateFormat::format(target, DateFormat::Pattern::day, calendar);
     if (kept.empty()) return MCPToolResult::answer(dayText + " に該当するタスクがありません。");
