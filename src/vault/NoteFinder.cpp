@@ -1,0 +1,125 @@
+#include "vault/NoteFinder.h"
+
+#include "base/Date.h"
+#include "base/UnicodeText.h"
+#include "base/Utf8.h"
+#include "base/VaultPath.h"
+#include "base/VaultWalk.h"
+
+#include <algorithm>
+
+namespace tavlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool endsWithCanonically(std::string_view text, std::string_view suffix) {
+    if (!Utf8::isValid(text) || !Utf8::isValid(suffix)) return text.ends_with(suffix);
+    const auto textLength = UnicodeText::graphemeCount(text);
+    const auto suffixLength = UnicodeText::graphemeCount(suffix);
+    if (suffixLength > textLength) return false;
+    const auto head = UnicodeText::prefixGraphemes(text, textLength - suffixLength);
+    return UnicodeText::canonicallyEqual(text.substr(head.size()), suffix);
+}
+
+// Whether the name has folders: two or more pieces between the "/".
+bool hasFolders(std::string_view target) {
+    std::size_t pieces = 0;
+    for (std::size_t at = 0; at <= target.size();) {
+        const auto slash = std::min(target.find('/', at), target.size());
+        pieces += slash > at ? 1 : 0;
+        at = slash + 1;
+    }
+    return pieces >= 2;
+}
+
+bool somethingAt(const fs::path& file, bool filesOnly) {
+    std::error_code error;
+    return filesOnly ? fs::is_regular_file(file, error) : fs::exists(fs::symlink_status(file, error));
+}
+
+// How well a walked entry matches: a path ending with the name at a folder boundary is
+// better than one of the same file name only.
+enum class Match { none, fileName, path };
+
+}  // namespace
+
+NoteFinder::Options NoteFinder::assistantNote() {
+    Options options;
+    options.pathTakesFirstMatch = true;
+    options.canonicalNames = true;
+    return options;
+}
+
+NoteFinder::Options NoteFinder::serverNote() {
+    Options options;
+    options.exactPathFirst = true;
+    options.fileNameFallback = true;
+    options.undatedIsEarliest = true;
+    return options;
+}
+
+NoteFinder::Options NoteFinder::serverCanvas() {
+    Options options = serverNote();
+    options.extension = ".canvas";
+    options.filesOnly = true;
+    return options;
+}
+
+std::optional<std::string> NoteFinder::find(const fs::path& vault, std::string_view name, const Options& options) {
+    try {
+        std::string target(name);
+        if (!target.ends_with(options.extension)) target += options.extension;
+        if (options.exactPathFirst) {
+            const auto file = VaultPath::resolveNoEscape(vault, target);
+            if (!file) return std::nullopt;
+            if (somethingAt(*file, options.filesOnly)) return target;
+        }
+        const bool withFolders = hasFolders(target);
+        const auto fileName = target.substr(target.rfind('/') + 1);
+        const auto equal = [&](std::string_view a, std::string_view b) {
+            return options.canonicalNames ? UnicodeText::canonicallyEqual(a, b) : a == b;
+        };
+        const auto endsWith = [&](std::string_view text, std::string_view suffix) {
+            return options.canonicalNames ? endsWithCanonically(text, suffix) : text.ends_with(suffix);
+        };
+        const auto matchOf = [&](const std::string& relative) {
+            if (equal(relative, target) || endsWith(relative, "/" + target)) return Match::path;
+            if (withFolders && options.fileNameFallback && equal(fs::path(relative).filename().string(), fileName)) {
+                return Match::fileName;
+            }
+            return Match::none;
+        };
+
+        std::optional<std::string> found;
+        auto foundMatch = Match::none;
+        std::optional<Date> foundDate;
+        VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+            if (entry.path().extension() != options.extension) return true;
+            std::error_code error;
+            if (options.filesOnly && !entry.is_regular_file(error)) return true;
+            if (entry.is_symlink(error) && !VaultPath::resolveNoEscape(vault, relative)) return true;
+            const auto match = matchOf(relative);
+            if (match == Match::none) return true;
+            if (withFolders && options.pathTakesFirstMatch && match == Match::path) {
+                found = relative;
+                return false;
+            }
+            const auto date = VaultWalk::modificationDate(entry.path());
+            if (!date && !options.undatedIsEarliest) return true;
+            const bool better = !found || match > foundMatch ||
+                                (match == foundMatch && date && (!foundDate || *date > *foundDate));
+            if (better) {
+                found = relative;
+                foundMatch = match;
+                foundDate = date;
+            }
+            return true;
+        });
+        return found;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace tavlen
