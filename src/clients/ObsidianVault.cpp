@@ -10,6 +10,7 @@
 #include "clients/CanvasData.h"
 #include "clients/ObsidianError.h"
 #include "vault/DayFiles.h"
+#include "vault/NoteFinder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,15 +35,6 @@ std::optional<std::string_view> restAfterPrefix(std::string_view text, std::stri
     const auto head = UnicodeText::prefixGraphemes(text, UnicodeText::graphemeCount(prefix));
     if (!UnicodeText::canonicallyEqual(head, prefix)) return std::nullopt;
     return text.substr(head.size());
-}
-
-bool endsWithCanonically(std::string_view text, std::string_view suffix) {
-    if (!Utf8::isValid(text) || !Utf8::isValid(suffix)) return text.ends_with(suffix);
-    const auto textLength = UnicodeText::graphemeCount(text);
-    const auto suffixLength = UnicodeText::graphemeCount(suffix);
-    if (suffixLength > textLength) return false;
-    const auto head = UnicodeText::prefixGraphemes(text, textLength - suffixLength);
-    return UnicodeText::canonicallyEqual(text.substr(head.size()), suffix);
 }
 
 [[noreturn]] void failNotUtf8(const fs::path& file) {
@@ -79,42 +71,7 @@ void writeText(const fs::path& vault, std::string_view relativePath, const fs::p
 }  // namespace
 
 std::optional<std::string> ObsidianVault::findNote(const fs::path& vault, std::string_view name) {
-    try {
-        std::string target(name);
-        if (!target.ends_with(".md")) target += ".md";
-        std::size_t pieces = 0;
-        for (std::size_t at = 0; at <= target.size();) {
-            const auto slash = std::min(target.find('/', at), target.size());
-            pieces += slash > at ? 1 : 0;
-            at = slash + 1;
-        }
-        std::optional<std::string> found;
-        if (pieces < 2) {
-            std::optional<Date> foundDate;
-            VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
-                if (entry.path().extension() != ".md") return true;
-                if (!UnicodeText::canonicallyEqual(entry.path().filename().string(), target)) return true;
-                const auto date = VaultWalk::modificationDate(entry.path());
-                if (date && (!foundDate || *date > *foundDate)) {
-                    found = relative;
-                    foundDate = date;
-                }
-                return true;
-            });
-        } else {
-            VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
-                // Only at a folder boundary: "b/c" names "a/b/c.md", never "xb/c.md".
-                const bool named = UnicodeText::canonicallyEqual(relative, target) ||
-                                   endsWithCanonically(relative, "/" + target);
-                if (entry.path().extension() != ".md" || !named) return true;
-                found = relative;
-                return false;
-            });
-        }
-        return found;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return NoteFinder::find(vault, name, NoteFinder::assistantNote());
 }
 
 std::string ObsidianVault::readNote(const fs::path& vault, std::string_view relativePath) {

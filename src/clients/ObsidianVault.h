@@ -21,8 +21,8 @@ public:
     // The relative path of the Markdown note meant by a title or a path, or none. A name
     // without "/" matches a file of that name anywhere (".md" added unless present), the most
     // recently modified winning; a name with "/" matches the first path ending with it at a folder
-    // boundary.
-    // Hidden entries are skipped. Never throws.
+    // boundary. Hidden entries and links leading out of the vault are skipped
+    // (NoteFinder::assistantNote). Never throws.
     static std::optional<std::string> findNote(const std::filesystem::path& vault, std::string_view name);
 
     // The note's whole text. Throws std::system_error when it is missing, unreadable, a
