@@ -35,22 +35,6 @@ bool MCPVault::walk(const std::function<void(const fs::directory_entry&, const s
     });
 }
 
-std::optional<std::string> MCPVault::newestNamed(const std::string& fileName, const std::string& extension,
-                                                 bool filesOnly) const {
-    std::optional<std::string> found;
-    std::optional<Date> foundDate;
-    walk([&](const fs::directory_entry& entry, const std::string& relative) {
-        if (entry.path().extension() != extension || entry.path().filename() != fileName) return;
-        std::error_code error;
-        if (filesOnly && !entry.is_regular_file(error)) return;
-        const auto date = VaultWalk::modificationDate(entry.path());
-        if (found && !(date && (!foundDate || *date > *foundDate))) return;
-        found = relative;
-        foundDate = date;
-    });
-    return found;
-}
-
 std::string MCPVault::outsideDescription(std::string_view relative) {
     return "the path \"" + Utf8::makeValid(relative) + "\" leads outside the vault";
 }

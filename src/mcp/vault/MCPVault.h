@@ -34,13 +34,6 @@ public:
     // and hidden folders not entered. False when the walk cannot start.
     bool walk(const std::function<void(const std::filesystem::directory_entry&, const std::string&)>& visit) const;
 
-    // The relative path of the newest entry named `fileName` (its last path component,
-    // case-sensitive) with extension `extension` (".md"); among equal dates the first met
-    // wins, an unreadable date counts as the earliest. `filesOnly` leaves out everything
-    // that is not a regular file.
-    std::optional<std::string> newestNamed(const std::string& fileName, const std::string& extension,
-                                           bool filesOnly) const;
-
     // The result text's description of a name that leaves the vault.
     static std::string outsideDescription(std::string_view relative);
 
