@@ -1,9 +1,9 @@
 #include "mcp/tools/MCPExecuteListStructure.h"
 
-#include "mcp/vault/MCPListDirectory.h"
 #include "mcp/tools/MCPText.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
+#include "vault/VaultListing.h"
 
 namespace tavlen {
 namespace {
@@ -18,12 +18,14 @@ MCPToolResult MCPExecuteListStructure(const MCPJSONValue::Object& args, const st
     const bool includeFiles = arguments.text("include_files") != "false";
     const auto maxDepth = arguments.wholeNumber("max_depth").value_or(defaultMaxDepth);
 
-    const auto start = MCPVault(vaultPath).locate(path, /*allowVaultItself=*/true);
-    std::error_code error;
-    if (!start || !std::filesystem::exists(*start, error))
-        return MCPToolResult::failure("パス '" + path + "' が見つかりません。");
+    const auto entries =
+        VaultListing::list(MCPVault(vaultPath).folder(), path, maxDepth, includeFiles, VaultListing::serverTree());
+    if (!entries) return MCPToolResult::failure("パス '" + path + "' が見つかりません。");
     std::string text = "## Vault Structure: " + (path.empty() ? std::string("/") : path) + "\n\n";
-    mcpListDirectory(*start, "", 0, maxDepth, includeFiles, text);
+    for (const auto& entry : *entries) {
+        text += std::string(static_cast<std::size_t>(entry.depth) * 2, ' ') +
+                (entry.isFolder ? "dir: " + entry.name + "/\n" : "file: " + entry.name + "\n");
+    }
     return MCPToolResult::answer(MCPText::trimmed(text));
 }
 
