@@ -140,6 +140,18 @@ Result runMCPQuery(const F::State& state) {
 // Starting over: whatever the previous run would still deliver is dropped.
 Result startingOver(Result effect) { return Result::concatenate(Result::cancel(CancelID::query), std::move(effect)); }
 
+// A new query, on either backend, starts from a fresh run: today's date, no error or
+// refused query left, the loop count at zero, and the text as the user's turn.
+void beginQuery(F::State& state, const std::string& text) {
+    retireRun(state);
+    state.temporalContext = TemporalContext::current();
+    state.isProcessing = true;
+    state.lastError.reset();
+    state.refusedQuery.reset();
+    state.loopCount = 0;
+    state.conversationHistory.push_back(userMessage(text));
+}
+
 }  // namespace
 
 AIAgentFeature::State::State() : State(TemporalContext::current(), dependency<SharedValueSource>()) {}
@@ -169,13 +181,7 @@ Result AIAgentFeature::on(State& state, const SubmitQuery& action) {
         state.refusedQuery = action.text;
         return Result::none();
     }
-    retireRun(state);
-    state.temporalContext = TemporalContext::current();
-    state.isProcessing = true;
-    state.lastError.reset();
-    state.refusedQuery.reset();
-    state.loopCount = 0;
-    state.conversationHistory.push_back(userMessage(action.text));
+    beginQuery(state, action.text);
     return startingOver(requestModelResponse(state));
 }
 
@@ -252,13 +258,7 @@ Result AIAgentFeature::on(State& state, const ClearHistory&) {
 }
 
 Result AIAgentFeature::on(State& state, const MCPQuerySubmitted& action) {
-    retireRun(state);
-    state.temporalContext = TemporalContext::current();
-    state.isProcessing = true;
-    state.lastError.reset();
-    state.refusedQuery.reset();
-    state.loopCount = 0;
-    state.conversationHistory.push_back(userMessage(action.text));
+    beginQuery(state, action.text);
     return startingOver(runMCPQuery(state));
 }
 
