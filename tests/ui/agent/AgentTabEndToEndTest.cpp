@@ -7,15 +7,13 @@
 #include "support/FakeChatService.h"
 #include "support/OutputDrain.h"
 #include "support/TempDir.h"
+#include "ui/PrivateAccessibilityBus.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/calendar/AccessibilityTree.h"
 #include "ui/notifications/PrivateSessionBus.h"
 #include "ui/tray/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -45,14 +43,6 @@ std::map<std::string, std::string> environment(const testing::PrivateSessionBus&
         {"XDG_RUNTIME_DIR", (home / "runtime").string()},
         {"PATH", "/usr/bin:/bin"},
     };
-}
-
-QString accessibilityBusAddress(QDBusConnection& session) {
-    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                               QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    const auto reply = session.call(call, QDBus::Block, 10000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-    return reply.arguments().constFirst().toString();
 }
 
 std::string toolCalls(const std::string& id, const std::string& name, const json& arguments) {
@@ -101,114 +91,91 @@ TEST(AgentTabEndToEndTest, AQuestionAddsATaskAndAChoiceIsAnsweredByAClick) {
         preferences << json{{"openai_api_key", "sk-test"}, {"openai_model", "gpt-4o"}, {"openai_base_url", service.url()}}
                            .dump();
     }
-    const QString sessionName = QStringLiteral("agent-e2e-session");
-    const QString a11yName = QStringLiteral("agent-e2e-a11y");
-    {
-        ProcessOptions launcherOptions;
-        launcherOptions.executable = "/usr/libexec/at-spi-bus-launcher";
-        launcherOptions.arguments = {"--launch-immediately"};
-        launcherOptions.environment = environment(bus, display, home);
-        launcherOptions.stopGrace = std::chrono::milliseconds(5000);
-        auto launcher = ChildProcess::start(launcherOptions);
-        testing::OutputDrain launcherOutput(*launcher);
+    const testing::PrivateAccessibilityBus a11y(bus, environment(bus, display, home));
+    const testing::AccessibilityTree tree(a11y.connection());
 
-        auto session = QDBusConnection::connectToBus(bus.address(), sessionName);
-        ASSERT_TRUE(session.isConnected());
+    ProcessOptions options;
+    options.executable = TAVLEN_EXECUTABLE;
+    options.environment = environment(bus, display, home);
+    options.environment["QT_QPA_PLATFORM"] = "xcb";
+    options.environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    options.stopGrace = std::chrono::milliseconds(10000);
+    auto app = ChildProcess::start(options);
+    testing::OutputDrain output(*app);
+
+    std::optional<testing::AccessibleNode> aiTab;
+    ASSERT_TRUE(
+        testing::eventually([&] { return (aiTab = tree.named(QStringLiteral("AI"))).has_value(); }, true, generous))
+        << output.text();
+    ASSERT_TRUE(tree.activate(*aiTab));
+    const auto ask = [&](const QString& question) {
+        std::optional<testing::AccessibleNode> field;
         ASSERT_TRUE(testing::eventually(
-            [&] { return session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")).value(); }, true,
-            generous))
-            << launcherOutput.text();
-        const QString address = accessibilityBusAddress(session);
-        ASSERT_FALSE(address.isEmpty());
-        auto a11y = QDBusConnection::connectToBus(address, a11yName);
-        ASSERT_TRUE(a11y.isConnected());
-        const testing::AccessibilityTree tree(a11y);
-
-        ProcessOptions options;
-        options.executable = TAVLEN_EXECUTABLE;
-        options.environment = environment(bus, display, home);
-        options.environment["QT_QPA_PLATFORM"] = "xcb";
-        options.environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-        options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
-        options.stopGrace = std::chrono::milliseconds(10000);
-        auto app = ChildProcess::start(options);
-        testing::OutputDrain output(*app);
-
-        std::optional<testing::AccessibleNode> aiTab;
-        ASSERT_TRUE(testing::eventually([&] { return (aiTab = tree.named(QStringLiteral("AI"))).has_value(); }, true,
-                                        generous))
+            [&] { return (field = tree.named(QStringLiteral("メッセージを入力..."))).has_value(); }, true, generous))
             << output.text();
-        ASSERT_TRUE(tree.activate(*aiTab));
-        const auto ask = [&](const QString& question) {
-            std::optional<testing::AccessibleNode> field;
-            ASSERT_TRUE(testing::eventually(
-                [&] { return (field = tree.named(QStringLiteral("メッセージを入力..."))).has_value(); }, true, generous))
-                << output.text();
-            ASSERT_TRUE(tree.setText(*field, question));
-            const auto send = tree.named(QStringLiteral("Send"));
-            ASSERT_TRUE(send.has_value());
-            ASSERT_TRUE(tree.activate(*send));
-        };
-        const auto shows = [&](const std::string& text) {
-            return tree.find([&](const testing::AccessibleNode& node) {
-                       return node.visible && node.name == QString::fromStdString(text);
-                   })
+        ASSERT_TRUE(tree.setText(*field, question));
+        const auto send = tree.named(QStringLiteral("Send"));
+        ASSERT_TRUE(send.has_value());
+        ASSERT_TRUE(tree.activate(*send));
+    };
+    const auto shows = [&](const std::string& text) {
+        return tree
+            .find([&](const testing::AccessibleNode& node) {
+                return node.visible && node.name == QString::fromStdString(text);
+            })
+            .has_value();
+    };
+
+    ask(QStringLiteral("明日やることに請求書を送るを追加して"));
+    EXPECT_TRUE(testing::eventually([&] { return shows(finalAnswer); }, true, generous)) << output.text();
+    EXPECT_NE(readFile(home / "data/tasks.json").find(taskTitle), std::string::npos);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const json first = json::parse(requests[0].body);
+    EXPECT_EQ(first["messages"].back()["content"], "明日やることに請求書を送るを追加して");
+    const json third = json::parse(requests[2].body);
+    EXPECT_FALSE(testing::FakeChatService::toolAnswerFault(requests[2].body).has_value());
+    EXPECT_NE(third["messages"].back()["content"].get<std::string>().find(taskTitle), std::string::npos)
+        << "get_tasks lists the new task: " << third["messages"].back().dump();
+
+    const auto tasksTab = tree.named(QStringLiteral("Tasks"));
+    ASSERT_TRUE(tasksTab.has_value());
+    ASSERT_TRUE(tree.activate(*tasksTab));
+    EXPECT_TRUE(testing::eventually([&] { return shows(taskTitle); }, true, generous)) << output.text();
+    ASSERT_TRUE(tree.activate(*tree.named(QStringLiteral("AI"))));
+
+    ask(QStringLiteral("今日は何から？"));
+    std::optional<testing::AccessibleNode> choice;
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            return (choice = tree.find([](const testing::AccessibleNode& node) {
+                       return node.visible && node.name == QStringLiteral("週次計画");
+                   }))
                 .has_value();
-        };
+        },
+        true, generous))
+        << output.text();
+    ASSERT_TRUE(tree.activate(*choice));
+    EXPECT_TRUE(testing::eventually([&] { return shows(afterChoice); }, true, generous)) << output.text();
 
-        ask(QStringLiteral("明日やることに請求書を送るを追加して"));
-        EXPECT_TRUE(testing::eventually([&] { return shows(finalAnswer); }, true, generous)) << output.text();
-        EXPECT_NE(readFile(home / "data/tasks.json").find(taskTitle), std::string::npos);
-        const auto requests = service.requests();
-        ASSERT_EQ(requests.size(), 3u);
-        const json first = json::parse(requests[0].body);
-        EXPECT_EQ(first["messages"].back()["content"], "明日やることに請求書を送るを追加して");
-        const json third = json::parse(requests[2].body);
-        EXPECT_FALSE(testing::FakeChatService::toolAnswerFault(requests[2].body).has_value());
-        EXPECT_NE(third["messages"].back()["content"].get<std::string>().find(taskTitle), std::string::npos)
-            << "get_tasks lists the new task: " << third["messages"].back().dump();
-
-        const auto tasksTab = tree.named(QStringLiteral("Tasks"));
-        ASSERT_TRUE(tasksTab.has_value());
-        ASSERT_TRUE(tree.activate(*tasksTab));
-        EXPECT_TRUE(testing::eventually([&] { return shows(taskTitle); }, true, generous)) << output.text();
-        ASSERT_TRUE(tree.activate(*tree.named(QStringLiteral("AI"))));
-
-        ask(QStringLiteral("今日は何から？"));
-        std::optional<testing::AccessibleNode> choice;
-        ASSERT_TRUE(testing::eventually(
-            [&] {
-                return (choice = tree.find([](const testing::AccessibleNode& node) {
-                            return node.visible && node.name == QStringLiteral("週次計画");
-                        })).has_value();
-            },
-            true, generous))
-            << output.text();
-        ASSERT_TRUE(tree.activate(*choice));
-        EXPECT_TRUE(testing::eventually([&] { return shows(afterChoice); }, true, generous)) << output.text();
-
-        // The answer goes back as the call's result, directly after the call.
-        const auto all = service.requests();
-        ASSERT_EQ(all.size(), 5u);
-        const json messages = json::parse(all[4].body)["messages"];
-        std::size_t call = 0;
-        while (call < messages.size() &&
-               !(messages[call].contains("tool_calls") &&
-                 messages[call]["tool_calls"][0]["function"]["name"] == "present_choices")) {
-            ++call;
-        }
-        ASSERT_LT(call + 1, messages.size());
-        EXPECT_EQ(messages[call + 1]["role"], "tool");
-        EXPECT_EQ(messages[call + 1]["tool_call_id"], "call_choice");
-        EXPECT_NE(messages[call + 1]["content"].get<std::string>().find("週次計画"), std::string::npos);
-        EXPECT_FALSE(testing::FakeChatService::toolAnswerFault(all[4].body).has_value());
-
-        app->stopGroup(std::chrono::milliseconds(10000));
-        EXPECT_EQ(app->wait(), (ProcessExit{0, 0})) << output.text();
-        launcher->stopGroup(std::chrono::milliseconds(5000));
+    // The answer goes back as the call's result, directly after the call.
+    const auto all = service.requests();
+    ASSERT_EQ(all.size(), 5u);
+    const json messages = json::parse(all[4].body)["messages"];
+    std::size_t call = 0;
+    while (call < messages.size() && !(messages[call].contains("tool_calls") &&
+                                       messages[call]["tool_calls"][0]["function"]["name"] == "present_choices")) {
+        ++call;
     }
-    QDBusConnection::disconnectFromBus(a11yName);
-    QDBusConnection::disconnectFromBus(sessionName);
+    ASSERT_LT(call + 1, messages.size());
+    EXPECT_EQ(messages[call + 1]["role"], "tool");
+    EXPECT_EQ(messages[call + 1]["tool_call_id"], "call_choice");
+    EXPECT_NE(messages[call + 1]["content"].get<std::string>().find("週次計画"), std::string::npos);
+    EXPECT_FALSE(testing::FakeChatService::toolAnswerFault(all[4].body).has_value());
+
+    app->stopGroup(std::chrono::milliseconds(10000));
+    EXPECT_EQ(app->wait(), (ProcessExit{0, 0})) << output.text();
 }
 
 }  // namespace
