@@ -12,14 +12,11 @@
 #include "ui/calendar/SessionBlockLayout.h"
 
 #include "BenchRatios.h"
+#include "SeededSessionDatabase.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
-#include <string>
+#include <cstdint>
 
 namespace {
 
@@ -28,49 +25,17 @@ using namespace tavlen;
 constexpr int sessionCount = 2000;
 
 struct Fixture {
-    std::filesystem::path folder;
-    std::shared_ptr<AppDatabase> database;
     LocalCalendar calendar = LocalCalendar::named("Europe/Berlin").value();
-    CalendarWeek week{};
-    Date now{};
-
-    Fixture() {
-        char pattern[] = "/tmp/tavlen-bench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        database = AppDatabase::open(folder);
-        now = *calendar.date(2025, 6, 15, 22);
-        week = *CalendarWeek::containing(now, 0, calendar);
-        // Back to back through the week's days and nights, 5 minutes each, a few meeting.
-        const double spacing = (week.end - week.start) / sessionCount;
-        for (int i = 0; i < sessionCount; ++i) {
-            const Date start = week.start + i * spacing;
-            const auto task = i % 12;
-            SessionRecord record{
-                .id = Uuid::fromInt(static_cast<std::uint64_t>(i) + 1),
-                .taskID = task == 0 ? std::nullopt : std::optional(Uuid::fromInt(1000 + task)),
-                .taskTitle = "Task " + std::to_string(task),
-                .startTime = start,
-                .endTime = start + (i % 7 == 0 ? 9 : 5) * 60.0,
-                .sessionType = i % 3 == 0 ? SessionType::pomodoro(25, BreakType::shortBreak) : SessionType::freeForm(),
-                .activities = {}};
-            if (i % 10 == 0) {
-                for (int a = 0; a < 4; ++a) {
-                    record.activities.push_back(WorkActivity{.id = Uuid::fromInt(100000 + i * 4 + a),
-                                                             .title = "Commit " + std::to_string(a),
-                                                             .detail = "src/feature/File.cpp changed",
-                                                             .timestamp = start + 60.0 * a,
-                                                             .sourceIdentifier = "git:" + std::to_string(i * 4 + a)});
-                }
-            }
-            database->startRecord(record);
-        }
-    }
-    ~Fixture() {
-        database.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    Date now = *calendar.date(2025, 6, 15, 22);
+    CalendarWeek week = *CalendarWeek::containing(now, 0, calendar);
+    // Back to back through the week's days and nights, 5 minutes each, a few meeting.
+    bench::SeededSessionDatabase sessions{{.count = sessionCount,
+                                           .firstStart = week.start,
+                                           .spacing = (week.end - week.start) / sessionCount,
+                                           .minutes = [](int i) { return i % 7 == 0 ? 9.0 : 5.0; },
+                                           .task = [](int i) { return static_cast<std::uint64_t>(i % 12); },
+                                           .activitiesEveryTenth = 4}};
+    AppDatabase& database = sessions.database();
 };
 
 Fixture& fixture() {
@@ -82,7 +47,7 @@ void BM_GetRecordsWeek(benchmark::State& state) {
     auto& f = fixture();
     std::size_t count = 0;
     for (auto _ : state) {
-        const auto records = f.database->getRecords(DateRange{f.week.start, f.week.end});
+        const auto records = f.database.getRecords(DateRange{f.week.start, f.week.end});
         count = records.size();
         benchmark::DoNotOptimize(records.data());
     }
@@ -93,7 +58,7 @@ void BM_LoadAndLayOutWeek(benchmark::State& state) {
     auto& f = fixture();
     std::size_t blocks = 0;
     for (auto _ : state) {
-        const auto records = f.database->getRecords(DateRange{f.week.start, f.week.end});
+        const auto records = f.database.getRecords(DateRange{f.week.start, f.week.end});
         const auto byDay = CalendarFeature::groupByStartDay(records, f.calendar);
         const auto days = f.week.days(f.calendar);
         blocks = 0;

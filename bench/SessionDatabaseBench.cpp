@@ -10,15 +10,13 @@
 #include "storage/SessionRecordRow.h"
 
 #include "BenchRatios.h"
+#include "SeededSessionDatabase.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -28,60 +26,27 @@ using namespace tavlen;
 constexpr int sessionCount = 100000;
 
 struct Fixture {
-    std::filesystem::path folder;
-    std::shared_ptr<AppDatabase> database;
+    bench::SeededSessionDatabase sessions{spread()};
+    AppDatabase& database = sessions.database();
     DateRange week;
     DateRange year;
 
+    // Three years of sessions, one every ~16 minutes, 25 minutes long.
+    static bench::SeededSessionDatabase::Spread spread() {
+        return {.count = sessionCount,
+                .firstStart = *LocalCalendar::current().date(2021, 1, 1),
+                .spacing = 3 * 365 * 86400.0 / sessionCount,
+                .minutes = [](int) { return 25.0; },
+                .task = [random = std::mt19937_64(42)](int) mutable { return random() % 20; },
+                .activitiesEveryTenth = 2};
+    }
+
     Fixture() {
-        setenv("TZ", "Europe/Berlin", 1);
-        char pattern[] = "/tmp/tavlen-bench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        database = AppDatabase::open(folder);
         const auto calendar = LocalCalendar::current();
-        // Three years of sessions, one every ~16 minutes, 25 minutes long.
-        const Date first = *calendar.date(2021, 1, 1);
-        const double spacing = 3 * 365 * 86400.0 / sessionCount;
-        std::mt19937_64 random(42);
-        SQLite::Database connection(database->path(), SQLite::OPEN_READWRITE);
-        SQLite::Transaction transaction(connection);
-        SQLite::Statement insert(connection, std::string("INSERT INTO session_record (") + SessionRecordRow::columns +
-                                                 ") VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (int i = 0; i < sessionCount; ++i) {
-            const Date start = first + i * spacing;
-            const auto task = random() % 20;
-            SessionRecord record{.id = Uuid::random(),
-                                 .taskID = task == 0 ? std::nullopt : std::optional(Uuid::fromInt(task)),
-                                 .taskTitle = "Task " + std::to_string(task),
-                                 .startTime = start,
-                                 .endTime = start + 25 * 60.0,
-                                 .sessionType = i % 3 == 0 ? SessionType::pomodoro(25, BreakType::shortBreak)
-                                                           : SessionType::freeForm(),
-                                 .activities = {}};
-            if (i % 10 == 0) {
-                for (int a = 0; a < 2; ++a) {
-                    record.activities.push_back(WorkActivity{.id = Uuid::random(),
-                                                             .title = "Commit " + std::to_string(a),
-                                                             .detail = "src/feature/File.cpp changed",
-                                                             .timestamp = start + 60.0 * a,
-                                                             .sourceIdentifier = "git:" + std::to_string(i * 2 + a)});
-                }
-            }
-            SessionRecordRow::fromRecord(record).bind(insert);
-            insert.exec();
-            insert.reset();
-        }
-        transaction.commit();
         const Date weekStart = calendar.startOfWeek(*calendar.date(2022, 6, 15));
         week = DateRange{weekStart, calendar.addingDays(weekStart, 7) - 0.001};
         const Date yearStart = *calendar.date(2022, 1, 1);
         year = DateRange{yearStart, *calendar.date(2023, 1, 1) - 0.001};
-    }
-    ~Fixture() {
-        database.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 
@@ -94,7 +59,7 @@ Fixture& fixture() {
 // `flags` add to SQLITE_OPEN_READONLY.
 void rawRangeQuery(benchmark::State& state, const DateRange& range, const char* columns, int flags = 0) {
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(fixture().database->path().c_str(), &connection, SQLITE_OPEN_READONLY | flags, nullptr) !=
+    if (sqlite3_open_v2(fixture().database.path().c_str(), &connection, SQLITE_OPEN_READONLY | flags, nullptr) !=
         SQLITE_OK) {
         state.SkipWithError("cannot open");
         return;
@@ -131,7 +96,7 @@ void BM_GetRecordsWeek(benchmark::State& state) {
     auto& f = fixture();
     std::size_t count = 0;
     for (auto _ : state) {
-        const auto records = f.database->getRecords(f.week);
+        const auto records = f.database.getRecords(f.week);
         count = records.size();
         benchmark::DoNotOptimize(records.data());
     }
@@ -146,7 +111,7 @@ void BM_GetDailySummariesYear(benchmark::State& state) {
     auto& f = fixture();
     std::size_t days = 0;
     for (auto _ : state) {
-        const auto summaries = f.database->getDailySummaries(f.year);
+        const auto summaries = f.database.getDailySummaries(f.year);
         days = summaries.size();
         benchmark::DoNotOptimize(days);
     }
@@ -170,7 +135,7 @@ void BM_RawSummaryQueryYearWithoutMutex(benchmark::State& state) {
 void BM_GetRecordsYear(benchmark::State& state) {
     auto& f = fixture();
     for (auto _ : state) {
-        const auto records = f.database->getRecords(f.year);
+        const auto records = f.database.getRecords(f.year);
         benchmark::DoNotOptimize(records.data());
     }
 }
@@ -186,6 +151,8 @@ BENCHMARK(BM_RawSummaryQueryYearWithoutMutex)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The days of the ranges and summaries are Berlin's.
+    setenv("TZ", "Europe/Berlin", 1);
     return tavlen::bench::runWithRatios(argc, argv,
                                         {{"BM_GetDailySummariesYear", "BM_RawSummaryQueryYear", 1.3},
                                          {"BM_GetDailySummariesYear", "BM_RawSummaryQueryYearWithoutMutex"},
