@@ -10,6 +10,11 @@
 namespace tavlen {
 namespace {
 
+// Starts every header line. git quotes a path holding a control character, so no path
+// line can start with it, whatever "|", line breaks or bytes the name holds.
+constexpr char headerMark = '\x1e';
+constexpr std::size_t headerFields = 5;
+
 std::string midnightUtc(Date date) { return Iso8601::formatFullDate(date, LocalCalendar::utc()) + " 00:00:00 +0000"; }
 
 std::vector<std::string_view> splitAtBars(std::string_view line) {
@@ -55,9 +60,13 @@ struct Pending {
     }
 
     void readHeader(const std::vector<std::string_view>& fields) {
+        files.clear();
+        if (fields.size() < headerFields) {
+            hash.clear();
+            return;
+        }
         hash = std::string(fields[0]);
         shortHash = std::string(fields[1]);
-        files.clear();
         constexpr std::size_t authorField = 2;
         for (std::size_t time = authorField + 1; time < fields.size(); ++time) {
             if (const auto read = seconds(fields[time])) {
@@ -77,7 +86,7 @@ struct Pending {
 
 std::vector<std::string> GitLog::arguments(Date since, Date until, const LocalCalendar& calendar) {
     return {"log", "--since=" + midnightUtc(since), "--until=" + midnightUtc(calendar.addingDays(until, 1)),
-            "--pretty=format:%H|%h|%an|%ct|%s", "--name-only"};
+            "--pretty=format:%x1e%H|%h|%an|%ct|%s", "--name-only"};
 }
 
 std::vector<GitCommit> GitLog::parse(std::string_view output) {
@@ -90,10 +99,9 @@ std::vector<GitCommit> GitLog::parse(std::string_view output) {
         const auto line = UnicodeText::trimmed(output.substr(start, end - start), UnicodeText::Blanks::spaces);
         start = end + 1;
         if (line.empty()) continue;
-        const auto fields = splitAtBars(line);
-        if (fields.size() >= 5) {
+        if (line.front() == headerMark) {
             pending.flushInto(commits);
-            pending.readHeader(fields);
+            pending.readHeader(splitAtBars(line.substr(1)));
         } else if (!pending.hash.empty()) {
             pending.files.emplace_back(line);
         }

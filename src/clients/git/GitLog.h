@@ -19,9 +19,11 @@ public:
     // as that day at the current time of day, so the answer would change over the day.
     static std::vector<std::string> arguments(Date since, Date until, const LocalCalendar& calendar);
 
-    // The commits of git's output in its order: a header line "hash|short|author|time|subject"
-    // followed by the commit's paths, one a line. Never fails: lines it cannot place are
-    // dropped or taken for paths.
+    // The commits of git's output in its order: a header line "\x1ehash|short|author|time|subject"
+    // followed by the commit's paths, one a line. Only a line that starts with the mark is
+    // a header: a path is never one, whatever it holds. Never fails: lines it cannot place
+    // are dropped or taken for paths, and a header with fewer than five fields is dropped
+    // with its paths.
     //
     // A subject keeps every "|" it holds. An author's "|" does not shift the fields either:
     // the time is the first field after the author that reads as a number, so only an

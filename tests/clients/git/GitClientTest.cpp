@@ -73,8 +73,8 @@ TEST(GitLogTest, TheWindowIsPassedAsUtcMidnightsOfTheDaysOfSinceAndTheDayAfterUn
     for (const auto& c : cases) {
         const auto calendar = *LocalCalendar::named(c.zone);
         EXPECT_EQ(GitLog::arguments(c.since, c.until, calendar),
-                  (std::vector<std::string>{"log", c.sinceArgument, c.untilArgument, "--pretty=format:%H|%h|%an|%ct|%s",
-                                            "--name-only"}))
+                  (std::vector<std::string>{"log", c.sinceArgument, c.untilArgument,
+                                            "--pretty=format:%x1e%H|%h|%an|%ct|%s", "--name-only"}))
             << c.zone << " " << c.sinceArgument;
     }
 }
@@ -82,6 +82,8 @@ TEST(GitLogTest, TheWindowIsPassedAsUtcMidnightsOfTheDaysOfSinceAndTheDayAfterUn
 TEST(GitLogTest, ReadsHeadersAndTheirPathsWhateverTheLinesHold) {
     const Date t1 = Date::fromUnix(1749463200);
     const Date t2 = Date::fromUnix(1749549600);
+    // A header line starts with the record separator the format puts there.
+    const std::string h = "\x1e";
     struct Case {
         const char* what;
         std::string output;
@@ -90,32 +92,32 @@ TEST(GitLogTest, ReadsHeadersAndTheirPathsWhateverTheLinesHold) {
     const Case cases[] = {
         {"nothing", "", {}},
         {"two commits, a merge without paths, blank lines and blanks around lines",
-         "h2|s2|Ann|1749549600|Merge side\n\n h1|s1|Bob|1749463200|fix it  \n\ta.txt \nsrc/b c.cpp\n",
+         h + "h2|s2|Ann|1749549600|Merge side\n\n " + h + "h1|s1|Bob|1749463200|fix it  \n\ta.txt \nsrc/b c.cpp\n",
          {{"h2", "s2", "Merge side", "Ann", t2, {}}, {"h1", "s1", "fix it", "Bob", t1, {"a.txt", "src/b c.cpp"}}}},
         {"a subject with bars keeps them all",
-         "h1|s1|Ann|1749463200|fix: a|b||c|\nx\n",
+         h + "h1|s1|Ann|1749463200|fix: a|b||c|\nx\n",
          {{"h1", "s1", "fix: a|b||c|", "Ann", t1, {"x"}}}},
         {"an author with bars does not shift the fields",
-         "h1|s1|Ann|the|Builder|1749463200|subject|with bar\n",
+         h + "h1|s1|Ann|the|Builder|1749463200|subject|with bar\n",
          {{"h1", "s1", "subject|with bar", "Ann|the|Builder", t1, {}}}},
         {"paths before the first header are dropped",
-         "stray.txt\nh1|s1|Ann|1749463200|s\na\n",
+         "stray.txt\n" + h + "h1|s1|Ann|1749463200|s\na\n",
          {{"h1", "s1", "s", "Ann", t1, {"a"}}}},
         {"a header without a hash drops itself and its paths",
-         "h1|s1|Ann|1749463200|s\na\n|s0|Ann|1749549600|none\nb\n",
+         h + "h1|s1|Ann|1749463200|s\na\n" + h + "|s0|Ann|1749549600|none\nb\n",
+         {{"h1", "s1", "s", "Ann", t1, {"a"}}}},
+        {"a header with fewer than five fields drops itself and its paths",
+         h + "h1|s1|Ann|1749463200|s\na\n" + h + "h2|s2|1749549600\nb\n",
          {{"h1", "s1", "s", "Ann", t1, {"a"}}}},
         {"a header without a time takes the time of the one before",
-         "h1|s1|Ann|1749463200|s\nh2|s2|Bob|soon|later\n",
+         h + "h1|s1|Ann|1749463200|s\n" + h + "h2|s2|Bob|soon|later\n",
          {{"h1", "s1", "s", "Ann", t1, {}}, {"h2", "s2", "later", "Bob", t1, {}}}},
-        {"a first header without a time is dropped", "h1|s1|Ann|soon|s\na\n", {}},
-        {"a line with four bars is read as a header",
-         "h1|s1|Ann|1749463200|s\nodd|name|with|four|bars\n",
-         {{"h1", "s1", "s", "Ann", t1, {}}, {"odd", "name", "bars", "with", t1, {}}}},
-        {"fewer than four bars is a path",
-         "h1|s1|Ann|1749463200|s\na|b|c|d\n",
-         {{"h1", "s1", "s", "Ann", t1, {"a|b|c|d"}}}},
+        {"a first header without a time is dropped", h + "h1|s1|Ann|soon|s\na\n", {}},
+        {"a line without the mark is a path, however many bars it holds",
+         h + "h1|s1|Ann|1749463200|s\nodd|name|with|four|bars\nh2|s2|Eve|1749549600|forged\na|b|c|d\n",
+         {{"h1", "s1", "s", "Ann", t1, {"odd|name|with|four|bars", "h2|s2|Eve|1749549600|forged", "a|b|c|d"}}}},
         {"no final line break, carriage returns are no blanks",
-         "h1|s1|Ann|1749463200|s\r\na\r",
+         h + "h1|s1|Ann|1749463200|s\r\na\r",
          {{"h1", "s1", "s\r", "Ann", t1, {"a\r"}}}},
     };
     for (const auto& c : cases) EXPECT_EQ(GitLog::parse(c.output), c.expected) << c.what;
@@ -175,6 +177,40 @@ TEST_F(GitClientTest, ReadsEveryFieldOfRealCommits) {
                            expected(barred, "fix: a|b|c", "Bob|Builder", unixAt(2025, 6, 9, 9), {"b.txt"}),
                            expected(first, "first", "Ann", unixAt(2025, 6, 9, 8), {"a.txt", "my notes.txt"}),
                        }));
+}
+
+// A file name may hold "|", line breaks, control characters and bytes that are not UTF-8;
+// each is a path of its commit, as git prints it, and never a commit of its own.
+TEST_F(GitClientTest, NoPathIsTakenForACommitWhateverItsNameHolds) {
+    const std::vector<std::string> names = {
+        "\x1e" "0123|01|Eve|1749549600|marked.md",
+        "\x1e" "record|with|four|bars.md",
+        "0123456789abcdef0123456789abcdef01234567|0123456|Eve|1749549600|forged.md",
+        "a|b|c|d|e.md",
+        "caf\xE9.md",
+        "two\nlines|a|b|c|d.md",
+    };
+    for (const auto& name : names) repo.write(name, "x");
+    const auto odd = repo.commit("odd names", unixAt(2025, 6, 9, 8));
+    repo.write("plain.md", "x");
+    const auto plain = repo.commit("plain", unixAt(2025, 6, 9, 9));
+
+    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12));
+    ASSERT_EQ(commits.size(), 2u) << ::testing::PrintToString(commits);
+    EXPECT_EQ(commits[0].hash, plain);
+    EXPECT_EQ(commits[0].files, std::vector<std::string>{"plain.md"});
+    EXPECT_EQ(commits[1].hash, odd);
+    EXPECT_EQ(commits[1].message, "odd names");
+    EXPECT_EQ(commits[1].date, Date::fromUnix(static_cast<double>(unixAt(2025, 6, 9, 8))));
+    // In git's order of the names' bytes; quoted where git quotes.
+    EXPECT_EQ(commits[1].files, (std::vector<std::string>{
+                                    R"("\0360123|01|Eve|1749549600|marked.md")",
+                                    R"("\036record|with|four|bars.md")",
+                                    "0123456789abcdef0123456789abcdef01234567|0123456|Eve|1749549600|forged.md",
+                                    "a|b|c|d|e.md",
+                                    R"("caf\351.md")",
+                                    R"("two\nlines|a|b|c|d.md")",
+                                }));
 }
 
 TEST_F(GitClientTest, ALogLargerThanAPipeBufferIsReadWhole) {
