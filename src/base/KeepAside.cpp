@@ -1,26 +1,37 @@
 #include "base/KeepAside.h"
 
 #include "base/RenameNoReplace.h"
+#include "base/ReplacedFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace tavlen {
 
 std::optional<std::filesystem::path> keepFileAside(const std::filesystem::path& file, std::string_view label,
                                                    std::string_view why) {
     const std::string reason(why);
+    // The file a write would replace: behind a link, its target, and the link stays.
+    std::filesystem::path target;
+    try {
+        target = ReplacedFile::target(file);
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "tavlen: %s %s and could not be kept aside: %s\n", file.c_str(), reason.c_str(),
+                     error.what());
+        return std::nullopt;
+    }
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) return std::nullopt;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, error))) return std::nullopt;
     for (int n = 1; n < 1000; ++n) {
-        auto aside = file;
+        auto aside = target;
         aside += ".";
         aside += label;
         aside += "-";
         aside += std::to_string(n);
         // Never over an earlier kept file.
-        const int failure = renameNoReplace(file, aside);
+        const int failure = renameNoReplace(target, aside);
         if (failure == 0) {
             std::fprintf(stderr, "tavlen: %s %s; it was kept as %s\n", file.c_str(), reason.c_str(), aside.c_str());
             return aside;

@@ -9,7 +9,9 @@ namespace tavlen {
 // Moves a file out of the way before it would be overwritten, so that the user's data is
 // never silently replaced: "<name>.<label>-<n>" beside it, never over an earlier one.
 // Says on standard error that the file `why` and where it went. Returns the new path, or
-// none when nothing was moved (no file there, or it could not be moved).
+// none when nothing was moved (no file there, or it could not be moved). When `file` is a
+// symbolic link, the file it leads to is moved, beside itself, and the link stays, as
+// ReplacedFile writes through it; a dangling link or a circle of links moves nothing.
 std::optional<std::filesystem::path> keepFileAside(const std::filesystem::path& file, std::string_view label,
                                                    std::string_view why);
 

@@ -165,7 +165,7 @@ void Preferences::write() {
         if (keepAside_) {
             const bool kept = keepUnreadableFileAside(file_).has_value();
             std::error_code ignored;
-            if (!kept && std::filesystem::exists(std::filesystem::symlink_status(file_, ignored))) {
+            if (!kept && std::filesystem::status(file_, ignored).type() != std::filesystem::file_type::not_found) {
                 std::fprintf(stderr, "tavlen: did not write the preferences %s, so as not to lose what is there\n",
                              file_.c_str());
                 return;

@@ -177,8 +177,9 @@ private:
         const bool readable = !unreadable && coding_.decode(*bytes);
         const auto kept = readable ? keepFileAside(file_, "conflict", "was changed by another program at the same time")
                                    : keepUnreadableFileAside(file_);
+        // Nothing at the end of a dangling link either: the write creates it there.
         std::error_code ignored;
-        return kept || !std::filesystem::exists(std::filesystem::symlink_status(file_, ignored));
+        return kept || std::filesystem::status(file_, ignored).type() == std::filesystem::file_type::not_found;
     }
 
     // Takes over what another process wrote; our own writes are recognised by their bytes.

@@ -125,6 +125,32 @@ TEST(PreferencesTest, AFileNestedTooDeepOrWithBytesAfterItsObjectIsUnreadableAnd
     }
 }
 
+// Preferences kept in a synced folder behind a link: the unreadable file there is kept
+// aside beside itself and the link stays; once its target is gone, writes go through the
+// link again rather than being refused.
+TEST(PreferencesTest, AnUnreadableFileBehindALinkIsKeptAsideBesideItsTarget) {
+    for (const bool targetRemoved : {false, true}) {
+        SCOPED_TRACE(targetRemoved);
+        testing::TempDir folder;
+        folder.write("synced/preferences.json", "{\"focus_duration\": 2");
+        std::filesystem::create_directories(folder / "config");
+        const auto linked = folder / "config/preferences.json";
+        std::filesystem::create_symlink("../synced/preferences.json", linked);
+        ::testing::internal::CaptureStderr();
+        auto& preferences = Preferences::forFile(linked);
+        if (targetRemoved) std::filesystem::remove(folder / "synced/preferences.json");
+        preferences.set("short_break_duration", 7);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(std::filesystem::is_symlink(linked));
+        EXPECT_EQ(std::filesystem::read_symlink(linked), "../synced/preferences.json");
+        EXPECT_EQ(std::filesystem::exists(folder / "synced/preferences.json.unreadable-1"), !targetRemoved);
+        if (!targetRemoved) {
+            EXPECT_EQ(folder.read("synced/preferences.json.unreadable-1"), "{\"focus_duration\": 2");
+        }
+        EXPECT_EQ(json::parse(folder.read("synced/preferences.json")), json::parse(R"({"short_break_duration": 7})"));
+    }
+}
+
 constexpr int keysPerWriter = 150;
 
 // A writer of the race below, in a process of its own: stores keys "<prefix>-0", "<prefix>-1",

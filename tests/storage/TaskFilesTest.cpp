@@ -96,6 +96,26 @@ TEST_F(TaskFilesTest, ATaskFileThatIsALinkStaysOneAndKeepsTheModeOfItsTarget) {
     EXPECT_EQ(std::filesystem::status(synced).permissions(), std::filesystem::perms(0644));
 }
 
+// The broken file is kept aside where it is, beside the file the link leads to, and the
+// link stays: the user's synced copy is the one mended.
+TEST_F(TaskFilesTest, AnUnreadableTaskFileBehindALinkIsKeptAsideBesideItsTarget) {
+    const std::string broken = R"([{"id":"not-a-uuid","title":"x"}])";
+    home.root().write("synced/tasks.json", broken);
+    const auto linked = home.root().path() / "data" / "tasks.json";
+    std::filesystem::create_directories(linked.parent_path());
+    std::filesystem::create_symlink("../synced/tasks.json", linked);
+
+    auto list = TaskFiles::bind(linked);
+    EXPECT_TRUE(list.get().empty());
+    list.withLock([](TaskCollection& tasks) { tasks.append(task(1, "new")); });
+    flushSharedFiles();
+    ASSERT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(std::filesystem::read_symlink(linked), "../synced/tasks.json");
+    EXPECT_EQ(home.root().read("synced/tasks.json.unreadable-1"), broken);
+    EXPECT_EQ(titles(decodeTaskCollection(home.root().read("synced/tasks.json"))), std::vector<std::string>{"new"});
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linked.string() + ".unreadable-1")));
+}
+
 TEST_F(TaskFilesTest, TheArchiveIsAFileOfItsOwnBesideTheList) {
     auto archive = TaskFiles::archivedTasks();
     archive.withLock([](TaskCollection& tasks) { tasks.append(task(9, "old")); });
