@@ -36,7 +36,8 @@ bool mcpTrySocketClient(const std::string& socketPath, const std::string& notice
         ::close(fd);
         return false;
     }
-    if (!MCPStdinForwardThread(fd).start()) {
+    MCPStdinForwardThread forwarding(fd);
+    if (!forwarding.start()) {
         ::close(fd);
         return false;
     }
@@ -48,7 +49,9 @@ bool mcpTrySocketClient(const std::string& socketPath, const std::string& notice
         if (count <= 0) break;
         MCPFileDescriptor::writeAll(STDOUT_FILENO, std::string_view(buffer, static_cast<std::size_t>(count)));
     }
-    // The forwarding thread may still wait on standard input; the process ends right after.
+    // Standard input may still be open: the forwarding ends here, not with the process.
+    forwarding.stop();
+    ::close(fd);
     return true;
 }
 
