@@ -3,8 +3,8 @@
 #include "model/TaskTerms.h"
 #include "tools/ToolArguments.h"
 #include "tools/ToolSchema.h"
-#include "tools/VaultFileCreation.h"
 #include "tools/VaultToolTexts.h"
+#include "vault/NewVaultFile.h"
 
 namespace tavlen {
 namespace {
@@ -54,24 +54,27 @@ std::string CreateObsidianNoteTool::linkTask(const std::string& taskID, const st
 std::string CreateObsidianNoteTool::execute(const std::string& argumentText) const {
     const ToolArguments arguments(argumentText);
     const auto folder = arguments.string("folder_path");
-    auto fileName = arguments.string("file_name");
+    const auto fileName = arguments.string("file_name");
     const auto content = arguments.optionalString("content").value_or("");
     const auto taskID = arguments.optionalString("task_id");
 
     const auto vault = getVaultPath_();
     if (vault.empty()) return VaultToolTexts::noVaultWarning;
-    if (fileName.ends_with(".md")) fileName.resize(fileName.size() - 3);
-    // An empty name would make a hidden ".md".
-    if (fileName.empty()) return std::string(failed) + "ファイル名が空です。";
-    const auto relative = VaultFileCreation::relativePath(folder, fileName + ".md");
-
     // A folder that cannot be made is thrown; it stays made when the note is refused.
-    if (!folder.empty()) VaultFileCreation::makeFolder(vault, folder);
-    try {
-        if (VaultFileCreation::exists(vault, relative)) return existsText(relative);
-        if (VaultFileCreation::create(vault, relative, content) == VaultFileCreation::Outcome::exists) {
+    const auto note = NewVaultFile::prepare(vault, folder, fileName, {".md", true, NewVaultFile::FolderFailure::thrown});
+    const auto& relative = note.relativePath();
+    switch (note.status()) {
+        case NewVaultFile::Status::emptyName:
+            return std::string(failed) + "ファイル名が空です。";
+        case NewVaultFile::Status::outside:
+            return failed + std::string(NewVaultFile::outsideVault(relative).what());
+        case NewVaultFile::Status::exists:
             return existsText(relative);
-        }
+        case NewVaultFile::Status::ready:
+            break;
+    }
+    try {
+        if (!note.create(content)) return existsText(relative);
     } catch (const std::exception& error) {
         return failed + std::string(error.what());
     }
