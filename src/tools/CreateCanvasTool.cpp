@@ -3,8 +3,8 @@
 #include "model/JsonText.h"
 #include "tools/ToolArguments.h"
 #include "tools/ToolSchema.h"
-#include "tools/VaultFileCreation.h"
 #include "tools/VaultToolTexts.h"
+#include "vault/NewVaultFile.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -12,7 +12,6 @@
 namespace tavlen {
 namespace {
 
-constexpr const char* extension = ".canvas";
 constexpr const char* failed = "キャンバス作成に失敗: ";
 
 // A card's coordinate or size without its fraction; the default for what is no number or
@@ -59,20 +58,23 @@ CreateCanvasTool::CreateCanvasTool(std::function<std::string()> getVaultPath, st
 std::string CreateCanvasTool::execute(const std::string& argumentText) const {
     const ToolArguments arguments(argumentText);
     const auto folder = arguments.string("folder_path");
-    auto fileName = arguments.string("file_name");
+    const auto fileName = arguments.string("file_name");
 
     const auto vault = getVaultPath_();
     if (vault.empty()) return VaultToolTexts::noVault;
-    if (fileName.ends_with(extension)) fileName.resize(fileName.size() - std::string_view(extension).size());
-    // An empty name would make a hidden ".canvas".
-    if (fileName.empty()) return std::string(failed) + "ファイル名が空です。";
-    const auto relative = VaultFileCreation::relativePath(folder, fileName + extension);
-    if (!folder.empty()) VaultFileCreation::makeFolder(vault, folder);
+    const auto file =
+        NewVaultFile::prepare(vault, folder, fileName, {".canvas", true, NewVaultFile::FolderFailure::thrown});
+    const auto& relative = file.relativePath();
     const std::string existsText = "ファイル '" + relative + "' は既に存在します。";
-    try {
-        if (VaultFileCreation::exists(vault, relative)) return existsText;
-    } catch (const std::exception& error) {
-        return failed + std::string(error.what());
+    switch (file.status()) {
+        case NewVaultFile::Status::emptyName:
+            return std::string(failed) + "ファイル名が空です。";
+        case NewVaultFile::Status::outside:
+            return failed + std::string(NewVaultFile::outsideVault(relative).what());
+        case NewVaultFile::Status::exists:
+            return existsText;
+        case NewVaultFile::Status::ready:
+            break;
     }
 
     // The cards keep their JSON values as sent; the readers above take only texts and numbers.
@@ -106,7 +108,7 @@ std::string CreateCanvasTool::execute(const std::string& argumentText) const {
     try {
         const auto bytes = canvas.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
         // Created whole in one step, never over a file that appeared since the check.
-        if (VaultFileCreation::create(vault, relative, bytes) == VaultFileCreation::Outcome::exists) return existsText;
+        if (!file.create(bytes)) return existsText;
     } catch (const std::exception& error) {
         return failed + std::string(error.what());
     }
