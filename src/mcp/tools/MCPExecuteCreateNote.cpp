@@ -1,12 +1,10 @@
 #include "mcp/tools/MCPExecuteCreateNote.h"
 
-#include "base/AtomicFile.h"
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
-
-#include <filesystem>
+#include "vault/NewVaultFile.h"
 
 namespace tavlen {
 namespace {
@@ -51,23 +49,24 @@ MCPToolResult MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::
     const MCPToolArguments arguments(args);
     const auto folder = arguments.text("folder_path");
     if (!folder) return MCPToolResult::missingArgument("folder_path");
-    auto fileName = arguments.text("file_name");
+    const auto fileName = arguments.text("file_name");
     if (!fileName) return MCPToolResult::missingArgument("file_name");
     const auto content = arguments.text("content").value_or("");
 
-    if (fileName->ends_with(".md")) fileName->resize(fileName->size() - 3);
-    const std::string relative = folder->empty() ? *fileName + ".md" : *folder + "/" + *fileName + ".md";
-    const MCPVault vault(vaultPath);
-    const auto file = vault.locate(relative);
-    if (!file) return MCPToolResult::failure("ファイル作成に失敗: " + MCPVault::outsideDescription(relative));
-
-    std::error_code error;
-    if (!folder->empty()) std::filesystem::create_directories(file->parent_path(), error);
-    if (std::filesystem::exists(std::filesystem::symlink_status(*file, error)))
-        return MCPToolResult::failure(existsText(relative));
+    const auto note = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
+                                            {".md", false, NewVaultFile::FolderFailure::ignored});
+    const auto& relative = note.relativePath();
+    switch (note.status()) {
+        case NewVaultFile::Status::outside:
+            return MCPToolResult::failure("ファイル作成に失敗: " + MCPVault::outsideDescription(relative));
+        case NewVaultFile::Status::exists:
+            return MCPToolResult::failure(existsText(relative));
+        case NewVaultFile::Status::emptyName:  // not refused here
+        case NewVaultFile::Status::ready:
+            break;
+    }
     try {
-        // Exclusive: a file that appears after the check above is not replaced either.
-        if (!AtomicFile::createExclusive(*file, content)) return MCPToolResult::failure(existsText(relative));
+        if (!note.create(content)) return MCPToolResult::failure(existsText(relative));
     } catch (const std::exception& failure) {
         return MCPToolResult::failure(std::string("ファイル作成に失敗: ") + failure.what());
     }
