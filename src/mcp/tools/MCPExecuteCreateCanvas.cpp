@@ -1,12 +1,10 @@
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 
-#include "base/AtomicFile.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPCanvasNodeEntry.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
-
-#include <filesystem>
+#include "vault/NewVaultFile.h"
 
 namespace tavlen {
 namespace {
@@ -23,21 +21,23 @@ MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std
     const MCPToolArguments arguments(args);
     const auto folder = arguments.text("folder_path");
     if (!folder) return MCPToolResult::missingArgument("folder_path");
-    auto fileName = arguments.text("file_name");
+    const auto fileName = arguments.text("file_name");
     if (!fileName) return MCPToolResult::missingArgument("file_name");
     const auto* entries = arguments.array("nodes");
     if (!entries) return MCPToolResult::missingArgument("nodes");
 
-    if (fileName->ends_with(".canvas")) fileName->resize(fileName->size() - 7);
-    const std::string relative = folder->empty() ? *fileName + ".canvas" : *folder + "/" + *fileName + ".canvas";
-    const MCPVault vault(vaultPath);
-    const auto file = vault.locate(relative);
-    if (!file) return MCPToolResult::failure("キャンバス作成に失敗: " + MCPVault::outsideDescription(relative));
-
-    std::error_code error;
-    if (!folder->empty()) std::filesystem::create_directories(file->parent_path(), error);
-    if (std::filesystem::exists(std::filesystem::symlink_status(*file, error)))
-        return MCPToolResult::failure(existsText(relative));
+    const auto canvas = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
+                                              {".canvas", false, NewVaultFile::FolderFailure::ignored});
+    const auto& relative = canvas.relativePath();
+    switch (canvas.status()) {
+        case NewVaultFile::Status::outside:
+            return MCPToolResult::failure("キャンバス作成に失敗: " + MCPVault::outsideDescription(relative));
+        case NewVaultFile::Status::exists:
+            return MCPToolResult::failure(existsText(relative));
+        case NewVaultFile::Status::emptyName:  // not refused here
+        case NewVaultFile::Status::ready:
+            break;
+    }
 
     try {
         auto nodes = MCPCanvasFile::Json::array();
@@ -50,8 +50,7 @@ MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std
         }
         const auto count = nodes.size();
         const MCPCanvasFile::Json document{{"edges", MCPCanvasFile::Json::array()}, {"nodes", std::move(nodes)}};
-        // Exclusive: a file that appears after the check above is not replaced either.
-        if (!AtomicFile::createExclusive(*file, MCPCanvasFile::serialized(document)))
+        if (!canvas.create(MCPCanvasFile::serialized(document)))
             return MCPToolResult::failure(existsText(relative));
         return MCPToolResult::answer("キャンバスを作成しました: " + relative + " (" + std::to_string(count) +
                                      "ノード)");
