@@ -4,30 +4,31 @@
 #include "tools/ToolArguments.h"
 #include "tools/ToolSchema.h"
 #include "tools/VaultToolTexts.h"
+#include "vault/CanvasDocument.h"
 #include "vault/NewVaultFile.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace tavlen {
 namespace {
 
 constexpr const char* failed = "キャンバス作成に失敗: ";
 
-// A card's coordinate or size without its fraction; the default for what is no number or
-// lies beyond the integer range.
-std::int64_t wholeOr(const Json& card, const char* key, std::int64_t fallback) {
+// A card's coordinate or size without its fraction; none for what is no number or lies
+// beyond the integer range.
+std::optional<std::int64_t> whole(const Json& card, const char* key) {
     const auto found = card.find(key);
-    if (found == card.end() || !found->is_number()) return fallback;
+    if (found == card.end() || !found->is_number()) return std::nullopt;
     const double value = found->get<double>();
     constexpr double limit = 9007199254740992.0;  // 2^53: beyond it no JSON reader keeps the integer
-    if (!std::isfinite(value) || std::fabs(value) >= limit) return fallback;
+    if (!std::isfinite(value) || std::fabs(value) >= limit) return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(value));
 }
 
-std::string textOr(const Json& card, const char* key, const char* fallback) {
+std::optional<std::string> text(const Json& card, const char* key) {
     const auto found = card.find(key);
-    return found != card.end() && found->is_string() ? found->get<std::string>() : fallback;
+    if (found == card.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
 }
 
 }  // namespace
@@ -85,30 +86,17 @@ std::string CreateCanvasTool::execute(const std::string& argumentText) const {
         return "nodes パラメータの解析に失敗しました。";
     }
 
-    // Sorted keys, as the note application writes them.
-    nlohmann::json nodes = nlohmann::json::array();
-    std::int64_t index = 0;
-    for (const auto& card : *cards) {
-        const auto type = textOr(card, "type", "text");
-        const auto content = textOr(card, "content", "");
-        auto id = makeUuid_().toString().substr(0, 8);
-        for (auto& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        nlohmann::json node = {{"id", id},
-                               {"type", type},
-                               {"x", wholeOr(card, "x", (index % 3) * 450)},
-                               {"y", wholeOr(card, "y", (index / 3) * 250)},
-                               {"width", wholeOr(card, "width", 400)},
-                               {"height", wholeOr(card, "height", 200)}};
-        if (type == "text") node["text"] = content;
-        if (type == "file") node["file"] = content;
-        nodes.push_back(std::move(node));
-        ++index;
+    std::vector<FullCanvasNode> nodes;
+    for (std::size_t index = 0; index < cards->size(); ++index) {
+        const auto& card = (*cards)[index];
+        const CanvasDocument::Card asked{text(card, "type"), text(card, "content"), whole(card, "x"),
+                                         whole(card, "y"),   whole(card, "width"),   whole(card, "height")};
+        nodes.push_back(CanvasDocument::node(asked, CanvasDocument::gridPosition(index), makeUuid_(),
+                                             CanvasDocument::OtherTypes::noContent));
     }
-    const nlohmann::json canvas = {{"nodes", nodes}, {"edges", nlohmann::json::array()}};
     try {
-        const auto bytes = canvas.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
         // Created whole in one step, never over a file that appeared since the check.
-        if (!file.create(bytes)) return existsText;
+        if (!file.create(CanvasDocument::newFile(nodes))) return existsText;
     } catch (const std::exception& error) {
         return failed + std::string(error.what());
     }
