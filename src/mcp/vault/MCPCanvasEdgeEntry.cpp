@@ -1,7 +1,7 @@
 #include "mcp/vault/MCPCanvasEdgeEntry.h"
 
-#include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/tools/MCPToolArguments.h"
+#include "vault/CanvasDocument.h"
 
 namespace tavlen {
 
@@ -13,7 +13,7 @@ std::optional<CanvasEdge> MCPCanvasEdgeEntry::edge(const MCPJSONValue& element, 
     auto toNode = entry.text("to_node");
     if (!fromNode || !toNode) return std::nullopt;
     CanvasEdge edge;
-    edge.id = MCPCanvasFile::identifierOf(makeUuid());
+    edge.id = CanvasDocument::identifierOf(makeUuid());
     edge.fromNode = std::move(*fromNode);
     edge.toNode = std::move(*toNode);
     edge.fromSide = entry.text("from_side");

@@ -1,8 +1,8 @@
 #include "mcp/vault/MCPCanvasNodeEntry.h"
 
-#include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "model/Saturating.h"
+#include "vault/CanvasDocument.h"
 
 namespace tavlen {
 namespace {
@@ -21,20 +21,9 @@ std::optional<FullCanvasNode> MCPCanvasNodeEntry::node(const MCPJSONValue& eleme
     const auto* object = element.asObject();
     if (!object) return std::nullopt;
     const MCPToolArguments entry(*object);
-    FullCanvasNode node;
-    node.id = MCPCanvasFile::identifierOf(makeUuid());
-    node.type = entry.text("type").value_or("text");
-    auto content = entry.text("content").value_or("");
-    if (node.type == "text") {
-        node.text = std::move(content);
-    } else {
-        node.file = std::move(content);
-    }
-    node.x = integral(entry, "x").value_or(defaultX);
-    node.y = integral(entry, "y").value_or(defaultY);
-    node.width = integral(entry, "width").value_or(defaultWidth);
-    node.height = integral(entry, "height").value_or(defaultHeight);
-    return node;
+    const CanvasDocument::Card asked{entry.text("type"),       entry.text("content"),  integral(entry, "x"),
+                                     integral(entry, "y"),     integral(entry, "width"), integral(entry, "height")};
+    return CanvasDocument::node(asked, {defaultX, defaultY}, makeUuid(), CanvasDocument::OtherTypes::contentAsFile);
 }
 
 }  // namespace tavlen

@@ -13,12 +13,10 @@ namespace tavlen {
 // An element of the "nodes" and "add_nodes" arguments: the card a client asks for.
 class MCPCanvasNodeEntry {
 public:
-    static constexpr std::int64_t defaultWidth = 400;
-    static constexpr std::int64_t defaultHeight = 200;
-
-    // A new card with an identifier from `makeUuid`: "type" (default "text"), "content" as its "text"
-    // for a text card and its "file" otherwise, numbers cut toward zero and clamped to 64
-    // bits, the given position when none is asked for. None for an element that is no object.
+    // A new card (CanvasDocument) with an identifier from `makeUuid`: "type", "content" as
+    // its "text" for a text card and its "file" otherwise, numbers cut toward zero and
+    // clamped to 64 bits, the given position when none is asked for. None for an element
+    // that is no object.
     static std::optional<FullCanvasNode> node(const MCPJSONValue& element, std::int64_t defaultX, std::int64_t defaultY,
                                               const std::function<Uuid()>& makeUuid);
 };
