@@ -1,17 +1,13 @@
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 
-#include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPCanvasNodeEntry.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
+#include "vault/CanvasDocument.h"
 #include "vault/NewVaultFile.h"
 
 namespace tavlen {
 namespace {
-constexpr std::int64_t columns = 3;
-constexpr std::int64_t columnStep = 450;
-constexpr std::int64_t rowStep = 250;
-
 std::string existsText(const std::string& relative) { return "ファイル '" + relative + "' は既に存在します。"; }
 }  // namespace
 
@@ -40,18 +36,15 @@ MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std
     }
 
     try {
-        auto nodes = MCPCanvasFile::Json::array();
+        std::vector<FullCanvasNode> nodes;
         // Elements that are no object keep their place in the layout.
         for (std::size_t index = 0; index < entries->size(); ++index) {
-            const auto position = static_cast<std::int64_t>(index);
-            const auto node = MCPCanvasNodeEntry::node((*entries)[index], (position % columns) * columnStep,
-                                                       (position / columns) * rowStep, makeUuid);
-            if (node) nodes.push_back(MCPCanvasFile::Json(node->toJson()));
+            const auto position = CanvasDocument::gridPosition(index);
+            if (auto node = MCPCanvasNodeEntry::node((*entries)[index], position.x, position.y, makeUuid))
+                nodes.push_back(std::move(*node));
         }
         const auto count = nodes.size();
-        const MCPCanvasFile::Json document{{"edges", MCPCanvasFile::Json::array()}, {"nodes", std::move(nodes)}};
-        if (!canvas.create(MCPCanvasFile::serialized(document)))
-            return MCPToolResult::failure(existsText(relative));
+        if (!canvas.create(CanvasDocument::newFile(nodes))) return MCPToolResult::failure(existsText(relative));
         return MCPToolResult::answer("キャンバスを作成しました: " + relative + " (" + std::to_string(count) +
                                      "ノード)");
     } catch (const std::exception& failure) {
