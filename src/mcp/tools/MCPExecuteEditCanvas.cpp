@@ -7,6 +7,7 @@
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "model/Saturating.h"
+#include "vault/CanvasDocument.h"
 
 #include <algorithm>
 #include <set>
@@ -14,10 +15,6 @@
 namespace tavlen {
 namespace {
 using CanvasJson = MCPCanvasFile::Json;
-
-constexpr std::int64_t columns = 3;
-constexpr std::int64_t columnStep = 450;
-constexpr std::int64_t rowStep = 250;
 
 std::set<std::string> identifiers(const MCPJSONValue::Array& array) {
     std::set<std::string> texts;
@@ -97,10 +94,9 @@ MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::
                 baseX = index == 0 ? x : std::max(baseX, x);
             }
             for (std::size_t index = 0; index < addNodes->size(); ++index) {
-                const auto position = static_cast<std::int64_t>(index);
-                const auto defaultX = saturatingAdd(baseX, columnStep + (position % columns) * columnStep);
-                const auto node =
-                    MCPCanvasNodeEntry::node((*addNodes)[index], defaultX, (position / columns) * rowStep, makeUuid);
+                const auto grid = CanvasDocument::gridPosition(index);
+                const auto defaultX = saturatingAdd(baseX, CanvasDocument::columnStep + grid.x);
+                const auto node = MCPCanvasNodeEntry::node((*addNodes)[index], defaultX, grid.y, makeUuid);
                 if (!node) continue;
                 nodes.push_back(CanvasJson(node->toJson()));
                 baseX = std::max(baseX, node->x);
@@ -130,7 +126,7 @@ MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::
         }
         document["nodes"] = nodes;
         document["edges"] = edges;
-        MCPVault(vaultPath).replace(*file, MCPCanvasFile::serialized(document));
+        MCPVault(vaultPath).replace(*file, CanvasDocument::serialized(document));
     } catch (const std::exception& failure) {
         return MCPToolResult::failure(std::string("キャンバス編集に失敗: ") + failure.what());
     }
