@@ -1,11 +1,9 @@
 #include "mcp/vault/MCPCanvasFile.h"
 
 #include "base/BoundedJson.h"
-#include "base/Uuid.h"
 #include "model/JsonError.h"
 #include "model/Saturating.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -16,8 +14,6 @@ MCPCanvasFile::Json MCPCanvasFile::parse(std::string_view text) {
     if (!parsed) throw JsonError(parsed.message());
     return std::move(parsed.value());
 }
-
-std::string MCPCanvasFile::serialized(const Json& document) { return document.dump(2); }
 
 std::optional<std::vector<MCPCanvasFile::Json>> MCPCanvasFile::objects(const Json& document, const char* member) {
     if (!document.is_object()) return std::nullopt;
@@ -69,12 +65,6 @@ std::optional<std::string> MCPCanvasFile::nodeTexts(std::string_view fileText) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-std::string MCPCanvasFile::identifierOf(const Uuid& uuid) {
-    auto identifier = uuid.toString().substr(0, 8);
-    for (auto& c : identifier) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return identifier;
 }
 
 }  // namespace tavlen

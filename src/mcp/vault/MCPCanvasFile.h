@@ -1,7 +1,5 @@
 #pragma once
 
-#include "base/Uuid.h"
-
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -13,14 +11,13 @@
 namespace tavlen {
 
 // A canvas file as the server's tools read and write it: generic JSON, so members these
-// tools do not know survive an edit. Written with sorted keys, one member per line.
+// tools do not know survive an edit. Written as CanvasDocument::serialized writes it.
 class MCPCanvasFile {
 public:
     using Json = nlohmann::json;  // keys sorted
 
     // Throws JsonError when the text is not one JSON value within the bounds of BoundedJson.
     static Json parse(std::string_view text);
-    static std::string serialized(const Json& document);
 
     // The elements of `member` when it is an array whose every element is an object, else
     // none (absent, another kind, or an array holding something else).
@@ -33,10 +30,6 @@ public:
     // The "text" members of the nodes, of any type, empty ones included, joined by a blank
     // line; none when the text is not a canvas whose "nodes" is an array of objects.
     static std::optional<std::string> nodeTexts(std::string_view fileText);
-
-    // The identifier of a new node or edge made from a new `uuid`: its first 8 hexadecimal
-    // digits in lower case.
-    static std::string identifierOf(const Uuid& uuid);
 };
 
 }  // namespace tavlen
