@@ -1,5 +1,7 @@
 #include "vault/CanvasDocument.h"
 
+#include "clients/FullCanvasData.h"
+
 #include <cctype>
 
 namespace tavlen {
@@ -33,9 +35,7 @@ FullCanvasNode CanvasDocument::node(const Card& card, Position fallback, const U
 }
 
 std::string CanvasDocument::newFile(const std::vector<FullCanvasNode>& nodes) {
-    auto cards = nlohmann::json::array();
-    for (const auto& node : nodes) cards.push_back(nlohmann::json(node.toJson()));
-    return serialized({{"edges", nlohmann::json::array()}, {"nodes", std::move(cards)}});
+    return serialized(nlohmann::json(FullCanvasData{nodes, {}}.toJson()));
 }
 
 std::string CanvasDocument::serialized(const nlohmann::json& document) {
