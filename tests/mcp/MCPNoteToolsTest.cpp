@@ -163,6 +163,17 @@ TEST_F(MCPNoteTools, CreateNoteWritesOnlyNewFiles) {
               "ファイル 'Taken.md' は既に存在します。edit_obsidian_note で編集してください。");
 }
 
+TEST_F(MCPNoteTools, CreateNoteMakesOnlyTheFolderGiven) {
+    // A folder named inside the file name is not made, with a folder or without one.
+    for (const auto* folder : {"F", ""}) {
+        EXPECT_TRUE(create({{"folder_path", folder}, {"file_name", "sub/x"}}).starts_with("ファイル作成に失敗: "))
+            << folder;
+    }
+    EXPECT_TRUE(fs::is_directory(vault / "F"));
+    EXPECT_FALSE(fs::exists(vault / "F/sub"));
+    EXPECT_FALSE(fs::exists(vault / "sub"));
+}
+
 TEST_F(MCPNoteTools, CreateNoteLinksTheFirstTaskWithThePrefix) {
     auto first = makeTask("AAAA1111-0000-4000-8000-000000000001", "First");
     first.notes = "old notes";
