@@ -130,7 +130,7 @@ TEST_F(MCPCanvasTools, CreateNamesTheFileAndNeverReplacesOne) {
               MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
-TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestByFileName) {
+TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestAtAFolderBoundary) {
     setModified(canvas("A/board.canvas", "{}"), 1'000'000);
     setModified(canvas("B/board.canvas", "{}"), 2'000'000);
     canvas(".hidden/secret.canvas", "{}");
@@ -143,7 +143,7 @@ TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestByFileName) {
         {"board", "B/board.canvas"},
         {"board.canvas", "B/board.canvas"},
         {"A/board", "A/board.canvas"},
-        {"Z/board", "B/board.canvas"},
+        {"Z/board", std::nullopt},  // no canvas of its file name in another folder stands in
         {"Board", "Board.canvas"},
         {"secret", std::nullopt},
         {".hidden/secret", ".hidden/secret.canvas"},

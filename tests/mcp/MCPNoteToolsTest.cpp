@@ -68,6 +68,7 @@ TEST_F(MCPNoteTools, FindNoteResolvesNamesPathsAndNewestByFileName) {
     setModified(note("A/Other.md", "older"), 2'000'000);
     setModified(note("B/Other.md", "newer"), 3'000'000);
     setModified(note("C/Other.md", "oldest"), 1'000);
+    note("xA/Solo.md", "");
     note(".trash/Hidden.md", "hidden");
     note("C/Plan.MD.md", "capitals");
     note("D/Doc.md/inner.md", "");  // a folder named like a note
@@ -83,7 +84,9 @@ TEST_F(MCPNoteTools, FindNoteResolvesNamesPathsAndNewestByFileName) {
         {"Plan", "Plan.md"},  // found directly, though older than the others
         {"Plan.md", "Plan.md"},
         {"Other", "B/Other.md"},           // the newest of three
-        {"Projects/Other", "B/Other.md"},  // a path that does not exist falls back to its file name
+        {"Projects/Other", std::nullopt},  // a path that does not exist finds no note of its file name elsewhere
+        {"A/Solo", std::nullopt},          // "xA/Solo.md" ends with the name, but not at a folder boundary
+        {"Solo", "xA/Solo.md"},
         {"A/Other", "A/Other.md"},         // a path that exists wins over newer files
         {"Hidden", std::nullopt},          // hidden folders are not searched
         {".trash/Hidden", ".trash/Hidden.md"},

@@ -33,6 +33,7 @@ TEST_F(NoteFinderTest, EachSideFindsNotesByItsRules) {
     setModified(vault.write(".hidden/Daily.md", "newest, but hidden"), Date(3000));
     setModified(vault.write("a/b/c.md", "ends with the folder and name"), Date(1000));
     setModified(vault.write("xb/c.md", "ends with the text, not at a folder"), Date(5000));
+    vault.write("xq/r.md", "the only note named r");
     setModified(vault.write("Top.md", "at the top, older"), Date(1000));
     setModified(vault.write("sub/Top.md", "in a folder, newer"), Date(2000));
     vault.write("Note.MD", "upper-case extension");
@@ -54,7 +55,10 @@ TEST_F(NoteFinderTest, EachSideFindsNotesByItsRules) {
         {"b/c", "a/b/c.md", "a/b/c.md"},
         {"b/c.md", "a/b/c.md", "a/b/c.md"},
         {"xb/c", "xb/c.md", "xb/c.md"},
-        {"z/c", std::nullopt, "xb/c.md"},       // the server falls back to the file name
+        // No path ends with the name at a folder boundary: no note of its file name stands in.
+        {"z/c", std::nullopt, std::nullopt},
+        {"q/r", std::nullopt, std::nullopt},
+        {"x/Daily", std::nullopt, std::nullopt},
         {"Top", "sub/Top.md", "Top.md"},        // the server takes the path as named first
         {".hidden/Daily", std::nullopt, ".hidden/Daily.md"},
         {"\u304B\u3099", "notes/\u304C.md", std::nullopt},  // decomposed ga: equal as the user sees it
@@ -74,10 +78,11 @@ TEST_F(NoteFinderTest, EachSideFindsNotesByItsRules) {
     }
 }
 
-TEST_F(NoteFinderTest, CanvasesAreFilesFoundByPathThenNewestByFileName) {
+TEST_F(NoteFinderTest, CanvasesAreFilesFoundByPathThenNewestAtAFolderBoundary) {
     setModified(vault.write("A/board.canvas", "{}"), Date(1000));
     setModified(vault.write("B/board.canvas", "{}"), Date(2000));
     setModified(vault.write("xA/board.canvas", "{}"), Date(500));
+    vault.write("xA/solo.canvas", "{}");
     vault.write("dir.canvas/inner.md", "");
     vault.write("board.md", "a note of that name");
     outside.write("out.canvas", "{}");
@@ -87,7 +92,8 @@ TEST_F(NoteFinderTest, CanvasesAreFilesFoundByPathThenNewestByFileName) {
         std::optional<std::string> found;
     } cases[] = {
         {"board", "B/board.canvas"},  {"board.canvas", "B/board.canvas"}, {"A/board", "A/board.canvas"},
-        {"Z/board", "B/board.canvas"}, {"dir", std::nullopt},              {"out", std::nullopt},
+        {"Z/board", std::nullopt},     {"dir", std::nullopt},              {"out", std::nullopt},
+        {"A/solo", std::nullopt},      {"xA/solo", "xA/solo.canvas"},      {"solo", "xA/solo.canvas"},
     };
     for (const auto& [name, found] : cases) EXPECT_EQ(canvas(name), found) << name;
 }
