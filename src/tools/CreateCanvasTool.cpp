@@ -64,7 +64,7 @@ std::string CreateCanvasTool::execute(const std::string& argumentText) const {
     const auto vault = getVaultPath_();
     if (vault.empty()) return VaultToolTexts::noVault;
     const auto file =
-        NewVaultFile::prepare(vault, folder, fileName, {".canvas", true, NewVaultFile::FolderFailure::thrown});
+        NewVaultFile::prepare(vault, folder, fileName, {".canvas", NewVaultFile::FolderFailure::thrown});
     const auto& relative = file.relativePath();
     const std::string existsText = "ファイル '" + relative + "' は既に存在します。";
     switch (file.status()) {

@@ -61,7 +61,7 @@ std::string CreateObsidianNoteTool::execute(const std::string& argumentText) con
     const auto vault = getVaultPath_();
     if (vault.empty()) return VaultToolTexts::noVaultWarning;
     // A folder that cannot be made is thrown; it stays made when the note is refused.
-    const auto note = NewVaultFile::prepare(vault, folder, fileName, {".md", true, NewVaultFile::FolderFailure::thrown});
+    const auto note = NewVaultFile::prepare(vault, folder, fileName, {".md", NewVaultFile::FolderFailure::thrown});
     const auto& relative = note.relativePath();
     switch (note.status()) {
         case NewVaultFile::Status::emptyName:

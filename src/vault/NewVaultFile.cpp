@@ -16,7 +16,7 @@ std::system_error NewVaultFile::outsideVault(std::string_view relative) {
 NewVaultFile NewVaultFile::prepare(const fs::path& vault, const std::string& folder, std::string fileName,
                                    const Options& options) {
     if (fileName.ends_with(options.extension)) fileName.resize(fileName.size() - options.extension.size());
-    if (fileName.empty() && options.refuseEmptyName) return NewVaultFile(Status::emptyName, "", {});
+    if (fileName.empty()) return NewVaultFile(Status::emptyName, "", {});
     fileName += options.extension;
     auto relative = folder.empty() ? fileName : folder + "/" + fileName;
     const bool thrown = options.folderFailure == FolderFailure::thrown;

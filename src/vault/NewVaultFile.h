@@ -8,15 +8,14 @@
 namespace tavlen {
 
 // A new note or canvas of the vault, made by the assistant's and the server's creating
-// tools by one rule: the name loses a trailing extension and gets it again, the path
-// ("folder/name", or the name alone) never leaves the vault, the file is checked before
-// its content is built and then created whole in one step that fails when a file
-// appeared there meanwhile, so nothing is ever replaced.
+// tools by one rule: the name loses a trailing extension and gets it again, an empty name
+// is refused (it would make a hidden ".md" that no listing or finder ever shows; a name of
+// blanks is a name), the path ("folder/name", or the name alone) never leaves the vault,
+// the file is checked before its content is built and then created whole in one step that
+// fails when a file appeared there meanwhile, so nothing is ever replaced.
 //
 // Where the two sides differ, the options say so:
 // - `extension`: ".md" for notes, ".canvas" for canvases, compared case-sensitively.
-// - `refuseEmptyName`: the assistant refuses an empty name (it would make a hidden
-//   ".md"); the server creates that hidden file, as its clients are told it does.
 // - `folderFailure`: both make the folder and its missing parents (only the folder
 //   given, never one named inside the file name). The assistant throws when that folder
 //   lies outside the vault or cannot be made; the server goes on and lets the check of
@@ -26,7 +25,6 @@ public:
     enum class FolderFailure { thrown, ignored };
     struct Options {
         std::string_view extension;
-        bool refuseEmptyName = true;
         FolderFailure folderFailure = FolderFailure::thrown;
     };
     enum class Status { ready, emptyName, outside, exists };

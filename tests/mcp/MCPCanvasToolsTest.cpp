@@ -112,7 +112,7 @@ TEST_F(MCPCanvasTools, CreateNamesTheFileAndNeverReplacesOne) {
         std::string fileName;
         std::string path;
     } cases[] = {
-        {"plan", "plan.canvas"}, {"two.canvas", "two.canvas"}, {"up.CANVAS", "up.CANVAS.canvas"}, {"", ".canvas"}};
+        {"plan", "plan.canvas"}, {"two.canvas", "two.canvas"}, {"up.CANVAS", "up.CANVAS.canvas"}};
     for (const auto& [fileName, path] : cases) {
         EXPECT_EQ(create({{"folder_path", ""}, {"file_name", fileName}, {"nodes", Array{}}}),
                   "キャンバスを作成しました: " + path + " (0ノード)");
@@ -125,6 +125,14 @@ TEST_F(MCPCanvasTools, CreateNamesTheFileAndNeverReplacesOne) {
 
     EXPECT_EQ(create({{"file_name", "x"}, {"nodes", Array{}}}), "error: folder_path is required");
     EXPECT_EQ(create({{"folder_path", ""}, {"nodes", Array{}}}), "error: file_name is required");
+    // An empty name would make a hidden canvas that no listing or finder shows: refused, nothing written.
+    for (const auto* name : {"", ".canvas"}) {
+        EXPECT_EQ(MCPExecuteCreateCanvas({{"folder_path", ""}, {"file_name", name}, {"nodes", Array{}}}, vault.string(),
+                                         makeUuid),
+                  MCPToolResult::failure("error: file_name is required"))
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(vault / ".canvas"));
     EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "x"}, {"nodes", Object{}}}), "error: nodes is required");
     EXPECT_EQ(MCPExecuteCreateCanvas({{"folder_path", ""}, {"file_name", "x"}, {"nodes", Array{}}}, "", makeUuid),
               MCPToolResult::failure("Obsidian Vaultが設定されていません。"));

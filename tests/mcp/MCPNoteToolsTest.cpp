@@ -155,8 +155,15 @@ TEST_F(MCPNoteTools, CreateNoteWritesOnlyNewFiles) {
               "ファイル 'memo.md' は既に存在します。edit_obsidian_note で編集してください。");
     EXPECT_EQ(text("memo.md"), "first");
     EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "Memo.MD"}}), "Obsidianファイルを作成しました: Memo.MD.md");
-    EXPECT_EQ(create({{"folder_path", ""}, {"file_name", ""}, {"content", 5}}), "Obsidianファイルを作成しました: .md");
-    EXPECT_EQ(text(".md"), "");
+    // An empty name would make a hidden note that no listing or finder shows: refused, nothing written.
+    for (const auto* name : {"", ".md"}) {
+        EXPECT_EQ(MCPExecuteCreateNote({{"folder_path", "Empty"}, {"file_name", name}, {"content", 5}}, vault.string(),
+                                       storage),
+                  MCPToolResult::failure("error: file_name is required"))
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(vault / ".md"));
+    EXPECT_FALSE(fs::exists(vault / "Empty"));
     EXPECT_EQ(create({{"folder_path", "Projects/tavlen"}, {"file_name", "plan"}, {"content", "# Plan"}}),
               "Obsidianファイルを作成しました: Projects/tavlen/plan.md");
     EXPECT_EQ(text("Projects/tavlen/plan.md"), "# Plan");

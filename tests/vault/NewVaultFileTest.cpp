@@ -12,9 +12,9 @@ using testing::TempDir;
 using Status = NewVaultFile::Status;
 using FolderFailure = NewVaultFile::FolderFailure;
 
-constexpr NewVaultFile::Options assistantNote{".md", true, FolderFailure::thrown};
-constexpr NewVaultFile::Options serverNote{".md", false, FolderFailure::ignored};
-constexpr NewVaultFile::Options serverCanvas{".canvas", false, FolderFailure::ignored};
+constexpr NewVaultFile::Options assistantNote{".md", FolderFailure::thrown};
+constexpr NewVaultFile::Options serverNote{".md", FolderFailure::ignored};
+constexpr NewVaultFile::Options serverCanvas{".canvas", FolderFailure::ignored};
 
 class NewVaultFileTest : public ::testing::Test {
 protected:
@@ -44,11 +44,13 @@ TEST_F(NewVaultFileTest, NamesTheFileAndCreatesItWithItsFolders) {
         {"Projects/tavlen", "Plan", assistantNote, Status::ready, "Projects/tavlen/Plan.md"},
         {"A/B", "Plan", serverNote, Status::ready, "A/B/Plan.md"},
         {"a/../b", "c", serverNote, Status::ready, "a/../b/c.md"},
-        // An empty name would be a hidden file: the assistant refuses it, the server makes it.
+        // An empty name would be a hidden file, seen by no listing or finder: refused on both sides.
         {"", "", assistantNote, Status::emptyName, ""},
         {"P", ".md", assistantNote, Status::emptyName, ""},
-        {"", ".md", serverNote, Status::ready, ".md"},
-        {"", "", serverCanvas, Status::ready, ".canvas"},
+        {"Q", ".md", serverNote, Status::emptyName, ""},
+        {"", "", serverCanvas, Status::emptyName, ""},
+        {"R", ".canvas", serverCanvas, Status::emptyName, ""},
+        {"", " ", serverNote, Status::ready, " .md"},  // blanks are a name
     };
     for (const auto& c : cases) {
         const auto file = NewVaultFile::prepare(vault, c.folder, c.fileName, c.options);
@@ -59,7 +61,9 @@ TEST_F(NewVaultFileTest, NamesTheFileAndCreatesItWithItsFolders) {
         const auto written = (fs::path("vault") / c.relative).lexically_normal();
         EXPECT_EQ(root.read(written.string()), "content") << c.relative;
     }
-    EXPECT_FALSE(fs::exists(vault / "P")) << "a refused name makes no folder";
+    for (const auto* folder : {"P", "Q", "R"}) EXPECT_FALSE(fs::exists(vault / folder)) << "a refused name makes no folder";
+    EXPECT_FALSE(fs::exists(vault / ".md"));
+    EXPECT_FALSE(fs::exists(vault / ".canvas"));
 }
 
 TEST_F(NewVaultFileTest, NeverReplacesWhatIsThere) {

@@ -23,14 +23,15 @@ MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std
     if (!entries) return MCPToolResult::missingArgument("nodes");
 
     const auto canvas = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
-                                              {".canvas", false, NewVaultFile::FolderFailure::ignored});
+                                              {".canvas", NewVaultFile::FolderFailure::ignored});
     const auto& relative = canvas.relativePath();
     switch (canvas.status()) {
         case NewVaultFile::Status::outside:
             return MCPToolResult::failure("キャンバス作成に失敗: " + MCPVault::outsideDescription(relative));
         case NewVaultFile::Status::exists:
             return MCPToolResult::failure(existsText(relative));
-        case NewVaultFile::Status::emptyName:  // not refused here
+        case NewVaultFile::Status::emptyName:
+            return MCPToolResult::missingArgument("file_name");
         case NewVaultFile::Status::ready:
             break;
     }

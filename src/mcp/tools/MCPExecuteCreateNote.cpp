@@ -54,14 +54,15 @@ MCPToolResult MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::
     const auto content = arguments.text("content").value_or("");
 
     const auto note = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
-                                            {".md", false, NewVaultFile::FolderFailure::ignored});
+                                            {".md", NewVaultFile::FolderFailure::ignored});
     const auto& relative = note.relativePath();
     switch (note.status()) {
         case NewVaultFile::Status::outside:
             return MCPToolResult::failure("ファイル作成に失敗: " + MCPVault::outsideDescription(relative));
         case NewVaultFile::Status::exists:
             return MCPToolResult::failure(existsText(relative));
-        case NewVaultFile::Status::emptyName:  // not refused here
+        case NewVaultFile::Status::emptyName:
+            return MCPToolResult::missingArgument("file_name");
         case NewVaultFile::Status::ready:
             break;
     }
