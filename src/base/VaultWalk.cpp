@@ -1,5 +1,7 @@
 #include "base/VaultWalk.h"
 
+#include "base/VaultPath.h"
+
 #include <sys/stat.h>
 
 namespace tavlen {
@@ -39,6 +41,15 @@ bool VaultWalk::visibleEntries(const fs::path& vault,
         if (error) break;
     }
     return true;
+}
+
+bool VaultWalk::confinedEntries(const fs::path& vault,
+                                const std::function<bool(const fs::directory_entry&, const std::string&)>& visit) {
+    return visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+        std::error_code error;
+        if (entry.is_symlink(error) && !VaultPath::resolveNoEscape(vault, relative)) return true;
+        return visit(entry, relative);
+    });
 }
 
 }  // namespace tavlen

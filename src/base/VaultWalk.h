@@ -21,6 +21,12 @@ public:
         const std::filesystem::path& vault,
         const std::function<bool(const std::filesystem::directory_entry& entry, const std::string& relative)>& visit);
 
+    // Like visibleEntries, and links that lead out of the vault (or nowhere) are passed over,
+    // so a walk that reads or names what it meets never reaches outside the vault.
+    static bool confinedEntries(
+        const std::filesystem::path& vault,
+        const std::function<bool(const std::filesystem::directory_entry& entry, const std::string& relative)>& visit);
+
     static bool isHidden(const std::filesystem::path& path);
     // When the entry's content last changed (a link's target's); none when it cannot be read.
     static std::optional<Date> modificationDate(const std::filesystem::path& path);

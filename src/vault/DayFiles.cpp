@@ -1,7 +1,6 @@
 #include "vault/DayFiles.h"
 
 #include "base/Utf8.h"
-#include "base/VaultPath.h"
 #include "base/VaultWalk.h"
 
 #include <algorithm>
@@ -52,11 +51,10 @@ std::optional<std::vector<ObsidianFileInfo>> DayFiles::modifiedOn(const fs::path
         if (!end) return std::vector<ObsidianFileInfo>{};
         std::vector<ObsidianFileInfo> files;
         const bool walked =
-            VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+            VaultWalk::confinedEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
                 std::error_code error;
                 // A folder is never a note, whatever its name; an entry of unknown kind counts as a file.
                 if (entry.is_directory(error)) return true;
-                if (entry.is_symlink(error) && !VaultPath::resolveNoEscape(vault, relative)) return true;
                 const auto type = typeOf(entry.path(), options);
                 if (!type) return true;
                 const auto date = VaultWalk::modificationDate(entry.path());

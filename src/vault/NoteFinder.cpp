@@ -83,11 +83,10 @@ std::optional<std::string> NoteFinder::find(const fs::path& vault, std::string_v
 
         std::optional<std::string> found;
         std::optional<Date> foundDate;
-        VaultWalk::visibleEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
+        VaultWalk::confinedEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
             if (entry.path().extension() != options.extension) return true;
             std::error_code error;
             if (options.filesOnly && !entry.is_regular_file(error)) return true;
-            if (entry.is_symlink(error) && !VaultPath::resolveNoEscape(vault, relative)) return true;
             if (!matches(relative)) return true;
             if (withFolders && options.pathTakesFirstMatch) {
                 found = relative;
