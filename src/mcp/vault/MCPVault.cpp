@@ -4,7 +4,6 @@
 #include "base/ReplacedFile.h"
 #include "base/Utf8.h"
 #include "base/VaultPath.h"
-#include "base/VaultWalk.h"
 #include "mcp/vault/MCPVaultNote.h"
 
 #include <cerrno>
@@ -24,15 +23,6 @@ MCPVault::MCPVault(const std::string& path) {
 
 std::optional<fs::path> MCPVault::locate(std::string_view relative, bool allowVaultItself) const {
     return VaultPath::resolveNoEscape(folder_, relative, allowVaultItself);
-}
-
-bool MCPVault::walk(const std::function<void(const fs::directory_entry&, const std::string&)>& visit) const {
-    // Links leading out of the vault are passed over.
-    return VaultWalk::visibleEntries(folder_, [&](const fs::directory_entry& entry, const std::string& relative) {
-        std::error_code error;
-        if (!entry.is_symlink(error) || locate(relative)) visit(entry, relative);
-        return true;
-    });
 }
 
 std::string MCPVault::outsideDescription(std::string_view relative) {

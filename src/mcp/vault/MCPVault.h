@@ -3,7 +3,6 @@
 #include "base/Date.h"
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +12,9 @@ namespace tavlen {
 
 // The vault folder as the server's vault tools see it. Every name a client sends is
 // confined to it: a path that leaves it (absolute, ".." above it, a symbolic link that
-// leads out) is located nowhere, and walks neither enter linked folders nor yield links
-// that lead out, so nothing outside the vault is read, listed or written.
+// leads out) is located nowhere, and its walks (VaultWalk::confinedEntries) neither enter
+// linked folders nor yield links that lead out, so nothing outside the vault is read,
+// listed or written.
 class MCPVault {
 public:
     // The answer of every vault tool when no vault is configured.
@@ -28,11 +28,6 @@ public:
     // Where `relative` lies inside the vault; none when it would leave it. The empty text
     // and "." name the vault itself only when `allowVaultItself`.
     std::optional<std::filesystem::path> locate(std::string_view relative, bool allowVaultItself = false) const;
-
-    // Calls `visit(entry, relativePath)` for every visible entry below the vault, depth
-    // first, each folder in the order the file system lists it. Hidden entries are skipped
-    // and hidden folders not entered. False when the walk cannot start.
-    bool walk(const std::function<void(const std::filesystem::directory_entry&, const std::string&)>& visit) const;
 
     // The result text's description of a name that leaves the vault.
     static std::string outsideDescription(std::string_view relative);
