@@ -138,22 +138,23 @@ TEST_F(VaultToolsTest, TaskNotesOfADay) {
 TEST_F(VaultToolsTest, CanvasLaysOutCardsInRowsOfThree) {
     EXPECT_EQ(call("create_canvas", R"({"folder_path": "Boards/New", "file_name": "Board.canvas", "nodes": [
         {"type": "text", "content": "one"}, {"type": "file", "content": "Projects/Plan.md"}, {"type": "group"},
-        {"content": "four", "x": 10.7, "y": -10.7, "width": 300.9, "height": "tall"}, {"x": 5}]})"),
-              "キャンバスを作成しました:\n**パス**: Boards/New/Board.canvas\n**ノード数**: 5");
+        {"content": "four", "x": 10.7, "y": -10.7, "width": 300.9, "height": "tall"}, {"x": 5},
+        {"x": 1e300, "y": -9007199254740992, "width": 1e19, "height": -1e300}]})"),
+              "キャンバスを作成しました:\n**パス**: Boards/New/Board.canvas\n**ノード数**: 6");
     const auto text = vault.read("Boards/New/Board.canvas");
     EXPECT_LT(text.find("\"edges\""), text.find("\"nodes\""));
     EXPECT_NE(text.find('\n'), std::string::npos);
     const auto canvas = JsonText::parse(text);
     EXPECT_EQ(canvas["edges"], Json::array());
     const auto& nodes = canvas["nodes"];
-    ASSERT_EQ(nodes.size(), 5u);
+    ASSERT_EQ(nodes.size(), 6u);
     const std::regex id("[0-9a-f]{8}");
     std::set<std::string> ids;
     for (const auto& node : nodes) {
         EXPECT_TRUE(std::regex_match(node["id"].get<std::string>(), id)) << node.dump();
         ids.insert(node["id"].get<std::string>());
     }
-    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids.size(), 6u);
     const auto without = [](Json node) {
         node.erase("id");
         return node.dump();
@@ -163,6 +164,8 @@ TEST_F(VaultToolsTest, CanvasLaysOutCardsInRowsOfThree) {
     EXPECT_EQ(without(nodes[2]), R"({"height":200,"type":"group","width":400,"x":900,"y":0})");
     EXPECT_EQ(without(nodes[3]), R"({"height":200,"text":"four","type":"text","width":300,"x":10,"y":-10})");
     EXPECT_EQ(without(nodes[4]), R"({"height":200,"text":"","type":"text","width":400,"x":5,"y":250})");
+    // Numbers beyond the integer range take the defaults, never an undefined conversion.
+    EXPECT_EQ(without(nodes[5]), R"({"height":200,"text":"","type":"text","width":400,"x":900,"y":250})");
 }
 
 TEST_F(VaultToolsTest, CanvasIsNeverWrittenOverAnythingOrOutsideTheVault) {
