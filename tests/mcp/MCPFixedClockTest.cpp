@@ -36,6 +36,20 @@ TEST(MCPFixedClock, NewTasksTakeTheGivenIdentifiersAndCompleteAtTheClocksTime) {
     EXPECT_EQ(tasks[1].completedAt, now);
 }
 
+TEST(MCPFixedClock, ACompletedTaskKeepsItsCompletionTimeUntilItIsReopened) {
+    McpHome home;
+    auto done = makeTask("AAAAAAAA-0000-4000-8000-000000000001", "Done", TaskStatus::completed, 1);
+    done.completedAt = Date(100);
+    home.writeTasks({done});
+    McpInProcess server(berlin(2024, 5, 6, 14, 30));
+    server.call("update_task_status", {{"task_id", "AAAA"}, {"progress", 1}});
+    EXPECT_EQ(home.readTasks()[0].completedAt, Date(100));
+    // Left open with a completion time, the task would be archived as if completed.
+    server.call("update_task_status", {{"task_id", "AAAA"}, {"status", "in_progress"}});
+    EXPECT_EQ(home.readTasks()[0].status, TaskStatus::inProgress);
+    EXPECT_EQ(home.readTasks()[0].completedAt, std::nullopt);
+}
+
 TEST(MCPFixedClock, WorkHistoryFilesIntoTheDayOfTheCalendarWithARunningSessionEndingNow) {
     McpHome home;
     home.writeSessions({session("Closed", berlin(2024, 5, 6, 9), berlin(2024, 5, 6, 10)),
