@@ -121,6 +121,8 @@ TEST_F(SessionToolsTest, PomodoroLogsReportsTotalsTasksAndDays) {
 TEST_F(SessionToolsTest, PomodoroLogsPeriods) {
     now = berlin(2025, 1, 20, 12);
     sessions()->startRecord(freeForm(1, berlin(2025, 1, 15, 23, 30), berlin(2025, 1, 15, 23, 50), std::nullopt, "x"));
+    // Just after local midnight: still the day before in UTC.
+    sessions()->startRecord(freeForm(2, berlin(2025, 1, 5, 0, 30), berlin(2025, 1, 5, 0, 50), std::nullopt, "y"));
     const std::string empty = "指定された期間のポモドーロ履歴はありません。";
     const struct {
         const char* arguments;
@@ -135,6 +137,10 @@ TEST_F(SessionToolsTest, PomodoroLogsPeriods) {
         {R"({"start_date": "yesterday"})", true},                               // the last 7 days
         {R"({"date": 20250115})", true},                                        // not text: absent
         {R"({"start_date": "2025-01-10", "end_date": "2025-01-14"})", false},
+        {R"({"date": "2025-01-05"})", true},
+        {R"({"date": "2025-01-04"})", false},
+        {R"({"start_date": "2025-01-05", "end_date": "2025-01-05"})", true},
+        {R"({"start_date": "2025-01-01", "end_date": "2025-01-04"})", false},
     };
     for (const auto& c : cases) {
         const auto text = call("get_pomodoro_logs", c.arguments);
