@@ -20,12 +20,19 @@ using Type = AgentMessage::Suggestion::SuggestionType;
 
 constexpr int narrowestCell = 80;
 constexpr int cellSpacing = 8;
+constexpr int cornerRadius = 14;
 
-QString buttonSheet(const QColor& background, const QColor& text) {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
-                          " padding: 6px 12px; }"
-                          "QPushButton:focus { border: 2px solid %3; }")
-        .arg(Theme::css(background), Theme::css(text), Theme::css(ChatStyle::accent()));
+// Every cell of the grid is drawn by this one rule. A style sheet draws square corners on
+// a button lower than twice its radius, as a cell without an icon would be ("決定"), so a
+// cell is never lower than that.
+void styleCell(QPushButton& button, const QColor& background, const QColor& text) {
+    button.setMinimumHeight(2 * cornerRadius);
+    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                                        " padding: 6px 12px; }"
+                                        "QPushButton:focus { border: 2px solid %4; }")
+                             .arg(Theme::css(background), Theme::css(text))
+                             .arg(cornerRadius)
+                             .arg(Theme::css(ChatStyle::accent())));
 }
 
 }  // namespace
@@ -57,7 +64,7 @@ SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestio
     other_->setFont(Theme::font(Theme::TextStyle::caption));
     other_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("pencil"), 12, Theme::primaryText(), 2.0)));
     other_->setFocusPolicy(Qt::StrongFocus);
-    other_->setStyleSheet(buttonSheet(ChatStyle::faded(Theme::secondaryText(), 0.2), Theme::primaryText()));
+    styleCell(*other_, ChatStyle::faded(Theme::secondaryText(), 0.2), Theme::primaryText());
     connect(other_, &QPushButton::clicked, this, [this] { handler_.customAnswerOpened(); });
     stack->addWidget(grid_);
 
@@ -104,7 +111,7 @@ void SuggestionsView::styleButton(QPushButton& button, const AgentMessage::Sugge
     if (suggestion.type == Type::action) {
         background = actionDisabled ? ChatStyle::faded(Theme::secondaryText(), 0.3) : ChatStyle::accent();
     }
-    button.setStyleSheet(buttonSheet(background, text));
+    styleCell(button, background, text);
 }
 
 void SuggestionsView::resizeEvent(QResizeEvent* event) {

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -296,6 +297,44 @@ TEST(SuggestionsTest, AMultipleChoiceTicksByStateAndConfirmsOnceOneIsTicked) {
     EXPECT_TRUE(buttons[2]->isEnabled());
     QTest::mouseClick(buttons[2], Qt::LeftButton);
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"tap choice:b", "tap choice_confirm"}));
+}
+
+// A round corner shows what lies behind the button; a square one its fill, as the edge does.
+// Drawn within its window, as on screen: a grab of the button alone fills its whole rectangle
+// with the style sheet's background first.
+bool cornersAreRound(QPushButton& button) {
+    QWidget* window = button.window();
+    const QImage image = window->grab(QRect(button.mapTo(window, QPoint(0, 0)), button.size())).toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(0, 0) != image.pixelColor(int(button.width() / 2 * ratio), int(ratio));
+}
+
+// Cells with a symbol and cells without one ("決定", the choices of a single choice) are
+// drawn alike, whatever their fill.
+TEST(SuggestionsTest, EveryButtonOfTheGridHasRoundCorners) {
+    SuggestionContext older = waiting();
+    older.isActive = false;
+    struct Case {
+        const char* what;
+        SType type;
+        SuggestionContext context;
+    };
+    for (const auto& c : std::vector<Case>{{"single", SType::single, waiting()},
+                                           {"multiple, nothing ticked", SType::multiple, waiting()},
+                                           {"multiple, the confirm button filled", SType::multiple, waiting({"b"})},
+                                           {"an older prompt", SType::multiple, older}}) {
+        RecordingHandler handler;
+        auto* row = new MessageRow(prompt(c.type), 1, handler);
+        Shown shown(row);
+        row->refresh(false, c.context, {});
+        QApplication::processEvents();
+        std::vector<QPushButton*> cells = row->suggestions()->buttons();
+        cells.push_back(row->suggestions()->customAnswerButton());
+        for (auto* cell : cells) {
+            if (!cell->isVisible()) continue;
+            EXPECT_TRUE(cornersAreRound(*cell)) << c.what << ": " << cell->text().toStdString();
+        }
+    }
 }
 
 TEST(SuggestionsTest, TheFreeTextRowSendsOnlyATextThatIsNotBlank) {
