@@ -56,6 +56,15 @@ QWidget* bar() {
     return widget;
 }
 
+// The controls under `root` that Tab can reach, in the order they became its descendants.
+std::vector<QWidget*> tabStopsIn(const QWidget& root) {
+    std::vector<QWidget*> stops;
+    for (auto* widget : root.findChildren<QWidget*>()) {
+        if (widget->focusPolicy() & Qt::TabFocus) stops.push_back(widget);
+    }
+    return stops;
+}
+
 QString hiddenText(std::size_t hidden) {
     return QStringLiteral("以前のメッセージを表示 (") + QString::number(qulonglong(hidden)) + QStringLiteral("件)");
 }
@@ -289,6 +298,7 @@ void AgentView::renderRows(const std::vector<AgentMessage>& history) {
             ++it;
         }
     }
+    bool added = false;
     for (std::size_t i = first; i < n; ++i) {
         if (rows_.count(i)) continue;
         auto* row = new MessageRow(history[i], i, *this);
@@ -296,7 +306,9 @@ void AgentView::renderRows(const std::vector<AgentMessage>& history) {
         const auto position = 1 + std::distance(rows_.begin(), rows_.lower_bound(i));
         listLayout_->insertWidget(int(position), row);
         rows_.emplace(i, row);
+        added = true;
     }
+    if (added) orderTabStops();
     refreshRows();
     // Not on the first drawing: only a change of the conversation scrolls.
     if (n != shownCount_ && n > 0 && rendered_) scrollToNewest();
@@ -308,6 +320,18 @@ void AgentView::refreshRows() {
     for (auto& [index, row] : rows_) {
         row->refresh(expandedMessages_.count(index) > 0, suggestionContext(index), customInputText_);
     }
+}
+
+// Qt puts a new widget last in its window's Tab order, so the rows would come after the
+// input row; keyboard and screen-reader users meet the conversation before the input.
+void AgentView::orderTabStops() {
+    std::vector<QWidget*> order{reset_, contextToggle_, scroll_, earlier_};
+    for (const auto& [index, row] : rows_) {
+        const auto stops = tabStopsIn(*row);
+        order.insert(order.end(), stops.begin(), stops.end());
+    }
+    order.insert(order.end(), {errorDismiss_, input_, send_});
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void AgentView::refreshInput() {

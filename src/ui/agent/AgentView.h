@@ -75,6 +75,7 @@ private:
     void render();
     void renderRows(const std::vector<AgentMessage>& history);
     void refreshRows();
+    void orderTabStops();
     void refreshInput();
     void scrollToNewest();
     SuggestionContext suggestionContext(std::size_t index) const;

@@ -48,8 +48,10 @@ SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestio
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
     gridLayout_->setSpacing(cellSpacing);
+    // Children of the grid from the start, in order and before "その他", so that Tab meets
+    // them as they stand.
     for (const auto& suggestion : suggestions_) {
-        auto* button = new QPushButton(QString::fromStdString(suggestion.label));
+        auto* button = new QPushButton(QString::fromStdString(suggestion.label), grid_);
         button->setFont(Theme::font(Theme::TextStyle::caption));
         button->setFocusPolicy(Qt::StrongFocus);
         button->setCheckable(suggestion.type == Type::multiple);

@@ -15,6 +15,7 @@
 #include "ui/agent/ToolResultRow.h"
 #include "ui/app/AppView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -245,6 +246,34 @@ TEST_F(AgentViewTest, AMultipleChoiceAndAFreeTextAnswer) {
                                      [](const AgentMessage& m) { return m.toolCallId == "call_choice"; });
     ASSERT_NE(result, history.end());
     EXPECT_EQ(result->content, R"({"selected": ["tidy up"], "is_custom": true})");
+}
+
+// Tab goes through the view as it stands, top to bottom: rows added after the input row
+// are still met before it.
+TEST_F(AgentViewTest, TabMeetsTheConversationBeforeTheInput) {
+    open([](F::State& state) {
+        withKey(state);
+        state.conversationHistory.push_back(said("assistant", std::string(600, 'a')));
+        AgentMessage result = said("tool", "done");
+        result.messageType = AgentMessage::MessageType::toolResult;
+        state.conversationHistory.push_back(result);
+    });
+    presentChoices("multiple", true);
+    press(prompt()->buttons()[0]);
+    type(QStringLiteral("next"));
+
+    std::vector<std::string> stops;
+    for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && chat().isAncestorOf(w) && w->isVisibleTo(view.get()) &&
+            w->isEnabled()) {
+            stops.push_back(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).toStdString());
+        }
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"チャットをリセット", "システムコンテキスト", "Messages",
+                                               std::string(200, 'a') + "...", "全文を表示", "ツール実行完了",
+                                               "今日は何をする？", mockAnswer, "どの作業から始めますか？",
+                                               "メール返信", "週次計画", "コードレビュー", "決定", "その他",
+                                               "メッセージを入力...", "Send"}));
 }
 
 TEST_F(AgentViewTest, AConversationWithAToolResult) {
