@@ -5,6 +5,7 @@
 #include "base/Store.h"
 #include "features/app/AppFeature.h"
 #include "support/TempDir.h"
+#include "support/TestDependencies.h"
 #include "ui/TabsView.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/agent/AgentView.h"
@@ -54,6 +55,9 @@ ToolCall choiceCall(const std::string& selection, bool allowCustom) {
 class AgentViewTest : public ::testing::Test {
 protected:
     testing::ScopedXdgHome home;
+    // The state built before the store takes its date context from these too: the
+    // context section shows the same day in every run.
+    testing::ScopedTestDependencies dependencies;
     std::unique_ptr<Store<AppFeature>> store;
     std::unique_ptr<AppView> view;
 
@@ -292,6 +296,10 @@ TEST_F(AgentViewTest, AConversationWithAToolResult) {
             said("assistant", "「請求書を送る」をタスクに追加しました。明日の朝いちばんに取りかかるのがおすすめです。"));
     });
     chat().contextToggle()->click();
+    const QStringList shown = testing::visibleTexts(chat());
+    for (const char* value : {"2001-01-01T00:00:00.000Z", "2001-01-01", "月曜日"}) {
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(value))) << value << " in " << shown.join(u' ').toStdString();
+    }
     auto* tool = chat().rows()[2]->toolResult();
     ASSERT_NE(tool, nullptr);
     tool->disclosure()->click();
