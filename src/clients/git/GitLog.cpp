@@ -96,12 +96,14 @@ std::vector<GitCommit> GitLog::parse(std::string_view output) {
     while (start <= output.size()) {
         auto end = output.find('\n', start);
         if (end == std::string_view::npos) end = output.size();
-        const auto line = UnicodeText::trimmed(output.substr(start, end - start), UnicodeText::Blanks::spaces);
+        const auto line = output.substr(start, end - start);
         start = end + 1;
-        if (line.empty()) continue;
-        if (line.front() == headerMark) {
+        // Blanks only place a line; a path keeps them, as git leaves a name's spaces unquoted.
+        const auto trimmed = UnicodeText::trimmed(line, UnicodeText::Blanks::spaces);
+        if (trimmed.empty()) continue;
+        if (trimmed.front() == headerMark) {
             pending.flushInto(commits);
-            pending.readHeader(splitAtBars(line.substr(1)));
+            pending.readHeader(splitAtBars(trimmed.substr(1)));
         } else if (!pending.hash.empty()) {
             pending.files.emplace_back(line);
         }

@@ -21,9 +21,10 @@ public:
 
     // The commits of git's output in its order: a header line "\x1ehash|short|author|time|subject"
     // followed by the commit's paths, one a line. Only a line that starts with the mark is
-    // a header: a path is never one, whatever it holds. Never fails: lines it cannot place
-    // are dropped or taken for paths, and a header with fewer than five fields is dropped
-    // with its paths.
+    // a header: a path is never one, whatever it holds. A path is kept as git prints it,
+    // with the spaces at its ends; a line of blanks alone is skipped. Never fails: lines it
+    // cannot place are dropped or taken for paths, and a header with fewer than five fields
+    // is dropped with its paths.
     //
     // A subject keeps every "|" it holds. An author's "|" does not shift the fields either:
     // the time is the first field after the author that reads as a number, so only an

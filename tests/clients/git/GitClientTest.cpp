@@ -93,7 +93,7 @@ TEST(GitLogTest, ReadsHeadersAndTheirPathsWhateverTheLinesHold) {
         {"nothing", "", {}},
         {"two commits, a merge without paths, blank lines and blanks around lines",
          h + "h2|s2|Ann|1749549600|Merge side\n\n " + h + "h1|s1|Bob|1749463200|fix it  \n\ta.txt \nsrc/b c.cpp\n",
-         {{"h2", "s2", "Merge side", "Ann", t2, {}}, {"h1", "s1", "fix it", "Bob", t1, {"a.txt", "src/b c.cpp"}}}},
+         {{"h2", "s2", "Merge side", "Ann", t2, {}}, {"h1", "s1", "fix it", "Bob", t1, {"\ta.txt ", "src/b c.cpp"}}}},
         {"a subject with bars keeps them all",
          h + "h1|s1|Ann|1749463200|fix: a|b||c|\nx\n",
          {{"h1", "s1", "fix: a|b||c|", "Ann", t1, {"x"}}}},
@@ -211,6 +211,16 @@ TEST_F(GitClientTest, NoPathIsTakenForACommitWhateverItsNameHolds) {
                                     R"("caf\351.md")",
                                     R"("two\nlines|a|b|c|d.md")",
                                 }));
+}
+
+// git quotes a name with a tab or a line break, but leaves the spaces at its ends as they
+// are: they belong to the name.
+TEST_F(GitClientTest, PathsKeepTheSpacesAtTheirEnds) {
+    for (const char* name : {" lead.md", "trail.md ", " both ", "in side.md"}) repo.write(name, "x");
+    repo.commit("spaced names", unixAt(2025, 6, 9, 8));
+    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12));
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].files, (std::vector<std::string>{" both ", " lead.md", "in side.md", "trail.md "}));
 }
 
 TEST_F(GitClientTest, ALogLargerThanAPipeBufferIsReadWhole) {
