@@ -3,22 +3,16 @@
 // preferences file, driven the way a screen reader drives it: a question in the AI tab
 // that makes the model add a task and list the tasks, then a choice prompt answered by a
 // click.
-#include "base/ChildProcess.h"
 #include "support/FakeChatService.h"
 #include "support/OutputDrain.h"
-#include "support/TempDir.h"
-#include "ui/PrivateAccessibilityBus.h"
+#include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
-#include "ui/calendar/AccessibilityTree.h"
-#include "ui/notifications/PrivateSessionBus.h"
-#include "ui/tray/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -30,20 +24,6 @@ constexpr int generous = 60000;
 const std::string taskTitle = "請求書を送る";
 const std::string finalAnswer = "「請求書を送る」を追加しました。";
 const std::string afterChoice = "週次計画から始めましょう。";
-
-std::map<std::string, std::string> environment(const testing::PrivateSessionBus& bus,
-                                               const testing::XvfbDisplay& display, const testing::TempDir& home) {
-    return {
-        {"HOME", home.path().string()},
-        {"DISPLAY", display.name().toStdString()},
-        {"DBUS_SESSION_BUS_ADDRESS", bus.address().toStdString()},
-        {"XDG_DATA_HOME", (home / "data").string()},
-        {"XDG_CONFIG_HOME", (home / "config").string()},
-        {"XDG_CACHE_HOME", (home / "cache").string()},
-        {"XDG_RUNTIME_DIR", (home / "runtime").string()},
-        {"PATH", "/usr/bin:/bin"},
-    };
-}
 
 std::string toolCalls(const std::string& id, const std::string& name, const json& arguments) {
     json message = {{"role", "assistant"},
@@ -80,28 +60,16 @@ TEST(AgentTabEndToEndTest, AQuestionAddsATaskAndAChoiceIsAnsweredByAClick) {
     service.answer(testing::FakeChatService::Reply::json(200, toolCalls("call_choice", "present_choices", choiceArguments)));
     service.answer(testing::FakeChatService::Reply::json(200, answer(afterChoice)));
 
-    testing::PrivateSessionBus bus;
-    testing::XvfbDisplay display;
-    testing::TempDir home;
-    std::filesystem::create_directories(home / "runtime");
-    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    const testing::ScreenReaderDesktop desktop;
+    const auto& tree = desktop.tree();
+    const auto& home = desktop.home();
     std::filesystem::create_directories(home / "config/tavlen");
     {
         std::ofstream preferences(home / "config/tavlen/preferences.json");
         preferences << json{{"openai_api_key", "sk-test"}, {"openai_model", "gpt-4o"}, {"openai_base_url", service.url()}}
                            .dump();
     }
-    const testing::PrivateAccessibilityBus a11y(bus, environment(bus, display, home));
-    const testing::AccessibilityTree tree(a11y.connection());
-
-    ProcessOptions options;
-    options.executable = TAVLEN_EXECUTABLE;
-    options.environment = environment(bus, display, home);
-    options.environment["QT_QPA_PLATFORM"] = "xcb";
-    options.environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-    options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
-    options.stopGrace = std::chrono::milliseconds(10000);
-    auto app = ChildProcess::start(options);
+    auto app = desktop.launch();
     testing::OutputDrain output(*app);
 
     std::optional<testing::AccessibleNode> aiTab;

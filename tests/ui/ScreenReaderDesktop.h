@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/ChildProcess.h"
+#include "support/TempDir.h"
+#include "ui/PrivateAccessibilityBus.h"
+#include "ui/calendar/AccessibilityTree.h"
+#include "ui/notifications/PrivateSessionBus.h"
+#include "ui/tray/XvfbDisplay.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tavlen::testing {
+
+// A desktop of the test's own, as a screen reader finds it: an X server, a session bus, an
+// accessibility bus and a home folder, none shared with the machine or another test. The
+// application launched on it keeps its data and configuration under that home.
+class ScreenReaderDesktop {
+public:
+    // Throws when a part does not start; each waits a bounded time.
+    ScreenReaderDesktop();
+
+    // The home folder; the application reads and writes under data/ and config/ in it.
+    const TempDir& home() const { return home_; }
+    // What the screen reader sees of the desktop's applications.
+    const AccessibilityTree& tree() const { return *tree_; }
+
+    // Starts the built application on this desktop with accessibility on. A process still
+    // running when the result is destroyed is stopped within a bounded grace.
+    std::unique_ptr<ChildProcess> launch() const;
+
+private:
+    std::map<std::string, std::string> environment() const;
+
+    PrivateSessionBus bus_;
+    XvfbDisplay display_;
+    TempDir home_;
+    std::unique_ptr<PrivateAccessibilityBus> accessibility_;
+    std::unique_ptr<AccessibilityTree> tree_;
+};
+
+}  // namespace tavlen::testing
