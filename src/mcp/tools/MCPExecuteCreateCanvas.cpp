@@ -1,6 +1,7 @@
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 
 #include "mcp/vault/MCPCanvasNodeEntry.h"
+#include "mcp/tools/MCPNewFileRefusal.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "vault/CanvasDocument.h"
@@ -25,16 +26,7 @@ MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std
     const auto canvas = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
                                               {".canvas", NewVaultFile::FolderFailure::ignored});
     const auto& relative = canvas.relativePath();
-    switch (canvas.status()) {
-        case NewVaultFile::Status::outside:
-            return MCPToolResult::failure("キャンバス作成に失敗: " + MCPVault::outsideDescription(relative));
-        case NewVaultFile::Status::exists:
-            return MCPToolResult::failure(existsText(relative));
-        case NewVaultFile::Status::emptyName:
-            return MCPToolResult::missingArgument("file_name");
-        case NewVaultFile::Status::ready:
-            break;
-    }
+    if (auto refusal = mcpNewFileRefusal(canvas, "キャンバス作成に失敗: ", existsText(relative))) return *refusal;
 
     try {
         std::vector<FullCanvasNode> nodes;

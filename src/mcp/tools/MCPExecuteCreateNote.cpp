@@ -2,6 +2,7 @@
 
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/tools/MCPNewFileRefusal.h"
 #include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "vault/NewVaultFile.h"
@@ -56,16 +57,7 @@ MCPToolResult MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::
     const auto note = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
                                             {".md", NewVaultFile::FolderFailure::ignored});
     const auto& relative = note.relativePath();
-    switch (note.status()) {
-        case NewVaultFile::Status::outside:
-            return MCPToolResult::failure("ファイル作成に失敗: " + MCPVault::outsideDescription(relative));
-        case NewVaultFile::Status::exists:
-            return MCPToolResult::failure(existsText(relative));
-        case NewVaultFile::Status::emptyName:
-            return MCPToolResult::missingArgument("file_name");
-        case NewVaultFile::Status::ready:
-            break;
-    }
+    if (auto refusal = mcpNewFileRefusal(note, "ファイル作成に失敗: ", existsText(relative))) return *refusal;
     try {
         if (!note.create(content)) return MCPToolResult::failure(existsText(relative));
     } catch (const std::exception& failure) {
