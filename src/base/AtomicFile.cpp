@@ -116,6 +116,32 @@ Temporary writeTemporary(const std::filesystem::path& path, std::string_view con
     return temporary;
 }
 
+// The errors of link() on a file system that has no hard links, or none for this file.
+bool refusesHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EXDEV || error == EMLINK;
+}
+
+// Creates `path` holding `content` with `mode`, flushed, where no name can be linked: the
+// exclusive open is the check that nothing is there. False when something is; a file
+// that cannot be written whole is removed again before the error is thrown.
+bool createInPlace(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
+    if (fd.get() < 0) {
+        if (errno == EEXIST) return false;
+        fail("cannot create", path);
+    }
+    try {
+        writeAll(fd.get(), content, path);
+        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail("cannot set the mode of", path);
+        if (::fsync(fd.get()) != 0) fail("cannot flush", path);
+        if (::close(fd.release()) != 0) fail("cannot close", path);
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
+    return true;
+}
+
 }  // namespace
 
 void AtomicFile::write(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode,
@@ -137,17 +163,18 @@ void AtomicFile::write(const std::filesystem::path& path, std::string_view conte
 }
 
 bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_view content,
-                                 std::filesystem::perms mode) {
+                                 std::filesystem::perms mode, LinkFile linkFile) {
     // Written under a temporary name first, then linked into place: link() fails when
     // the name exists, so a file that appeared meanwhile is never replaced, and no reader
     // ever sees a half-written file.
     const auto temporary = writeTemporary(path, content, mode);
-    const int linked = ::link(temporary.path.c_str(), path.c_str());
+    const int linked = (linkFile ? linkFile : ::link)(temporary.path.c_str(), path.c_str());
     const int error = errno;
     ::unlink(temporary.path.c_str());
     if (linked != 0) {
         if (error == EEXIST) return false;
-        fail("cannot create", path, error);
+        if (!refusesHardLinks(error)) fail("cannot create", path, error);
+        if (!createInPlace(path, content, mode)) return false;
     }
     syncFolder(path.parent_path());
     removeLeftoverTemporaries(path.parent_path(), temporary.written);

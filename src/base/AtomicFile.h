@@ -27,13 +27,22 @@ public:
                                                     std::filesystem::perms::others_read,
                       bool createFolders = true);
 
+    // How createExclusive puts the written file at its name: link(2) unless a test stands
+    // in for a file system that refuses it.
+    using LinkFile = int (*)(const char* existing, const char* name);
+
     // Creates `path` with `content` only when no file exists there (the check and the
     // creation are one step). False when a file was already there; throws on other errors.
+    // The file is written under a temporary name and linked into place, so no reader sees
+    // it half-written. Where the file system has no hard links (FAT, exFAT, many network and
+    // FUSE mounts), it is created in place instead, exclusively, and removed again when the
+    // write fails.
     static bool createExclusive(const std::filesystem::path& path, std::string_view content,
                                 std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                               std::filesystem::perms::owner_write |
                                                               std::filesystem::perms::group_read |
-                                                              std::filesystem::perms::others_read);
+                                                              std::filesystem::perms::others_read,
+                                LinkFile linkFile = nullptr);
 
     // The whole content, or none when no file exists. Throws std::system_error when the
     // file exists but cannot be read, is not a regular file, or is larger than `limit`.

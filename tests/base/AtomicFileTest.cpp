@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -87,6 +92,65 @@ TEST(AtomicFileTest, CreateExclusiveNeverReplaces) {
     EXPECT_FALSE(AtomicFile::createExclusive(dir / "folder", "x"));
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+// Stands in for link() on a file system without hard links: fails with `linkError`.
+int linkError = 0;
+int refusedLink(const char*, const char*) {
+    errno = linkError;
+    return -1;
+}
+
+TEST(AtomicFileTest, CreateExclusiveCreatesInPlaceWhereTheFileSystemHasNoHardLinks) {
+    for (const int error : {EPERM, EOPNOTSUPP, ENOSYS, EXDEV, EMLINK}) {
+        linkError = error;
+        testing::TempDir dir;
+        dir.write("taken.md", "first");
+        EXPECT_TRUE(AtomicFile::createExclusive(dir / "new.md", "content", fs::perms(0640), refusedLink))
+            << std::strerror(error);
+        EXPECT_EQ(dir.read("new.md"), "content") << std::strerror(error);
+        EXPECT_EQ(fs::status(dir / "new.md").permissions(), fs::perms(0640)) << std::strerror(error);
+        EXPECT_FALSE(AtomicFile::createExclusive(dir / "taken.md", "second", fs::perms(0644), refusedLink))
+            << std::strerror(error);
+        EXPECT_EQ(dir.read("taken.md"), "first") << std::strerror(error);
+        EXPECT_EQ(entriesIn(dir.path()), 2u) << std::strerror(error);  // no temporary file left
+    }
+}
+
+TEST(AtomicFileTest, CreateExclusiveReportsOtherLinkFailuresAndLeavesNothing) {
+    for (const int error : {EACCES, EIO, ENOSPC}) {
+        linkError = error;
+        testing::TempDir dir;
+        try {
+            AtomicFile::createExclusive(dir / "new.md", "content", fs::perms(0644), refusedLink);
+            ADD_FAILURE() << "no error for " << std::strerror(error);
+        } catch (const std::system_error& failure) {
+            EXPECT_EQ(failure.code().value(), error);
+        }
+        EXPECT_EQ(entriesIn(dir.path()), 0u) << std::strerror(error);
+    }
+}
+
+TEST(AtomicFileTest, ACreationInPlaceThatCannotBeWrittenWholeIsRemoved) {
+    testing::TempDir dir;
+    // The file size limit is lowered at the link, so only the write in place fails: with
+    // EFBIG, once SIGXFSZ no longer ends the process.
+    static rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const AtomicFile::LinkFile linkThenLimitSize = [](const char*, const char*) {
+        rlimit small = original;
+        small.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        errno = EPERM;
+        return -1;
+    };
+    EXPECT_THROW(
+        AtomicFile::createExclusive(dir / "new.md", "longer than four bytes", fs::perms(0644), linkThenLimitSize),
+        std::system_error);
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(entriesIn(dir.path()), 0u);
 }
 
 TEST(AtomicFileTest, ReadRefusesWhatItCannotReturnWhole) {
