@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 #include "support/Fifo.h"
+#include "support/NoHardLinksMount.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,22 @@ TEST(AtomicFileTest, ACreationInPlaceThatCannotBeWrittenWholeIsRemoved) {
     ::setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(entriesIn(dir.path()), 0u);
+}
+
+TEST(AtomicFileTest, WritesOnAFileSystemThatRefusesHardLinks) {
+    testing::NoHardLinksMount mount;
+    if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
+    const auto file = mount.path() / "Plan.md";
+
+    ASSERT_TRUE(AtomicFile::createExclusive(file, "first", fs::perms(0644)));
+    ASSERT_NE(::link(file.c_str(), (mount.path() / "second name").c_str()), 0);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_FALSE(AtomicFile::createExclusive(file, "second", fs::perms(0644)));
+    EXPECT_EQ(AtomicFile::read(file), "first");
+    AtomicFile::write(file, "replaced");
+    EXPECT_EQ(AtomicFile::read(mount.backing() / "Plan.md"), "replaced");
+    EXPECT_EQ(fs::status(mount.backing() / "Plan.md").permissions(), fs::perms(0644));
+    EXPECT_EQ(entriesIn(mount.backing()), 1u);
 }
 
 TEST(AtomicFileTest, ReadRefusesWhatItCannotReturnWhole) {

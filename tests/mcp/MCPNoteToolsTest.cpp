@@ -1,14 +1,17 @@
 // The note tools of the MCP server on real temporary vaults.
 #include "MCPToolResultPrinting.h"
 #include "McpHome.h"
-#include "mcp/vault/MCPEditSection.h"
+#include "mcp/tools/MCPExecuteCreateCanvas.h"
 #include "mcp/tools/MCPExecuteCreateNote.h"
 #include "mcp/tools/MCPExecuteEditNote.h"
 #include "mcp/tools/MCPExecuteReadNote.h"
+#include "mcp/vault/MCPEditSection.h"
 #include "mcp/vault/MCPFindNote.h"
 #include "mcp/vault/MCPInsertAt.h"
 #include "mcp/vault/MCPVaultNote.h"
+#include "support/NoHardLinksMount.h"
 #include "support/TempDir.h"
+#include "support/TestUuid.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -171,6 +174,24 @@ TEST_F(MCPNoteTools, CreateNoteWritesOnlyNewFiles) {
     fs::create_directories(vault / "Taken.md");
     EXPECT_EQ(create({{"folder_path", ""}, {"file_name", "Taken"}}),
               "ファイル 'Taken.md' は既に存在します。edit_obsidian_note で編集してください。");
+}
+
+// A vault on a drive without hard links (FAT, exFAT, many network and FUSE mounts).
+TEST(MCPNoteToolsOnMounts, CreateWorksWhereTheFileSystemHasNoHardLinks) {
+    NoHardLinksMount mount;
+    if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
+    const auto vault = mount.path().string();
+    const MCPFileTaskStorage storage{(mount.backing() / "tasks.json").string()};
+    const MCPJSONValue::Array nodes{Object{{"type", "text"}, {"content", "a"}}};
+    EXPECT_EQ(MCPExecuteCreateNote({{"folder_path", "Projects"}, {"file_name", "Plan"}, {"content", "# Plan"}}, vault,
+                                   storage),
+              MCPToolResult::answer("Obsidianファイルを作成しました: Projects/Plan.md"));
+    EXPECT_EQ(MCPExecuteCreateCanvas({{"folder_path", ""}, {"file_name", "Board"}, {"nodes", nodes}}, vault, testUuids()),
+              MCPToolResult::answer("キャンバスを作成しました: Board.canvas (1ノード)"));
+    EXPECT_EQ(MCPExecuteCreateNote({{"folder_path", "Projects"}, {"file_name", "Plan"}}, vault, storage),
+              MCPToolResult::failure("ファイル 'Projects/Plan.md' は既に存在します。edit_obsidian_note で編集してください。"));
+    EXPECT_EQ(McpHome::readFile(mount.backing() / "Projects/Plan.md"), "# Plan");
+    EXPECT_TRUE(std::filesystem::is_regular_file(mount.backing() / "Board.canvas"));
 }
 
 TEST_F(MCPNoteTools, CreateNoteMakesOnlyTheFolderGiven) {
