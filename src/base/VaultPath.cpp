@@ -84,6 +84,18 @@ std::optional<std::string> VaultPath::relativeInside(const std::filesystem::path
     return rest;
 }
 
+std::optional<std::system_error> VaultPath::vaultFolderError(const std::filesystem::path& vault) {
+    struct stat info {};
+    int error = 0;
+    if (::stat(vault.c_str(), &info) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+    }
+    if (error == 0) return std::nullopt;
+    return std::system_error(error, std::generic_category(), "cannot open the vault folder " + vault.string());
+}
+
 std::optional<std::filesystem::path> VaultPath::resolveNoEscape(const std::filesystem::path& vault,
                                                                 std::string_view relative, bool allowVaultItself) {
     auto resolved = resolve(vault, relative, allowVaultItself);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tavlen {
 
@@ -32,6 +33,12 @@ public:
     static std::optional<std::filesystem::path> resolveNoEscape(const std::filesystem::path& vault,
                                                                 std::string_view relative,
                                                                 bool allowVaultItself = false);
+
+    // None when `vault` is a folder; else the error that says the vault folder cannot be
+    // opened ("cannot open the vault folder /v: No such file or directory"), as when the
+    // drive holding it is not mounted. The tools say this rather than that a path leads
+    // out of a vault that is not there.
+    static std::optional<std::system_error> vaultFolderError(const std::filesystem::path& vault);
 };
 
 }  // namespace tavlen

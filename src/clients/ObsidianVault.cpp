@@ -49,10 +49,7 @@ fs::path noteFile(const fs::path& vault, std::string_view relativePath) {
     }
     if (!VaultPath::resolve(vault, relativePath)) throw ObsidianError::outsideVault(relativePath);
     if (auto file = VaultPath::resolveNoEscape(vault, relativePath)) return *file;
-    std::error_code error;
-    if (!fs::is_directory(vault, error)) {
-        throw std::system_error(ENOENT, std::generic_category(), "cannot open the vault folder " + vault.string());
-    }
+    if (auto error = VaultPath::vaultFolderError(vault)) throw *error;
     throw ObsidianError::outsideVault(relativePath);
 }
 

@@ -70,6 +70,8 @@ std::string CreateCanvasTool::execute(const std::string& argumentText) const {
     switch (file.status()) {
         case NewVaultFile::Status::emptyName:
             return std::string(failed) + "ファイル名が空です。";
+        case NewVaultFile::Status::vaultUnopened:
+            return failed + file.vaultFailure();
         case NewVaultFile::Status::outside:
             return failed + std::string(NewVaultFile::outsideVault(relative).what());
         case NewVaultFile::Status::exists:

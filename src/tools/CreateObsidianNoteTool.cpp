@@ -66,6 +66,8 @@ std::string CreateObsidianNoteTool::execute(const std::string& argumentText) con
     switch (note.status()) {
         case NewVaultFile::Status::emptyName:
             return std::string(failed) + "ファイル名が空です。";
+        case NewVaultFile::Status::vaultUnopened:
+            return failed + note.vaultFailure();
         case NewVaultFile::Status::outside:
             return failed + std::string(NewVaultFile::outsideVault(relative).what());
         case NewVaultFile::Status::exists:

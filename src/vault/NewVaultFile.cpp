@@ -19,6 +19,9 @@ NewVaultFile NewVaultFile::prepare(const fs::path& vault, const std::string& fol
     if (fileName.empty()) return NewVaultFile(Status::emptyName, "", {});
     fileName += options.extension;
     auto relative = folder.empty() ? fileName : folder + "/" + fileName;
+    if (const auto failure = VaultPath::vaultFolderError(vault)) {
+        return NewVaultFile(Status::vaultUnopened, std::move(relative), {}, failure->what());
+    }
     const bool thrown = options.folderFailure == FolderFailure::thrown;
 
     std::optional<fs::path> folderPath;

@@ -12,7 +12,9 @@ namespace tavlen {
 // is refused (it would make a hidden ".md" that no listing or finder ever shows; a name of
 // blanks is a name), the path ("folder/name", or the name alone) never leaves the vault,
 // the file is checked before its content is built and then created whole in one step that
-// fails when a file appeared there meanwhile, so nothing is ever replaced.
+// fails when a file appeared there meanwhile, so nothing is ever replaced. A vault folder
+// that cannot be opened (its drive not mounted) is said as such, never as a path that
+// leads out of it.
 //
 // Where the two sides differ, the options say so:
 // - `extension`: ".md" for notes, ".canvas" for canvases, compared case-sensitively.
@@ -27,7 +29,7 @@ public:
         std::string_view extension;
         FolderFailure folderFailure = FolderFailure::thrown;
     };
-    enum class Status { ready, emptyName, outside, exists };
+    enum class Status { ready, emptyName, vaultUnopened, outside, exists };
 
     // Checks the name and the path and makes the folder. `vault` must be absolute.
     // Throws std::system_error only for a folder failure with FolderFailure::thrown.
@@ -37,6 +39,8 @@ public:
     Status status() const { return status_; }
     // The vault-relative path as the caller's texts show it (the folder as given).
     const std::string& relativePath() const { return relativePath_; }
+    // For vaultUnopened: why the vault folder cannot be opened (VaultPath::vaultFolderError).
+    const std::string& vaultFailure() const { return vaultFailure_; }
 
     // For a ready file: writes `content` as the new file, atomically and exclusively;
     // false when something appeared at its place since `prepare`. Throws
@@ -47,12 +51,16 @@ public:
     static std::system_error outsideVault(std::string_view relative);
 
 private:
-    NewVaultFile(Status status, std::string relativePath, std::filesystem::path file)
-        : status_(status), relativePath_(std::move(relativePath)), file_(std::move(file)) {}
+    NewVaultFile(Status status, std::string relativePath, std::filesystem::path file, std::string vaultFailure = {})
+        : status_(status),
+          relativePath_(std::move(relativePath)),
+          file_(std::move(file)),
+          vaultFailure_(std::move(vaultFailure)) {}
 
     Status status_;
     std::string relativePath_;
     std::filesystem::path file_;
+    std::string vaultFailure_;
 };
 
 }  // namespace tavlen

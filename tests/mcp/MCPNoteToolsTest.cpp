@@ -176,6 +176,28 @@ TEST_F(MCPNoteTools, CreateNoteWritesOnlyNewFiles) {
               "ファイル 'Taken.md' は既に存在します。edit_obsidian_note で編集してください。");
 }
 
+// A vault on a drive that is not mounted: its folder is not there, or a file stands in its place.
+TEST_F(MCPNoteTools, CreateSaysThatTheVaultFolderCannotBeOpened) {
+    root.write("file", "not a folder");
+    const struct {
+        fs::path vault;
+        const char* why;
+    } vaults[] = {{root / "unmounted", "No such file or directory"}, {root / "file", "Not a directory"}};
+    const MCPJSONValue::Array nodes{Object{{"type", "text"}, {"content", "a"}}};
+    for (const auto& [missing, why] : vaults) {
+        const auto cannotOpen = "cannot open the vault folder " + missing.string() + ": " + why;
+        for (const auto* folder : {"Projects", ""}) {
+            EXPECT_EQ(MCPExecuteCreateNote({{"folder_path", folder}, {"file_name", "Plan"}}, missing.string(), storage),
+                      MCPToolResult::failure("ファイル作成に失敗: " + cannotOpen));
+            EXPECT_EQ(MCPExecuteCreateCanvas({{"folder_path", folder}, {"file_name", "Board"}, {"nodes", nodes}},
+                                             missing.string(), testUuids()),
+                      MCPToolResult::failure("キャンバス作成に失敗: " + cannotOpen));
+        }
+    }
+    EXPECT_FALSE(fs::exists(root / "unmounted"));
+    EXPECT_EQ(root.read("file"), "not a folder");
+}
+
 // A vault on a drive without hard links (FAT, exFAT, many network and FUSE mounts).
 TEST(MCPNoteToolsOnMounts, CreateWorksWhereTheFileSystemHasNoHardLinks) {
     NoHardLinksMount mount;

@@ -116,6 +116,30 @@ TEST_F(NoteToolsTest, CreateRefusesWhatWouldLeaveTheVaultOrMakeAHiddenFile) {
     EXPECT_EQ(call("create_obsidian_note", R"({"folder_path": "", "file_name": "x"})"), noVault);
 }
 
+// A vault on a drive that is not mounted: each tool that needs its folder says so.
+TEST_F(NoteToolsTest, TheVaultToolsSayThatTheVaultFolderCannotBeOpened) {
+    vault.write("Projects/Plan.md", "note");
+    vaultSetting = (vault / "unmounted").string();
+    const auto cannotOpen = "cannot open the vault folder " + vaultSetting + ": No such file or directory";
+    const struct {
+        const char* tool;
+        const char* arguments;
+        std::string answer;
+    } cases[] = {
+        {"create_obsidian_note", R"({"folder_path": "Projects", "file_name": "New"})",
+         "❌ ファイルの作成に失敗しました: " + cannotOpen},
+        {"create_obsidian_note", R"({"folder_path": "", "file_name": "New"})",
+         "❌ ファイルの作成に失敗しました: " + cannotOpen},
+        {"create_canvas", R"({"folder_path": "Boards", "file_name": "New", "nodes": [{"content": "a"}]})",
+         "キャンバス作成に失敗: " + cannotOpen},
+        {"link_task_obsidian", R"({"task_id": "AAAAAAAA", "note_path": "Projects/Plan.md"})",
+         "❌ ファイルの読み取りに失敗しました: " + cannotOpen},
+    };
+    for (const auto& c : cases) EXPECT_EQ(call(c.tool, c.arguments), c.answer) << c.tool << " " << c.arguments;
+    EXPECT_FALSE(exists("unmounted"));
+    EXPECT_EQ(alpha().obsidianPath, std::nullopt);
+}
+
 TEST_F(NoteToolsTest, CreateLinksTheNoteToATask) {
     EXPECT_EQ(call("create_obsidian_note", R"({"folder_path": "P", "file_name": "A", "task_id": "AAAA"})"),
               "✅ Obsidianファイルを作成しました:\n**パス**: P/A.md\n**紐付けタスク**: Alpha");

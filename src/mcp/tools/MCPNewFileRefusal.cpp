@@ -7,6 +7,8 @@ namespace tavlen {
 std::optional<MCPToolResult> mcpNewFileRefusal(const NewVaultFile& file, std::string_view failurePrefix,
                                                const std::string& existsText) {
     switch (file.status()) {
+        case NewVaultFile::Status::vaultUnopened:
+            return MCPToolResult::failure(std::string(failurePrefix) + file.vaultFailure());
         case NewVaultFile::Status::outside:
             return MCPToolResult::failure(std::string(failurePrefix) +
                                           MCPVault::outsideDescription(file.relativePath()));

@@ -9,9 +9,9 @@
 
 namespace tavlen {
 
-// The server's answer when a new note or canvas cannot be made as prepared: the path
-// leaves the vault (`failurePrefix` and where it leads), a file is there (`existsText`) or
-// the name is empty. None when the file is ready to be created.
+// The server's answer when a new note or canvas cannot be made as prepared: the vault
+// folder cannot be opened or the path leaves the vault (`failurePrefix` and why), a file is
+// there (`existsText`) or the name is empty. None when the file is ready to be created.
 std::optional<MCPToolResult> mcpNewFileRefusal(const NewVaultFile& file, std::string_view failurePrefix,
                                                const std::string& existsText);
 
