@@ -20,10 +20,11 @@ struct GitClient {
 
     static constexpr const char* repoPathsKey = "git_repo_paths";
 
-    // The commits of the repository from the day of `since` through the day of `until`,
-    // newest first as git lists them. Throws GitError (repoNotFound when nothing exists at
-    // the path, commandFailed when git fails, as in a folder that is no repository) and
-    // std::system_error when git cannot be started. Waits for git, without a time limit.
+    // The commits of the repository from the user's day of `since` through their day of
+    // `until` (days of the current zone), newest first as git lists them. Throws GitError
+    // (repoNotFound when nothing exists at the path, commandFailed when git fails, as in a
+    // folder that is no repository) and std::system_error when git cannot be started.
+    // Waits for git, without a time limit.
     std::function<std::vector<GitCommit>(const std::string& repoPath, Date since, Date until)> getCommits;
     // The stored list. Never throws.
     std::function<std::vector<std::string>()> getRepoPaths;

@@ -15,7 +15,10 @@ namespace {
 constexpr char headerMark = '\x1e';
 constexpr std::size_t headerFields = 5;
 
-std::string midnightUtc(Date date) { return Iso8601::formatFullDate(date, LocalCalendar::utc()) + " 00:00:00 +0000"; }
+// The local wall time and offset of `date` as git reads them: 2025-06-09T00:00:00+09:00.
+std::string gitTime(Date date, const LocalCalendar& calendar) {
+    return Iso8601::formatInternetDateTime(date, calendar, false);
+}
 
 std::vector<std::string_view> splitAtBars(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -85,7 +88,8 @@ struct Pending {
 }  // namespace
 
 std::vector<std::string> GitLog::arguments(Date since, Date until, const LocalCalendar& calendar) {
-    return {"log", "--since=" + midnightUtc(since), "--until=" + midnightUtc(calendar.addingDays(until, 1)),
+    const auto end = calendar.nextDay(until).value_or(until);
+    return {"log", "--since=" + gitTime(calendar.startOfDay(since), calendar), "--until=" + gitTime(end, calendar),
             "--pretty=format:%x1e%H|%h|%an|%ct|%s", "--name-only"};
 }
 

@@ -14,9 +14,10 @@ namespace tavlen {
 class GitLog {
 public:
     // The arguments after "-C <repository>": "log", the window, the header format and
-    // "--name-only". The window runs from the UTC day of `since` to the UTC day after the
-    // local day of `until`, each at an explicit midnight: a bare date would be read by git
-    // as that day at the current time of day, so the answer would change over the day.
+    // "--name-only". The window runs from the start of the user's day holding `since` to
+    // the start of the day after the one holding `until`, both in `calendar`'s zone and
+    // written with that zone's offset at the time: a day is the user's day, and a bare date
+    // would be read by git as that day at the current time of day.
     static std::vector<std::string> arguments(Date since, Date until, const LocalCalendar& calendar);
 
     // The commits of git's output in its order: a header line "\x1ehash|short|author|time|subject"

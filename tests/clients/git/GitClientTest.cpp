@@ -3,10 +3,11 @@
 #include "base/LocalCalendar.h"
 #include "base/Preferences.h"
 #include "base/SharedPreference.h"
+#include "clients/VaultTestSupport.h"
 #include "clients/git/GitError.h"
 #include "clients/git/GitLog.h"
-#include "support/GitTestRepository.h"
 #include "model/JsonText.h"
+#include "support/GitTestRepository.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::GitTestRepository;
+using testing::ScopedZone;
 
 }  // namespace
 
@@ -45,7 +47,7 @@ std::string trimmedLine(std::string text) {
     return text;
 }
 
-TEST(GitLogTest, TheWindowIsPassedAsUtcMidnightsOfTheDaysOfSinceAndTheDayAfterUntil) {
+TEST(GitLogTest, TheWindowRunsFromTheLocalMidnightOfSinceToTheOneAfterUntil) {
     struct Case {
         const char* zone;
         Date since;
@@ -53,26 +55,28 @@ TEST(GitLogTest, TheWindowIsPassedAsUtcMidnightsOfTheDaysOfSinceAndTheDayAfterUn
         const char* sinceArgument;
         const char* untilArgument;
     };
-    const auto tokyo = *LocalCalendar::named("Asia/Tokyo");
-    const auto berlin = *LocalCalendar::named("Europe/Berlin");
-    const auto newYork = *LocalCalendar::named("America/New_York");
+    const auto in = [](const char* zone) { return *LocalCalendar::named(zone); };
     const Case cases[] = {
-        // 00:00 in Tokyo is 15:00 UTC the day before; 11 June 10:00 there is 01:00 UTC.
-        {"Asia/Tokyo", *tokyo.date(2025, 6, 9, 0, 0), *tokyo.date(2025, 6, 10, 10, 0),
-         "--since=2025-06-08 00:00:00 +0000", "--until=2025-06-11 00:00:00 +0000"},
-        {"Europe/Berlin", *berlin.date(2025, 6, 9, 14, 0), *berlin.date(2025, 6, 10, 10, 0),
-         "--since=2025-06-09 00:00:00 +0000", "--until=2025-06-11 00:00:00 +0000"},
-        // The day after is a calendar day: across the end of summer time it lasts 25 hours, so
-        // 19:30 on 1 November in New York (23:30 UTC) is followed by 00:30 UTC on 3 November.
-        {"America/New_York", *newYork.date(2025, 10, 27, 9, 0), *newYork.date(2025, 11, 1, 19, 30),
-         "--since=2025-10-27 00:00:00 +0000", "--until=2025-11-03 00:00:00 +0000"},
+        {"Asia/Tokyo", *in("Asia/Tokyo").date(2025, 6, 9, 0, 0), *in("Asia/Tokyo").date(2025, 6, 10, 10, 0),
+         "--since=2025-06-09T00:00:00+09:00", "--until=2025-06-11T00:00:00+09:00"},
+        {"Europe/Berlin", *in("Europe/Berlin").date(2025, 6, 9, 14, 0), *in("Europe/Berlin").date(2025, 6, 10, 10, 0),
+         "--since=2025-06-09T00:00:00+02:00", "--until=2025-06-11T00:00:00+02:00"},
+        {"UTC", *in("UTC").date(2025, 6, 9, 23, 59), *in("UTC").date(2025, 6, 10, 0, 0), "--since=2025-06-09T00:00:00Z",
+         "--until=2025-06-11T00:00:00Z"},
+        // Each midnight with the offset in force then: summer time ends on 2 November.
+        {"America/New_York", *in("America/New_York").date(2025, 10, 27, 9, 0),
+         *in("America/New_York").date(2025, 11, 2, 19, 30), "--since=2025-10-27T00:00:00-04:00",
+         "--until=2025-11-03T00:00:00-05:00"},
+        // Summer time begins at midnight on 7 September: that day starts at 01:00.
+        {"America/Santiago", *in("America/Santiago").date(2025, 9, 7, 12, 0),
+         *in("America/Santiago").date(2025, 9, 7, 12, 0), "--since=2025-09-07T01:00:00-03:00",
+         "--until=2025-09-08T00:00:00-03:00"},
         // A since after the until is passed on as it is.
-        {"Europe/Berlin", *berlin.date(2025, 6, 12, 12, 0), *berlin.date(2025, 6, 10, 12, 0),
-         "--since=2025-06-12 00:00:00 +0000", "--until=2025-06-11 00:00:00 +0000"},
+        {"Europe/Berlin", *in("Europe/Berlin").date(2025, 6, 12, 12, 0), *in("Europe/Berlin").date(2025, 6, 10, 12, 0),
+         "--since=2025-06-12T00:00:00+02:00", "--until=2025-06-11T00:00:00+02:00"},
     };
     for (const auto& c : cases) {
-        const auto calendar = *LocalCalendar::named(c.zone);
-        EXPECT_EQ(GitLog::arguments(c.since, c.until, calendar),
+        EXPECT_EQ(GitLog::arguments(c.since, c.until, in(c.zone)),
                   (std::vector<std::string>{"log", c.sinceArgument, c.untilArgument,
                                             "--pretty=format:%x1e%H|%h|%an|%ct|%s", "--name-only"}))
             << c.zone << " " << c.sinceArgument;
@@ -129,17 +133,30 @@ protected:
     GitClient client = GitClient::liveValue();
 };
 
-TEST_F(GitClientTest, TheWindowEndsAtFixedMidnightsWhateverTheTimeOfDay) {
-    repo.commit("before", unixAt(2025, 6, 8, 23, 59, 59));
-    repo.commit("first", unixAt(2025, 6, 9, 0));
-    repo.commit("middle", unixAt(2025, 6, 10, 12));
-    repo.commit("last", unixAt(2025, 6, 11, 0));
-    repo.commit("after", unixAt(2025, 6, 11, 0, 0, 1));
+// One day asked for is the user's day in their zone, whatever the times of day given.
+TEST(GitClientZonesTest, ADayIsTheUsersDayInTheirZone) {
+    const GitClient client = GitClient::liveValue();
+    for (const char* zone : {"Asia/Tokyo", "Europe/London", "America/Los_Angeles"}) {
+        const ScopedZone scoped(zone);
+        const auto calendar = *LocalCalendar::named(zone);
+        const auto at = [&](unsigned day, int hour, int minute = 0, int second = 0) {
+            return *calendar.date(2025, 6, day, hour, minute, second);
+        };
+        GitTestRepository repo;
+        repo.commit("the day before, 10:00", static_cast<long long>(at(9, 10).unixSeconds()));
+        repo.commit("the day before, 23:59:59", static_cast<long long>(at(9, 23, 59, 59).unixSeconds()));
+        repo.commit("first", static_cast<long long>(at(10, 0).unixSeconds()));
+        repo.commit("middle", static_cast<long long>(at(10, 12).unixSeconds()));
+        repo.commit("last", static_cast<long long>(at(10, 23, 59, 59).unixSeconds()));
+        repo.commit("the day after, 00:00:01", static_cast<long long>(at(11, 0, 0, 1).unixSeconds()));
+        repo.commit("the day after, 09:00", static_cast<long long>(at(11, 9).unixSeconds()));
 
-    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 14), local(2025, 6, 10, 10));
-    EXPECT_EQ(messages(commits), (std::vector<std::string>{"last", "middle", "first"}));
-    // No commit in the window is no failure.
-    EXPECT_TRUE(client.getCommits(repo.pathText(), local(2024, 1, 9, 12), local(2024, 1, 10, 12)).empty());
+        EXPECT_EQ(messages(client.getCommits(repo.pathText(), at(10, 14), at(10, 10))),
+                  (std::vector<std::string>{"last", "middle", "first"}))
+            << zone;
+        // No commit in the window is no failure.
+        EXPECT_TRUE(client.getCommits(repo.pathText(), at(12, 12), at(13, 12)).empty()) << zone;
+    }
 }
 
 TEST_F(GitClientTest, ReadsEveryFieldOfRealCommits) {
