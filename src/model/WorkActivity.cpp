@@ -1,8 +1,15 @@
 #include "model/WorkActivity.h"
 
+#include "base/UnicodeText.h"
+#include "base/Utf8.h"
 #include "model/JsonFields.h"
 
 namespace tavlen {
+
+std::string WorkActivity::sourceKey() const {
+    // Bytes that are not UTF-8 stay as they are: made valid, two different ones could meet.
+    return Utf8::isValid(sourceIdentifier) ? UnicodeText::nfc(sourceIdentifier) : sourceIdentifier;
+}
 
 Json WorkActivity::toJson() const {
     Json json = Json::object();

@@ -10,7 +10,8 @@
 namespace tavlen {
 
 // Something done during work (a commit, a changed file), attached to the session that
-// covers its timestamp. An activity attached again is recognised by `sourceIdentifier`.
+// covers its timestamp. An activity attached again is recognised by `sourceIdentifier`,
+// compared through `sourceKey`.
 struct WorkActivity {
     Uuid id;
     std::string title;
@@ -19,6 +20,10 @@ struct WorkActivity {
     std::string sourceIdentifier;
 
     bool operator==(const WorkActivity&) const = default;
+
+    // `sourceIdentifier` in one normal form (NFC): canonically equivalent identifiers, such
+    // as a file name with "が" written whole or as "か" and a combining mark, are one key.
+    std::string sourceKey() const;
 
     // All five keys; throws JsonError for a timestamp JSON cannot hold (NaN, infinity).
     Json toJson() const;

@@ -211,10 +211,10 @@ std::int64_t AppDatabase::addActivities(const Uuid& sessionID, const std::vector
     if (rows.empty()) return 0;
     auto& row = rows.front();
     std::unordered_set<std::string> known;
-    for (const auto& activity : row.activities) known.insert(activity.sourceIdentifier);
+    for (const auto& activity : row.activities) known.insert(activity.sourceKey());
     std::int64_t added = 0;
     for (const auto& activity : activities) {
-        if (known.count(activity.sourceIdentifier)) continue;
+        if (known.count(activity.sourceKey())) continue;
         row.activities.push_back(activity);
         ++added;
     }
@@ -243,7 +243,7 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
 
     std::unordered_set<std::string> known;
     for (const auto& row : rows) {
-        for (const auto& activity : row.activities) known.insert(activity.sourceIdentifier);
+        for (const auto& activity : row.activities) known.insert(activity.sourceKey());
     }
     // The keys already filed on the day of `timestamp`, for activities that lie outside the
     // asked day and are filed on a new session of their own day.
@@ -257,7 +257,7 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
             other.bind(1, DateFormat::databaseText(*next));
             other.bind(2, DateFormat::databaseText(start));
             for (const auto& row : fetchRows(other)) {
-                for (const auto& activity : row.activities) found->second.insert(activity.sourceIdentifier);
+                for (const auto& activity : row.activities) found->second.insert(activity.sourceKey());
             }
         }
         return found->second;
@@ -265,13 +265,13 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
     std::int64_t added = 0;
     std::vector<const WorkActivity*> unplaced;
     for (const auto& activity : activities) {
-        if (known.count(activity.sourceIdentifier)) continue;
+        if (known.count(activity.sourceKey())) continue;
         const auto covering = std::find_if(rows.begin(), rows.end(), [&](const SessionRecordRow& row) {
             return row.startTime <= activity.timestamp && row.endTime.value_or(now) >= activity.timestamp;
         });
         if (covering == rows.end()) {
             if (calendar.startOfDay(activity.timestamp) != dayStart &&
-                knownOnDayOf(activity.timestamp).count(activity.sourceIdentifier)) {
+                knownOnDayOf(activity.timestamp).count(activity.sourceKey())) {
                 continue;
             }
             unplaced.push_back(&activity);

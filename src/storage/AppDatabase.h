@@ -62,8 +62,8 @@ public:
     // Sets the end of the session; an unknown identifier changes nothing and succeeds.
     void endRecord(const Uuid& id, Date endTime);
 
-    // Appends to the session the activities whose sourceIdentifier it does not hold yet;
-    // the number appended. 0 for an unknown session, which is not created.
+    // Appends to the session the activities whose sourceIdentifier it does not hold yet
+    // (compared as WorkActivity::sourceKey); the number appended. 0 for an unknown session, which is not created.
     std::int64_t addActivities(const Uuid& sessionID, const std::vector<WorkActivity>& activities);
     // Gives each activity whose sourceIdentifier no session of the local day holds to the
     // first session (by start, then insertion) covering its timestamp, both ends included

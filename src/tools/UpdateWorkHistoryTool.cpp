@@ -70,7 +70,7 @@ std::string UpdateWorkHistoryTool::execute(const std::string& argumentText) cons
     for (const auto& element : *list) {
         auto activity = activityOf(element, calendar);
         if (!activity) continue;
-        if (!sources.insert(activity->sourceIdentifier).second) {
+        if (!sources.insert(activity->sourceKey()).second) {
             ++repeated;
             continue;
         }

@@ -60,6 +60,29 @@ TEST(MCPWorkSessionTools, UpdateWorkHistoryRefusesWhatItCannotUse) {
     EXPECT_FALSE(std::filesystem::exists(home.sessionsFile()));
 }
 
+// A note's name with "が" may come whole (NFC, as most programs write it) or as "か" and a
+// combining mark (NFD, as some file systems keep names): one source either way.
+TEST(MCPWorkSessionTools, UpdateWorkHistoryKnowsASourceInEitherNormalForm) {
+    McpHome home;
+    const std::string composed = "notes/\u304C.md";
+    const std::string decomposed = "notes/\u304B\u3099.md";
+    auto stored = session("Morning", berlin(2024, 5, 1, 9), berlin(2024, 5, 1, 10));
+    stored.activities = {activity("Filed", "", berlin(2024, 5, 1, 9, 10), composed)};
+    home.writeSessions({stored});
+
+    McpChild server;
+    EXPECT_EQ(
+        server.call("update_work_history",
+                    {{"date", "2024-05-01"},
+                     {"activities", json::array({item("Again", "2024-05-01T09:20:00+02:00", decomposed),
+                                                 item("Other", "2024-05-01T09:30:00+02:00", "notes/\u304B.md")})}}),
+        "2024-05-01 に 1 件のアクティビティを追加しました（2件中）");
+    const auto records = home.readSessions();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].activities.size(), 2u);
+    EXPECT_EQ(records[0].activities[1].title, "Other");
+}
+
 TEST(MCPWorkSessionTools, UpdateWorkHistoryFilesActivitiesIntoTheDay) {
     McpHome home;
     auto first = session("Write report", berlin(2024, 5, 1, 9), berlin(2024, 5, 1, 9, 30));

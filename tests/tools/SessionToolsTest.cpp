@@ -93,6 +93,24 @@ TEST_F(SessionToolsTest, WorkHistoryNeverFilesAnActivityTwice) {
                                                  "Morning: d [k4]"}));
 }
 
+// A note's name with "が" may come whole (NFC) or as "か" and a combining mark (NFD): one
+// source either way, against what is filed and within one call.
+TEST_F(SessionToolsTest, WorkHistoryKnowsASourceInEitherNormalForm) {
+    now = berlin(2025, 1, 15, 20);
+    sessions()->startRecord(freeForm(1, berlin(2025, 1, 15, 9), berlin(2025, 1, 15, 12), std::nullopt, "Morning"));
+    EXPECT_EQ(activities("2025-01-15", R"([
+        {"title": "whole", "timestamp": "2025-01-15T10:00:00", "source_identifier": "notes/\u304C.md"}])"),
+              "✅ 1件のアクティビティをカレンダーに登録しました。");
+    EXPECT_EQ(activities("2025-01-15", R"([
+        {"title": "marked", "timestamp": "2025-01-15T10:05:00", "source_identifier": "notes/\u304B\u3099.md"},
+        {"title": "other", "timestamp": "2025-01-15T10:10:00", "source_identifier": "notes/\u304B.md"},
+        {"title": "marked", "timestamp": "2025-01-15T10:15:00", "source_identifier": "more/\u304B\u3099.md"},
+        {"title": "whole", "timestamp": "2025-01-15T10:20:00", "source_identifier": "more/\u304C.md"}])"),
+              "✅ 2件のアクティビティをカレンダーに登録しました。\n（2件は重複のためスキップ）");
+    EXPECT_EQ(filed(), (std::vector<std::string>{"Morning: whole [notes/\u304C.md]", "Morning: other [notes/\u304B.md]",
+                                                 "Morning: marked [more/\u304B\u3099.md]"}));
+}
+
 TEST_F(SessionToolsTest, PomodoroLogsReportsTotalsTasksAndDays) {
     const auto task = Uuid::fromInt(77);
     now = berlin(2025, 1, 16, 23);

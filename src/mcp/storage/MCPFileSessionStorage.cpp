@@ -54,13 +54,13 @@ std::int64_t MCPFileSessionStorage::addActivitiesToDate(Date date, const std::ve
     // are both filed.
     std::unordered_set<std::string> known;
     for (const auto& record : records) {
-        for (const auto& activity : record.activities) known.insert(activity.sourceIdentifier);
+        for (const auto& activity : record.activities) known.insert(activity.sourceKey());
     }
 
     std::int64_t count = 0;
     std::vector<WorkActivity> ownRecords;
     for (const auto& activity : activities) {
-        if (known.contains(activity.sourceIdentifier)) continue;
+        if (known.contains(activity.sourceKey())) continue;
         bool filed = false;
         for (const auto index : dayRecords) {
             auto& record = records[index];

@@ -30,9 +30,9 @@ public:
     // Files `activities` into the records of the day of `date` in `calendar`: each goes to
     // the first record of that day whose span holds its timestamp (a running record ends
     // `now`), or else to a new free-form record of its own of 15 minutes, identified by
-    // `makeUuid`. Activities whose source identifier is already stored anywhere are left
-    // out. Returns how many were filed; saves only when that is more than 0. Throws
-    // MCPStorageError when the file cannot be read or saved.
+    // `makeUuid`. Activities whose source identifier is already stored anywhere (compared
+    // as WorkActivity::sourceKey) are left out. Returns how many were filed; saves only
+    // when that is more than 0. Throws MCPStorageError when the file cannot be read or saved.
     std::int64_t addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities,
                                      const LocalCalendar& calendar, Date now,
                                      const std::function<Uuid()>& makeUuid) const;
