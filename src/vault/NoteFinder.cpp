@@ -38,6 +38,10 @@ bool somethingAt(const fs::path& file, bool filesOnly) {
     return filesOnly ? fs::is_regular_file(file, error) : fs::exists(fs::symlink_status(file, error));
 }
 
+// How well a walked entry matches: a path ending with the name at a folder boundary is
+// better than one of the same file name only.
+enum class Match { none, fileName, path };
+
 }  // namespace
 
 NoteFinder::Options NoteFinder::assistantNote() {
@@ -50,6 +54,7 @@ NoteFinder::Options NoteFinder::assistantNote() {
 NoteFinder::Options NoteFinder::serverNote() {
     Options options;
     options.exactPathFirst = true;
+    options.fileNameFallback = true;
     options.undatedIsEarliest = true;
     return options;
 }
@@ -71,31 +76,41 @@ std::optional<std::string> NoteFinder::find(const fs::path& vault, std::string_v
             if (somethingAt(*file, options.filesOnly)) return target;
         }
         const bool withFolders = hasFolders(target);
+        const auto fileName = target.substr(target.rfind('/') + 1);
         const auto equal = [&](std::string_view a, std::string_view b) {
             return options.canonicalNames ? UnicodeText::canonicallyEqual(a, b) : a == b;
         };
         const auto endsWith = [&](std::string_view text, std::string_view suffix) {
             return options.canonicalNames ? endsWithCanonically(text, suffix) : text.ends_with(suffix);
         };
-        const auto matches = [&](const std::string& relative) {
-            return equal(relative, target) || endsWith(relative, "/" + target);
+        const auto matchOf = [&](const std::string& relative) {
+            if (equal(relative, target) || endsWith(relative, "/" + target)) return Match::path;
+            if (withFolders && options.fileNameFallback && equal(fs::path(relative).filename().string(), fileName)) {
+                return Match::fileName;
+            }
+            return Match::none;
         };
 
         std::optional<std::string> found;
+        auto foundMatch = Match::none;
         std::optional<Date> foundDate;
         VaultWalk::confinedEntries(vault, [&](const fs::directory_entry& entry, const std::string& relative) {
             if (entry.path().extension() != options.extension) return true;
             std::error_code error;
             if (options.filesOnly && !entry.is_regular_file(error)) return true;
-            if (!matches(relative)) return true;
-            if (withFolders && options.pathTakesFirstMatch) {
+            const auto match = matchOf(relative);
+            if (match == Match::none) return true;
+            if (withFolders && options.pathTakesFirstMatch && match == Match::path) {
                 found = relative;
                 return false;
             }
             const auto date = VaultWalk::modificationDate(entry.path());
             if (!date && !options.undatedIsEarliest) return true;
-            if (!found || (date && (!foundDate || *date > *foundDate))) {
+            const bool better =
+                !found || match > foundMatch || (match == foundMatch && date && (!foundDate || *date > *foundDate));
+            if (better) {
                 found = relative;
+                foundMatch = match;
                 foundDate = date;
             }
             return true;

@@ -15,8 +15,8 @@ namespace tavlen {
 //   hidden folders not entered, linked folders not followed, and links leading out of the
 //   vault passed over, so nothing outside the vault is ever named;
 // - a name with folders names a path ending with it only at a folder boundary: "b/c" finds
-//   "a/b/c.md", never "xb/c.md", and nothing when no path ends so; a name without folders
-//   is a file name, found in any folder;
+//   "a/b/c.md", never "xb/c.md" as a path; a name without folders is a file name, found in
+//   any folder;
 // - of several notes of one name, the newest modified wins, the first met among equal dates.
 //
 // Where the two sides' rules differ, `Options` carries the difference:
@@ -24,6 +24,10 @@ namespace tavlen {
 //   (a canvas: a file); the assistant always walks.
 // - `pathTakesFirstMatch`: for a name with folders the assistant takes the first match in
 //   walk order; the server the newest.
+// - `fileNameFallback`: a name with folders that no path ends with falls back, on the
+//   server, to the newest note of its file name anywhere ("Nowhere/Plan" finds
+//   "Projects/Plan.md", and the server's answer names the path found); the assistant then
+//   finds nothing.
 // - `canonicalNames`: the assistant compares names as the user sees them (canonically
 //   equivalent forms are equal); the server byte for byte.
 // - `undatedIsEarliest`: a candidate whose date cannot be read counts as the earliest on the
@@ -35,6 +39,7 @@ public:
         std::string extension = ".md";
         bool exactPathFirst = false;
         bool pathTakesFirstMatch = false;
+        bool fileNameFallback = false;
         bool canonicalNames = false;
         bool undatedIsEarliest = false;
         bool filesOnly = false;

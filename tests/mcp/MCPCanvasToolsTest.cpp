@@ -138,7 +138,7 @@ TEST_F(MCPCanvasTools, CreateNamesTheFileAndNeverReplacesOne) {
               MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
-TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestAtAFolderBoundary) {
+TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestAtAFolderBoundaryThenByFileName) {
     setModified(canvas("A/board.canvas", "{}"), 1'000'000);
     setModified(canvas("B/board.canvas", "{}"), 2'000'000);
     canvas(".hidden/secret.canvas", "{}");
@@ -151,7 +151,7 @@ TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestAtAFolderBoundary) {
         {"board", "B/board.canvas"},
         {"board.canvas", "B/board.canvas"},
         {"A/board", "A/board.canvas"},
-        {"Z/board", std::nullopt},  // no canvas of its file name in another folder stands in
+        {"Z/board", "B/board.canvas"},  // a path that does not exist falls back to its file name
         {"Board", "Board.canvas"},
         {"secret", std::nullopt},
         {".hidden/secret", ".hidden/secret.canvas"},

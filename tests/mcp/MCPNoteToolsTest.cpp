@@ -1,5 +1,6 @@
 // The note tools of the MCP server on real temporary vaults.
 #include "MCPToolResultPrinting.h"
+#include "McpChild.h"
 #include "McpHome.h"
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 #include "mcp/tools/MCPExecuteCreateNote.h"
@@ -87,11 +88,11 @@ TEST_F(MCPNoteTools, FindNoteResolvesNamesPathsAndNewestByFileName) {
         {"Plan", "Plan.md"},  // found directly, though older than the others
         {"Plan.md", "Plan.md"},
         {"Other", "B/Other.md"},           // the newest of three
-        {"Projects/Other", std::nullopt},  // a path that does not exist finds no note of its file name elsewhere
-        {"A/Solo", std::nullopt},          // "xA/Solo.md" ends with the name, but not at a folder boundary
+        {"Projects/Other", "B/Other.md"},  // a path that does not exist falls back to its file name
+        {"A/Solo", "xA/Solo.md"},          // not at a folder boundary: found by its file name only
         {"Solo", "xA/Solo.md"},
-        {"A/Other", "A/Other.md"},         // a path that exists wins over newer files
-        {"Hidden", std::nullopt},          // hidden folders are not searched
+        {"A/Other", "A/Other.md"},  // a path that exists wins over newer files
+        {"Hidden", std::nullopt},   // hidden folders are not searched
         {".trash/Hidden", ".trash/Hidden.md"},
         {"Plan.MD", "C/Plan.MD.md"},
         {"plan", std::nullopt},  // case-sensitive
@@ -104,6 +105,32 @@ TEST_F(MCPNoteTools, FindNoteResolvesNamesPathsAndNewestByFileName) {
     };
     for (const auto& [name, found] : cases) EXPECT_EQ(mcpFindNote(vault.string(), name), found) << name;
     EXPECT_EQ(mcpFindNote((root / "missing").string(), "Plan"), std::nullopt);
+}
+
+// A client that names a note or canvas with folders it does not lie in is answered with the
+// one of that file name elsewhere, and told where it was found.
+TEST(MCPNoteToolsByName, ANameWithFoldersThatDoNotExistFindsItsFileNameElsewhere) {
+    McpHome home;
+    home.writeNote("Projects/Meeting.md", "agenda");
+    McpHome::writeFile(home.vault() / "Boards/Plan.canvas", R"({"nodes": [], "edges": []})");
+    McpChild server({"--vault-path", home.vault().string()});
+    const struct {
+        const char* tool;
+        nlohmann::json arguments;
+        const char* answer;
+    } cases[] = {
+        {"read_obsidian_note", {{"note_name", "Nowhere/Meeting"}}, "## Projects/Meeting.md\n\nagenda"},
+        {"edit_obsidian_note",
+         {{"note_name", "Nowhere/Meeting.md"}, {"mode", "append"}, {"content", "minutes"}},
+         "ノートを更新しました: Projects/Meeting.md (mode: append)"},
+        {"read_obsidian_note", {{"note_name", "Deep/Er/Meeting"}}, "## Projects/Meeting.md\n\nagenda\nminutes"},
+        {"read_canvas",
+         {{"canvas_name", "Nowhere/Plan"}},
+         "キャンバス: Boards/Plan.canvas\nノード数: 0, エッジ数: 0\n\n## ノード\n"},
+        {"read_obsidian_note", {{"note_name", "Nowhere/Absent"}}, "ノート 'Nowhere/Absent' が見つかりません。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(server.call(c.tool, c.arguments), c.answer) << c.tool << " " << c.arguments;
+    server.finish();
 }
 
 TEST_F(MCPNoteTools, FindNoteTakesTheFirstOfEquallyNewNotesInWalkOrder) {

@@ -55,14 +55,15 @@ TEST_F(NoteFinderTest, EachSideFindsNotesByItsRules) {
         {"b/c", "a/b/c.md", "a/b/c.md"},
         {"b/c.md", "a/b/c.md", "a/b/c.md"},
         {"xb/c", "xb/c.md", "xb/c.md"},
-        // No path ends with the name at a folder boundary: no note of its file name stands in.
-        {"z/c", std::nullopt, std::nullopt},
-        {"q/r", std::nullopt, std::nullopt},
-        {"x/Daily", std::nullopt, std::nullopt},
-        {"Top", "sub/Top.md", "Top.md"},        // the server takes the path as named first
+        // No path ends with the name at a folder boundary: the server takes the newest note of
+        // its file name anywhere, the assistant none.
+        {"z/c", std::nullopt, "xb/c.md"},
+        {"q/r", std::nullopt, "xq/r.md"},
+        {"x/Daily", std::nullopt, "b/Daily.md"},
+        {"Top", "sub/Top.md", "Top.md"},  // the server takes the path as named first
         {".hidden/Daily", std::nullopt, ".hidden/Daily.md"},
         {"\u304B\u3099", "notes/\u304C.md", std::nullopt},  // decomposed ga: equal as the user sees it
-        {"Doc", "D/Doc.md", "D/Doc.md"},  // anything of that name is a note
+        {"Doc", "D/Doc.md", "D/Doc.md"},                    // anything of that name is a note
         {"Note", std::nullopt, std::nullopt},
         {"/Daily", std::nullopt, std::nullopt},
         {"Outside", std::nullopt, std::nullopt},  // linked folders are not entered
@@ -78,7 +79,7 @@ TEST_F(NoteFinderTest, EachSideFindsNotesByItsRules) {
     }
 }
 
-TEST_F(NoteFinderTest, CanvasesAreFilesFoundByPathThenNewestAtAFolderBoundary) {
+TEST_F(NoteFinderTest, CanvasesAreFilesFoundByPathThenNewestAtAFolderBoundaryThenByFileName) {
     setModified(vault.write("A/board.canvas", "{}"), Date(1000));
     setModified(vault.write("B/board.canvas", "{}"), Date(2000));
     setModified(vault.write("xA/board.canvas", "{}"), Date(500));
@@ -91,9 +92,12 @@ TEST_F(NoteFinderTest, CanvasesAreFilesFoundByPathThenNewestAtAFolderBoundary) {
         std::string name;
         std::optional<std::string> found;
     } cases[] = {
-        {"board", "B/board.canvas"},  {"board.canvas", "B/board.canvas"}, {"A/board", "A/board.canvas"},
-        {"Z/board", std::nullopt},     {"dir", std::nullopt},              {"out", std::nullopt},
-        {"A/solo", std::nullopt},      {"xA/solo", "xA/solo.canvas"},      {"solo", "xA/solo.canvas"},
+        {"board", "B/board.canvas"},   {"board.canvas", "B/board.canvas"},
+        {"A/board", "A/board.canvas"}, {"Z/board", "B/board.canvas"},
+        {"dir", std::nullopt},         {"out", std::nullopt},
+        {"A/solo", "xA/solo.canvas"},  {"xA/solo", "xA/solo.canvas"},
+        {"solo", "xA/solo.canvas"},    {"Z/dir", std::nullopt},
+        {"Z/out", std::nullopt},
     };
     for (const auto& [name, found] : cases) EXPECT_EQ(canvas(name), found) << name;
 }
