@@ -25,7 +25,7 @@ int serveMcp(const std::vector<std::string>& arguments, const std::string& socke
             ? "MCP: forwarding to the running tavlen, which serves with its own vault setting: --vault-path has no "
               "effect here"
             : "";
-    if (tavlen::mcpTrySocketClient(socketPath, notice)) return 0;
+    if (const auto status = tavlen::mcpTrySocketClient(socketPath, notice)) return *status;
     tavlen::MCPServer server(tavlen::MCPServerConfig::parse(arguments));
     server.run();
     return 0;

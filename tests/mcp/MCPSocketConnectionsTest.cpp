@@ -1,6 +1,7 @@
 #include "McpHome.h"
 #include "mcp/transport/MCPSocketClientHandler.h"
 #include "mcp/transport/MCPSocketConnections.h"
+#include "mcp/transport/MCPSocketRefusal.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -89,8 +90,13 @@ TEST(MCPSocketConnections, OneOverTheLimitIsClosedAtOnce) {
             peers.push_back(theirs);
         }
         EXPECT_EQ(connections.openCount(), 2u);
-        char byte = 0;
-        EXPECT_EQ(::recv(peers[2], &byte, 1, 0), 0);  // closed, not left waiting
+        // Told why, then closed, not left waiting.
+        std::string said;
+        char buffer[256];
+        for (ssize_t count = 0; (count = ::recv(peers[2], buffer, sizeof buffer, 0)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(count));
+        }
+        EXPECT_EQ(said, MCPSocketRefusal::line("2 connections are open, the most served at a time"));
     }
     const auto notices = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(notices.find("MCP socket: closed a connection of process " + std::to_string(::getpid()) +

@@ -166,6 +166,9 @@ TEST(MCPSocket, AConnectionOverTheLimitIsClosedAtOnceWithALine) {
     }
     McpSocketClient extra(server.socketPath());
     ASSERT_TRUE(extra.connected());
+    // It is told why, as a JSON-RPC error that answers no request.
+    EXPECT_EQ(extra.readLine(), R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":)"
+                                R"("16 connections are open, the most served at a time"}})");
     EXPECT_EQ(extra.readLine(), std::nullopt);
     // A connection that is over makes room at once.
     served.front()->shutdownWrite();
@@ -180,6 +183,53 @@ TEST(MCPSocket, AConnectionOverTheLimitIsClosedAtOnceWithALine) {
     std::size_t count = 0;
     for (auto at = notices.find(refusal); at != std::string::npos; at = notices.find(refusal, at + 1)) ++count;
     EXPECT_EQ(count, 1u) << notices;
+}
+
+// A client that starts `tavlen --mcp` while the application serves as many as it can sees
+// that server end at once with the reason, whatever it sends or keeps open.
+TEST(MCPSocket, AForwarderOverTheLimitEndsAtOnceSayingWhy) {
+    McpHome home;
+    ::testing::internal::CaptureStderr();
+    MCPSocketServerThread server(mcpSocketPath());
+    server.start();
+    std::vector<std::unique_ptr<McpSocketClient>> served;
+    for (int id = 0; id < static_cast<int>(MCPSocketConnections::defaultLimit); ++id) {
+        served.push_back(std::make_unique<McpSocketClient>(server.socketPath()));
+        served.back()->send(rpc(id, "ping").dump() + "\n");
+        ASSERT_EQ(served.back()->readLine(), R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":{}})");
+    }
+    const struct {
+        const char* what;
+        std::string input;
+        std::vector<std::string> arguments;
+    } clients[] = {
+        {"sends nothing", "", {}},
+        {"asks", rpc(1, "initialize").dump() + "\n" + rpc(2, "tools/list").dump() + "\n", {}},
+        {"leaves a line unfinished", R"({"jsonrpc":"2.0","id":1,)", {}},
+        {"names a vault", "", {"--vault-path", home.vault().string()}},
+    };
+    for (const auto& client : clients) {
+        McpChild forwarder(client.arguments);
+        forwarder.write(client.input);
+        // Its output ends, with its input still open: the process has ended.
+        EXPECT_EQ(forwarder.readLine(), std::nullopt) << client.what;
+        EXPECT_EQ(forwarder.finish(), "") << client.what;
+        ASSERT_TRUE(forwarder.exit()) << client.what;
+        EXPECT_EQ(forwarder.exit()->exitCode, 1) << client.what;
+        EXPECT_TRUE(forwarder.standardError().ends_with(
+            "MCP: the running tavlen refused this connection: 16 connections are open, the most served at a time\n"))
+            << client.what << ": " << forwarder.standardError();
+    }
+    // One that finds room again is served as before.
+    served.front()->shutdownWrite();
+    ASSERT_EQ(served.front()->readLine(), std::nullopt);
+    McpChild forwarder;
+    EXPECT_EQ(forwarder.request(rpc(7, "ping")), json::parse(R"({"jsonrpc":"2.0","id":7,"result":{}})"));
+    forwarder.finish();
+    EXPECT_EQ(forwarder.exit()->exitCode, 0);
+    EXPECT_EQ(forwarder.standardError(), "");
+    server.stop();
+    ::testing::internal::GetCapturedStderr();
 }
 
 TEST(MCPSocket, StoppingClosesTheOpenConnectionsAndReturns) {

@@ -40,7 +40,7 @@ TEST(MCPStdinForwardChild, DISABLED_ForwardsUntilTheApplicationEndsTheConnection
     ASSERT_TRUE(socketPath);
     const auto threads = entriesOf("/proc/self/task");
     const auto descriptors = entriesOf("/proc/self/fd");
-    ASSERT_TRUE(mcpTrySocketClient(socketPath));
+    ASSERT_EQ(mcpTrySocketClient(socketPath), 0);
     // Nothing of the connection outlives the call: no thread still reading the input, no socket.
     EXPECT_EQ(entriesOf("/proc/self/task"), threads);
     EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);

@@ -1,6 +1,7 @@
 #include "mcp/transport/MCPSocketConnections.h"
 
 #include "mcp/transport/MCPPeerCredentials.h"
+#include "mcp/transport/MCPSocketRefusal.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,8 +18,12 @@ std::string peerName(int fd) {
     return process ? "of process " + std::to_string(*process) : "of an unknown process";
 }
 
+// Tells the peer why before closing: a forwarder passes it on to its client. The line is
+// short and the connection new, so the send never waits; whether it arrives is the peer's.
 void refuse(int fd, const std::string& why) {
     std::fprintf(stderr, "MCP socket: closed a connection %s at once: %s\n", peerName(fd).c_str(), why.c_str());
+    const auto line = MCPSocketRefusal::line(why);
+    [[maybe_unused]] const auto sent = ::send(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::close(fd);
 }
 

@@ -32,7 +32,8 @@ public:
 
     // Serves the accepted connection `fd`, which this object owns from now on. Over the
     // limit, or when no thread can be started, `fd` is closed at once with a line on
-    // standard error naming the peer. False then.
+    // standard error naming the peer, after a refusal line to the peer saying why
+    // (MCPSocketRefusal). False then.
     bool admit(int fd);
 
     // Shuts every open connection down, so that its handler's reads and writes end, and
