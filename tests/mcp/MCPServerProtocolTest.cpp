@@ -81,6 +81,75 @@ TEST(MCPServerProtocol, LinesThatAreNotJsonAreAnsweredWithANullId) {
     }
 }
 
+// Whatever number a client takes for an id, the answer carries it as written; a number
+// beyond what a double holds loses neither the request nor its id.
+TEST(MCPServerProtocol, NumberIdsComeBackAsWritten) {
+    McpHome home;
+    McpChild server;
+    const struct {
+        std::string request;
+        std::string answer;
+    } cases[] = {
+        {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", R"({"jsonrpc":"2.0","id":7,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":-9223372036854775809,"method":"ping"})",
+         R"({"jsonrpc":"2.0","id":-9223372036854775809,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":18446744073709551616,"method":"ping"})",
+         R"({"jsonrpc":"2.0","id":18446744073709551616,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":1000000000000000000000000000000,"method":"ping"})",
+         R"({"jsonrpc":"2.0","id":1000000000000000000000000000000,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":1e400,"method":"ping"})", R"({"jsonrpc":"2.0","id":1e400,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":-1E+400,"method":"ping"})", R"({"jsonrpc":"2.0","id":-1E+400,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":2.50,"method":"ping"})", R"({"jsonrpc":"2.0","id":2.50,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":-0,"method":"ping"})", R"({"jsonrpc":"2.0","id":-0,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":"text","method":"ping"})", R"({"jsonrpc":"2.0","id":"text","result":{}})"},
+        // Of two ids the later counts, as for every member; one inside the params is not the id.
+        {R"({"id":1,"jsonrpc":"2.0","method":"ping","params":{"id":5},"id" : 2.0})",
+         R"({"jsonrpc":"2.0","id":2.0,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"ping","id":30e1})", R"({"jsonrpc":"2.0","id":30e1,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":1,"id":"one","method":"ping"})", R"({"jsonrpc":"2.0","id":"one","result":{}})"},
+        {R"({"jsonrpc":"2.0","id":1e999,"method":4})",
+         R"({"jsonrpc":"2.0","id":1e999,"error":{"code":-32600,"message":"Invalid Request"}})"},
+        {R"({"jsonrpc":"2.0","id":9,"method":"Nothing","params":[1e400,-1e400]})",
+         R"({"jsonrpc":"2.0","id":9,"error":{"code":-32601,"message":"Method not found: Nothing"}})"},
+        // What is no JSON number stays no JSON.
+        {R"({"jsonrpc":"2.0","id":01,"method":"ping"})",
+         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+        {R"({"jsonrpc":"2.0","id":1e,"method":"ping"})",
+         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+    };
+    for (const auto& c : cases) {
+        server.write(c.request + "\n");
+        EXPECT_EQ(server.readLine(), c.answer) << c.request;
+    }
+}
+
+// A number beyond the range of a double is one the tool cannot take: it reads it by its
+// rules, here as a limit that is no whole number, so the default one.
+TEST(MCPServerProtocol, ArgumentsBeyondTheRangeOfADoubleAreReadByTheToolsRules) {
+    McpHome home;
+    std::vector<TavlenTask> tasks;
+    for (int index = 0; index < 25; ++index) {
+        tasks.push_back(makeTask("AAAAAAAA-0000-4000-8000-0000000000" + std::to_string(10 + index),
+                                 "Task " + std::to_string(index)));
+    }
+    home.writeTasks(tasks);
+    McpChild server;
+    const auto byDefault = server.call("get_tasks");
+    ASSERT_NE(byDefault.find("Task 19"), std::string::npos) << byDefault;
+    ASSERT_EQ(byDefault.find("Task 20"), std::string::npos) << byDefault;
+    for (const std::string limit : {"1e400", "-1e400", "1e99999", "123456789012345678901234567890"}) {
+        server.write(
+            R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"get_tasks","arguments":{"limit":)" +
+            limit + "}}}\n");
+        const auto answer = server.readLine();
+        ASSERT_TRUE(answer) << limit;
+        EXPECT_EQ(
+            json::parse(*answer),
+            (json{{"jsonrpc", "2.0"}, {"id", 3}, {"result", {{"content", {{{"type", "text"}, {"text", byDefault}}}}}}}))
+            << limit;
+    }
+}
+
 // Unknown tools and arguments that are no object used to be results here; they are call
 // errors now (see ErrorAnswers). What stays: null arguments are none, and vault tools are
 // reached without a vault.

@@ -2,6 +2,7 @@
 
 #include "base/BoundedJson.h"
 #include "base/Utf8.h"
+#include "mcp/rpc/MCPRequestNumbers.h"
 #include "mcp/tools/MCPAllTools.h"
 #include "mcp/tools/MCPExecuteTool.h"
 #include "mcp/transport/MCPFileDescriptor.h"
@@ -19,8 +20,21 @@ namespace {
 constexpr const char* protocolVersion = "2024-11-05";
 constexpr const char* serverName = "tavlen";
 constexpr const char* serverVersion = "0.3.0";
-std::string lineOf(const MCPJSONRPCResponse& response) {
-    return response.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+std::string dumped(const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// The response as one line. An id that came as a number goes back as the text it came in,
+// whatever its value: the members are written in the order of toJson, the id's text among them.
+std::string lineOf(const MCPJSONRPCResponse& response, const std::optional<std::string>& idText = std::nullopt) {
+    auto json = response.toJson();
+    if (!idText || !response.id || response.id->isNull()) return dumped(json) + "\n";
+    std::string line = R"({"jsonrpc":)" + dumped(json["jsonrpc"]) + R"(,"id":)" + *idText;
+    json.erase("jsonrpc");
+    json.erase("id");
+    // The rest without its opening brace: its members after a comma, and the closing brace.
+    const auto rest = dumped(json);
+    return line + (json.empty() ? "}" : "," + rest.substr(1)) + "\n";
 }
 
 }  // namespace
@@ -54,7 +68,9 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
     try {
         // Bytes that are not UTF-8 become U+FFFD, so such a request is still answered. Member
         // order is not kept: requests are read into sorted maps, which insert in log time.
-        const auto parsed = BoundedJson::parse<nlohmann::json>(Utf8::makeValid(line));
+        const auto text = Utf8::makeValid(line);
+        const auto numbers = MCPRequestNumbers::scan(text);
+        const auto parsed = BoundedJson::parse<nlohmann::json>(numbers.inRange ? *numbers.inRange : text);
         if (!parsed) {
             if (parsed.failure() == BoundedJson::Failure::tooDeep) {
                 std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
@@ -67,11 +83,12 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
             auto id = MCPJSONRPCRequest::idOf(parsed.value());
             if (!id) return std::nullopt;
             return lineOf(
-                MCPJSONRPCResponse::failure(std::move(id), MCPJSONRPCError::invalidRequest, "Invalid Request"));
+                MCPJSONRPCResponse::failure(std::move(id), MCPJSONRPCError::invalidRequest, "Invalid Request"),
+                numbers.idText);
         }
         const auto response = handleRequest(*request);
         if (!request->id) return std::nullopt;
-        return lineOf(response);
+        return lineOf(response, numbers.idText);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "MCP: a request line could not be answered: %s\n", error.what());
         return std::nullopt;

@@ -30,7 +30,9 @@ public:
 
     // The line to write for one input line (with its "\n"), or none: for a notification, an
     // empty line, or a line dropped as too deeply nested. A line that is not JSON is answered
-    // -32700, and one that carries an id but is no request -32600, so no client waits.
+    // -32700, and one that carries an id but is no request -32600, so no client waits. A
+    // number id is answered with the text it came in; a number beyond the range of a double
+    // is read as the largest one of its sign (MCPRequestNumbers).
     std::optional<std::string> answerLine(std::string_view line);
 
     // Answers one request. A request that fails unexpectedly is answered -32603
