@@ -53,8 +53,8 @@ TEST(MCPServerFraming, AnswersWhatArrivesInAnyCutAndEndsWithStatusZero) {
     ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0], json::parse(R"({"jsonrpc":"2.0","id":0,"result":{}})"));
     EXPECT_EQ(answers[1], json::parse(R"({"jsonrpc":"2.0","id":"zero","result":{}})"));
-    // A number id comes back as it was written.
-    EXPECT_EQ(answers[2].dump(), R"({"id":7.0,"jsonrpc":"2.0","result":{}})");
+    // 7.0 is a whole number and comes back as one.
+    EXPECT_EQ(answers[2].dump(), R"({"id":7,"jsonrpc":"2.0","result":{}})");
     EXPECT_EQ(answers[3],
               json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
     EXPECT_EQ(answers[4],

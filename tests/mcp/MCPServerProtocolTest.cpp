@@ -81,8 +81,9 @@ TEST(MCPServerProtocol, LinesThatAreNotJsonAreAnsweredWithANullId) {
     }
 }
 
-// Whatever number a client takes for an id, the answer carries it as written; a number
-// beyond what a double holds loses neither the request nor its id.
+// Whatever number a client takes for an id, the answer carries that number: a whole one
+// within 64 bits as that whole number, any other as written, so that a number beyond what
+// a double holds loses neither the request nor its id.
 TEST(MCPServerProtocol, NumberIdsComeBackAsWritten) {
     McpHome home;
     McpChild server;
@@ -100,12 +101,13 @@ TEST(MCPServerProtocol, NumberIdsComeBackAsWritten) {
         {R"({"jsonrpc":"2.0","id":1e400,"method":"ping"})", R"({"jsonrpc":"2.0","id":1e400,"result":{}})"},
         {R"({"jsonrpc":"2.0","id":-1E+400,"method":"ping"})", R"({"jsonrpc":"2.0","id":-1E+400,"result":{}})"},
         {R"({"jsonrpc":"2.0","id":2.50,"method":"ping"})", R"({"jsonrpc":"2.0","id":2.50,"result":{}})"},
-        {R"({"jsonrpc":"2.0","id":-0,"method":"ping"})", R"({"jsonrpc":"2.0","id":-0,"result":{}})"},
+        // A whole number within 64 bits comes back as that number.
+        {R"({"jsonrpc":"2.0","id":-0,"method":"ping"})", R"({"jsonrpc":"2.0","id":0,"result":{}})"},
         {R"({"jsonrpc":"2.0","id":"text","method":"ping"})", R"({"jsonrpc":"2.0","id":"text","result":{}})"},
         // Of two ids the later counts, as for every member; one inside the params is not the id.
         {R"({"id":1,"jsonrpc":"2.0","method":"ping","params":{"id":5},"id" : 2.0})",
-         R"({"jsonrpc":"2.0","id":2.0,"result":{}})"},
-        {R"({"jsonrpc":"2.0","id":1,"method":"ping","id":30e1})", R"({"jsonrpc":"2.0","id":30e1,"result":{}})"},
+         R"({"jsonrpc":"2.0","id":2,"result":{}})"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"ping","id":30e1})", R"({"jsonrpc":"2.0","id":300,"result":{}})"},
         {R"({"jsonrpc":"2.0","id":1,"id":"one","method":"ping"})", R"({"jsonrpc":"2.0","id":"one","result":{}})"},
         {R"({"jsonrpc":"2.0","id":1e999,"method":4})",
          R"({"jsonrpc":"2.0","id":1e999,"error":{"code":-32600,"message":"Invalid Request"}})"},

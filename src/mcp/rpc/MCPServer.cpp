@@ -10,8 +10,12 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace tavlen {
@@ -24,11 +28,23 @@ std::string dumped(const nlohmann::ordered_json& json) {
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-// The response as one line. An id that came as a number goes back as the text it came in,
-// whatever its value: the members are written in the order of toJson, the id's text among them.
+// Whether `text` is an integer written without fraction or exponent that a 64-bit integer
+// cannot hold; the reader rounds such a number, and -2^63-1 would read as a whole -2^63.
+bool integerBeyond64Bits(std::string_view text) {
+    std::int64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return stop == end && error == std::errc::result_out_of_range;
+}
+
+// The response as one line. A whole number id within 64 bits goes back as that whole
+// number; any other number id goes back as the text it came in, which a value read from it
+// could not keep (10^30 would come back as 1e+30). The members are written in the order of
+// toJson, the id's text among them.
 std::string lineOf(const MCPJSONRPCResponse& response, const std::optional<std::string>& idText = std::nullopt) {
     auto json = response.toJson();
     if (!idText || !response.id || response.id->isNull()) return dumped(json) + "\n";
+    if (response.id->asInt() && !integerBeyond64Bits(*idText)) return dumped(json) + "\n";
     std::string line = R"({"jsonrpc":)" + dumped(json["jsonrpc"]) + R"(,"id":)" + *idText;
     json.erase("jsonrpc");
     json.erase("id");
