@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace tavlen {
 
@@ -26,10 +27,14 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QStringList& segmen
         row->addWidget(button, 1);
     }
     group_->setExclusive(true);
-    connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
+    // A screen reader's toggle checks the segment without a click.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked && !showing_) emit chosen(index);
+    });
 }
 
 void SegmentedPicker::setCurrentIndex(int index) {
+    const QScopedValueRollback showing(showing_, true);
     if (auto* button = group_->button(index)) button->setChecked(true);
 }
 

@@ -9,7 +9,8 @@ class QPushButton;
 namespace tavlen {
 
 // One choice of a few, shown side by side as joined buttons, one of them checked. Only
-// the user's choice is reported; showing a choice reports nothing.
+// the user's choice is reported, however the segment came to be checked (a click, Space,
+// a screen reader's toggle); showing a choice reports nothing.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ signals:
 
 private:
     QButtonGroup* group_;
+    bool showing_ = false;
 };
 
 }  // namespace tavlen

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,7 +145,9 @@ QWidget* SettingsView::buildForm() {
         durations->addWidget(stepper);
     }
     autoStart_ = new QCheckBox(QStringLiteral("Auto-start Next Session"));
-    connect(autoStart_, &QCheckBox::clicked, this, [this](bool on) { store_.state().autoStartNextSession.set(on); });
+    connect(autoStart_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!showing_) store_.state().autoStartNextSession.set(on);
+    });
     durations->addWidget(autoStart_);
 
     auto* openAI = section(form, QStringLiteral("OpenAI Settings"));
@@ -256,6 +259,7 @@ QWidget* SettingsView::buildBottomBar() {
 }
 
 void SettingsView::showState() {
+    const QScopedValueRollback showing(showing_, true);
     const auto& state = store_.state();
     themePicker_->setCurrentIndex(indexOf(allAppThemes, state.appTheme.get()));
     focus_->setValue(state.focusDurationMin.get());

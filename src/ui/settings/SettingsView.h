@@ -25,8 +25,9 @@ class SegmentedPicker;
 class Stepper;
 
 // The settings form. Each control that edits a preference writes its shared value
-// directly, and only when the user changes it: showing the state writes nothing. The
-// buttons send the settings' actions; Quit asks the application to quit.
+// directly when its state changes, whoever changed it (mouse, keys, a screen reader or
+// dictation), but not while it shows the state: showing writes nothing. The buttons send
+// the settings' actions; Quit asks the application to quit.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -99,6 +100,8 @@ private:
     QPushButton* addRepository_ = nullptr;
     QPushButton* quit_ = nullptr;
 
+    // While the controls show the state, so that their changes are not written back.
+    bool showing_ = false;
     // What the controls show, so that an unrelated change rebuilds nothing.
     std::vector<std::string> shownModels_;
     std::string shownModel_;

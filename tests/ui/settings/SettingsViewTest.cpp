@@ -8,6 +8,7 @@
 #include "features/app/AppFeature.h"
 #include "support/FakeChatService.h"
 #include "support/TempDir.h"
+#include "ui/AssistiveTool.h"
 #include "ui/TabsView.h"
 #include "ui/Theme.h"
 #include "ui/WidgetSnapshot.h"
@@ -124,6 +125,38 @@ TEST_F(SettingsViewTest, ShowingTheViewWritesNothingAndTheSteppersShowStoredValu
     expected["openai_model"] = "gpt-4.1";
     expected["focus_duration"] = 0;
     EXPECT_EQ(preferences(), expected);
+}
+
+// A screen reader's toggle checks a control without a click; the setting follows as it
+// does a click.
+TEST_F(SettingsViewTest, EveryCheckableControlStoresWhatAScreenReadersToggleSets) {
+    writePreferences(everyKey());
+    open();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    struct Case {
+        QAbstractButton* control;
+        const char* key;
+        json stored;
+        bool checked;
+    };
+    const Case cases[] = {
+        {settings().themePicker()->segment(1), "app_theme", "Light", true},
+        {settings().themePicker()->segment(0), "app_theme", "System", true},
+        {settings().themePicker()->segment(2), "app_theme", "Dark", true},
+        // The checked segment of a picker stays checked.
+        {settings().themePicker()->segment(2), "app_theme", "Dark", true},
+        {settings().autoStartToggle(), "auto_start_next_session", false, false},
+        {settings().autoStartToggle(), "auto_start_next_session", true, true},
+        {settings().backendPicker()->segment(1), "ai_backend", "mcp", true},
+        {settings().backendPicker()->segment(0), "ai_backend", "openai", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->text().toStdString());
+        ASSERT_TRUE(testing::performAction(*c.control, toggle));
+        settle();
+        EXPECT_EQ(preferences()[c.key], c.stored);
+        EXPECT_EQ(c.control->isChecked(), c.checked);
+    }
 }
 
 TEST_F(SettingsViewTest, SteppersStepWithinTheirRangesAndTheTimerFollowsAtOnce) {
