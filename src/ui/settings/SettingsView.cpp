@@ -154,22 +154,21 @@ QWidget* SettingsView::buildForm() {
     apiKey_ = field(QStringLiteral("API Key"), false);
     apiKey_->setEchoMode(QLineEdit::Password);
     apiKey_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    connect(apiKey_, &QLineEdit::textEdited, this,
-            [this](const QString& key) { store_.state().openAIApiKey.set(key.toStdString()); });
+    storeEdits(apiKey_, &F::State::openAIApiKey);
     openAI->addWidget(apiKey_);
     baseURL_ = field(QStringLiteral("Base URL"), true);
-    connect(baseURL_, &QLineEdit::textEdited, this,
-            [this](const QString& url) { store_.state().openAIBaseURL.set(url.toStdString()); });
+    storeEdits(baseURL_, &F::State::openAIBaseURL);
     openAI->addWidget(baseURL_);
     auto* modelRow = new QHBoxLayout;
     model_ = field(QStringLiteral("Model"), false);
-    connect(model_, &QLineEdit::textEdited, this,
-            [this](const QString& model) { store_.state().openaiModel.set(model.toStdString()); });
+    storeEdits(model_, &F::State::openaiModel);
     modelPicker_ = new QComboBox;
     modelPicker_->setAccessibleName(QStringLiteral("Model list"));
     modelPicker_->setFixedWidth(20);
     modelPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(modelPicker_, &QComboBox::activated, this, [this](int index) {
+    // Keys and screen readers change the entry as well as the popup list does.
+    connect(modelPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (showing_ || index < 0) return;
         store_.state().openaiModel.set(modelPicker_->itemData(index).toString().toStdString());
     });
     loadModels_ = new QToolButton;
@@ -194,11 +193,9 @@ QWidget* SettingsView::buildForm() {
     auto* server = new QVBoxLayout(serverFields_);
     server->setContentsMargins(0, 0, 0, 0);
     serverCommand_ = field(QStringLiteral("Server Command"), true);
-    connect(serverCommand_, &QLineEdit::textEdited, this,
-            [this](const QString& command) { store_.state().mcpServerCommand.set(command.toStdString()); });
+    storeEdits(serverCommand_, &F::State::mcpServerCommand);
     serverArguments_ = field(QStringLiteral("Arguments"), true);
-    connect(serverArguments_, &QLineEdit::textEdited, this,
-            [this](const QString& arguments) { store_.state().mcpServerArgs.set(arguments.toStdString()); });
+    storeEdits(serverArguments_, &F::State::mcpServerArgs);
     server->addWidget(serverCommand_);
     server->addWidget(serverArguments_);
     auto* statusRow = new QHBoxLayout;
@@ -256,6 +253,13 @@ QWidget* SettingsView::buildBottomBar() {
     row->addWidget(quit_);
     row->addStretch(1);
     return bar;
+}
+
+void SettingsView::storeEdits(QLineEdit* edit, Shared<std::string> F::State::*value) {
+    // Dictation and screen readers set the whole text without typing it.
+    connect(edit, &QLineEdit::textChanged, this, [this, value](const QString& text) {
+        if (!showing_) (store_.state().*value).set(text.toStdString());
+    });
 }
 
 void SettingsView::showState() {

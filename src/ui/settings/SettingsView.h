@@ -65,6 +65,8 @@ signals:
 private:
     QWidget* buildForm();
     QWidget* buildBottomBar();
+    // Stores every change of the field's text in `value`, but the ones it shows.
+    void storeEdits(QLineEdit* edit, Shared<std::string> SettingsFeature::State::*value);
     void showState();
     void showModels(const SettingsFeature::State& state);
     void showConnectionStatus(const MCPConnectionStatus& status, std::size_t toolCount);

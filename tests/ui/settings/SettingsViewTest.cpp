@@ -159,6 +159,58 @@ TEST_F(SettingsViewTest, EveryCheckableControlStoresWhatAScreenReadersToggleSets
     }
 }
 
+// Dictation and screen readers set a field's whole text without typing it.
+TEST_F(SettingsViewTest, TextSetThroughTheAccessibleInterfaceIsStoredLikeTypedText) {
+    open();
+    click(settings().backendPicker()->segment(1));
+    settle();
+    struct Case {
+        QLineEdit* field;
+        const char* key;
+        QString text;
+    };
+    const Case cases[] = {
+        {settings().apiKeyField(), "openai_api_key", "sk-dictated"},
+        {settings().baseURLField(), "openai_base_url", "http://127.0.0.1:8080/v1"},
+        {settings().modelField(), "openai_model", "gpt-4.1"},
+        {settings().serverCommandField(), "mcp_server_command", "/usr/bin/node"},
+        {settings().serverArgumentsField(), "mcp_server_args", "server.js --verbose"},
+        {settings().modelField(), "openai_model", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(testing::replaceText(*c.field, c.text));
+        settle();
+        EXPECT_EQ(preferences()[c.key], c.text.toStdString());
+        EXPECT_EQ(c.field->text(), c.text);
+    }
+    // Keys move the model picker as the popup list does.
+    Preferences::standard().set("openai_model", "gpt-4o");
+    settle();
+    auto* picker = settings().modelPicker();
+    ASSERT_EQ(picker->currentIndex(), 1);
+    QTest::keyClick(picker, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(preferences()["openai_model"], "gpt-4o-mini");
+    EXPECT_EQ(settings().modelField()->text(), "gpt-4o-mini");
+}
+
+// A field holds at most 32767 characters: the part it shows of a longer value must not
+// replace the value.
+TEST_F(SettingsViewTest, AValueLongerThanItsFieldIsShownAndNotWrittenBack) {
+    auto values = everyKey();
+    const std::string arguments(40000, 'a');
+    values["mcp_server_args"] = arguments;
+    values["ai_backend"] = "mcp";
+    writePreferences(values);
+    open();
+    EXPECT_EQ(settings().serverArgumentsField()->text().size(), settings().serverArgumentsField()->maxLength());
+    Preferences::standard().set("openai_base_url", std::string(40000, 'u'));
+    settle();
+    EXPECT_EQ(preferences()["mcp_server_args"].get<std::string>().size(), 40000u);
+    EXPECT_EQ(preferences()["openai_base_url"].get<std::string>().size(), 40000u);
+}
+
 TEST_F(SettingsViewTest, SteppersStepWithinTheirRangesAndTheTimerFollowsAtOnce) {
     struct Case {
         const char* key;
@@ -299,7 +351,7 @@ TEST_F(SettingsViewTest, TheModelPickerOffersSelectManuallyThenTheListAndTheVaul
     QTest::keyClicks(settings().modelField(), "-x");
     EXPECT_EQ(state().openaiModel.get(), "gpt-4o-x");
     settle();
-    picker->activated(2);
+    picker->setCurrentIndex(2);  // chosen in the list
     settle();
     EXPECT_EQ(settings().modelField()->text(), "gpt-4o-mini");
     EXPECT_EQ(preferences()["openai_model"], "gpt-4o-mini");
