@@ -3,6 +3,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/app/ElidedLabel.h"
+#include "ui/settings/NamedComboBox.h"
 #include "ui/settings/SegmentedPicker.h"
 #include "ui/settings/Stepper.h"
 
@@ -162,8 +163,7 @@ QWidget* SettingsView::buildForm() {
     auto* modelRow = new QHBoxLayout;
     model_ = field(QStringLiteral("Model"), false);
     storeEdits(model_, &F::State::openaiModel);
-    modelPicker_ = new QComboBox;
-    modelPicker_->setAccessibleName(QStringLiteral("Model list"));
+    modelPicker_ = new NamedComboBox(QStringLiteral("Model list"));
     modelPicker_->setFixedWidth(20);
     modelPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Keys and screen readers change the entry as well as the popup list does.

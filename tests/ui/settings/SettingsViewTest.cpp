@@ -20,6 +20,7 @@
 
 #include <QAccessible>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -209,6 +210,30 @@ TEST_F(SettingsViewTest, AValueLongerThanItsFieldIsShownAndNotWrittenBack) {
     settle();
     EXPECT_EQ(preferences()["mcp_server_args"].get<std::string>().size(), 40000u);
     EXPECT_EQ(preferences()["openai_base_url"].get<std::string>().size(), 40000u);
+}
+
+// Screen readers read the picker by its name, and the model it shows as its value.
+TEST_F(SettingsViewTest, TheModelPickerIsNamedAndShowsTheModelAsItsValue) {
+    open();
+    auto* accessible = QAccessible::queryAccessibleInterface(settings().modelPicker());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    const std::pair<const char*, std::string> cases[] = {
+        {"gpt-4o-mini", "gpt-4o-mini"},
+        {"a-model-of-my-own", "Select manually"},
+    };
+    for (const auto& [model, value] : cases) {
+        Preferences::standard().set("openai_model", model);
+        settle();
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Model list");
+        EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), value);
+    }
+    ASSERT_EQ(accessible->childCount(), 1);
+    EXPECT_EQ(accessible->child(0)->object(), static_cast<QObject*>(settings().modelPicker()->view()))
+        << "the entries' list";
+    EXPECT_TRUE(testing::performAction(*settings().modelPicker(), QAccessibleActionInterface::showMenuAction()));
+    EXPECT_TRUE(testing::eventually([&] { return settings().modelPicker()->view()->isVisible(); }, true));
+    settings().modelPicker()->hidePopup();
 }
 
 TEST_F(SettingsViewTest, SteppersStepWithinTheirRangesAndTheTimerFollowsAtOnce) {
