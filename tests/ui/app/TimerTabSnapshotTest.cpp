@@ -1,16 +1,14 @@
 #include "ui/app/DesktopFixture.h"
 
+#include "ui/ContentFit.h"
 #include "ui/TabsView.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/app/AppView.h"
-#include "ui/app/ElidedLabel.h"
 #include "ui/app/NotesEditor.h"
 #include "ui/app/TimerTab.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
-#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -34,22 +32,7 @@ protected:
         QApplication::processEvents();
         const auto path = testing::saveSnapshot(view, name);
         EXPECT_EQ(QImage(path).size(), QSize(400, 600)) << name.toStdString();
-
-        auto* tab = view.timerTab();
-        const int contentWidth = tab->viewport()->width();
-        for (auto* widget : tab->widget()->findChildren<QWidget*>()) {
-            if (!widget->isVisibleTo(&view)) continue;
-            const QRect area(widget->mapTo(tab->widget(), QPoint(0, 0)), widget->size());
-            EXPECT_GE(area.left(), 0) << name.toStdString() << " " << widget->metaObject()->className();
-            EXPECT_LE(area.right(), contentWidth) << name.toStdString() << " " << widget->metaObject()->className();
-            auto* label = qobject_cast<QLabel*>(widget);
-            const bool fitsItsText = (label && !label->wordWrap() && !qobject_cast<ElidedLabel*>(widget)) ||
-                                     qobject_cast<QAbstractButton*>(widget);
-            if (fitsItsText) {
-                EXPECT_LE(widget->sizeHint().width(), widget->width())
-                    << name.toStdString() << " cuts off " << (label ? label->text().toStdString() : "");
-            }
-        }
+        EXPECT_EQ(testing::contentFaults(*view.timerTab(), view), std::vector<std::string>{}) << name.toStdString();
     }
 };
 
