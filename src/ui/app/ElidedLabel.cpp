@@ -12,7 +12,9 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 void ElidedLabel::setFullText(const QString& text) {
     if (text == full_) return;
     full_ = text;
+    // The whole text for those who cannot see the cut part: on hover and to screen readers.
     setToolTip(text);
+    setAccessibleDescription(text);
     elide();
 }
 

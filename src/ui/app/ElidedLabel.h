@@ -5,7 +5,8 @@
 namespace tavlen {
 
 // A one-line label that leaves out part of its text, with "…" in its place, where the
-// text is wider than the label: the end by default.
+// text is wider than the label: the end by default. It never widens its row, and its
+// tooltip and accessible description hold the whole text.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:

@@ -208,7 +208,9 @@ QWidget* SettingsView::buildForm() {
     connecting_->setTextVisible(false);
     connecting_->setAccessibleName(QStringLiteral("Connecting"));
     statusIcon_ = new QLabel;
-    statusText_ = text(QString(), Theme::TextStyle::caption);
+    // An error of any length stays on one line inside the form.
+    statusText_ = new ElidedLabel;
+    statusText_->setFont(Theme::font(Theme::TextStyle::caption));
     statusRow->addWidget(testConnection_);
     statusRow->addWidget(connecting_);
     statusRow->addWidget(statusIcon_);
@@ -325,8 +327,7 @@ void SettingsView::showConnectionStatus(const MCPConnectionStatus& status, std::
             statusIcon_->setPixmap(Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 14, color, 2.0));
             break;
     }
-    statusText_->setText(line);
-    statusText_->setToolTip(line);
+    statusText_->setFullText(line);
     colour(statusText_, color);
 }
 
@@ -343,7 +344,10 @@ void SettingsView::showRepositories(const std::vector<std::string>& paths) {
         line->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(text(lastComponent(path), Theme::TextStyle::caption));
+        auto* name = new ElidedLabel;
+        name->setFont(Theme::font(Theme::TextStyle::caption));
+        name->setFullText(lastComponent(path));
+        texts->addWidget(name);
         auto* full = new ElidedLabel;
         full->setElideMode(Qt::ElideMiddle);
         full->setFont(Theme::font(Theme::TextStyle::caption2));

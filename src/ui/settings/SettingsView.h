@@ -50,7 +50,7 @@ public:
     QLineEdit* serverCommandField() const { return serverCommand_; }
     QLineEdit* serverArgumentsField() const { return serverArguments_; }
     QPushButton* testConnectionButton() const { return testConnection_; }
-    QLabel* connectionStatusLabel() const { return statusText_; }
+    ElidedLabel* connectionStatusLabel() const { return statusText_; }
     ElidedLabel* vaultLabel() const { return vault_; }
     QPushButton* pickVaultButton() const { return pickVault_; }
     // One per listed repository, in list order.
@@ -92,7 +92,7 @@ private:
     QPushButton* testConnection_ = nullptr;
     QProgressBar* connecting_ = nullptr;
     QLabel* statusIcon_ = nullptr;
-    QLabel* statusText_ = nullptr;
+    ElidedLabel* statusText_ = nullptr;
     ElidedLabel* vault_ = nullptr;
     QPushButton* pickVault_ = nullptr;
     QVBoxLayout* repositoryRows_ = nullptr;

@@ -9,6 +9,7 @@
 #include "support/FakeChatService.h"
 #include "support/TempDir.h"
 #include "ui/AssistiveTool.h"
+#include "ui/ContentFit.h"
 #include "ui/TabsView.h"
 #include "ui/Theme.h"
 #include "ui/WidgetSnapshot.h"
@@ -28,12 +29,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -363,6 +366,54 @@ TEST_F(SettingsViewTest, TheServerFieldsShowOnlyForTheMCPBackendAndAFailedTestSh
     settle();
     EXPECT_FALSE(settings().serverFields()->isVisibleTo(view.get()));
     EXPECT_EQ(state().mcpConnectionStatus, MCPConnectionStatus::error("cannot start\nthe server"));
+}
+
+// Whatever the texts, the form keeps the popup's width: the longest error of the
+// connection test, of a server command that does not exist, and long names.
+TEST_F(SettingsViewTest, NoTextWidensTheFormBeyondThePopup) {
+    DependencyValues values(DependencyValues::Context::test);
+    values.set<MCPClient>(MCPClient::liveValue());
+    values.set<ClockKey>(ClockKey::liveValue());
+    const std::string longName = "a-repository-with-a-name-far-longer-than-the-popup-is-wide-" + std::string(150, 'r');
+    std::string folders;
+    for (int i = 0; i < 100; ++i) folders += "a-folder-that-is-not-there/";
+    const auto missing = home.root().path() / (folders + "server");
+    const auto repository = home.root().path() / longName;
+    std::filesystem::create_directories(repository / ".git");
+    auto stored = everyKey();
+    stored["ai_backend"] = "mcp";
+    stored["mcp_server_command"] = missing.string();
+    stored["mcp_server_args"] = std::string(5000, 'a');
+    stored["obsidian_vault_path"] = (home.root().path() / std::string(1000, 'v')).string();
+    stored["git_repo_paths"] = repository.string();
+    stored["focus_duration"] = std::numeric_limits<std::int64_t>::min();
+    stored["short_break_duration"] = std::numeric_limits<std::int64_t>::min();
+    stored["long_break_duration"] = std::numeric_limits<std::int64_t>::min();
+    writePreferences(stored);
+    open(std::move(values));
+    ASSERT_EQ(view->size(), QSize(400, 600));
+    auto* scroll = settings().findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+
+    click(settings().testConnectionButton());
+    settle();
+    auto* status = settings().connectionStatusLabel();
+    const QString error = status->fullText();
+    ASSERT_TRUE(error.contains(QString::fromStdString(missing.string()))) << error.toStdString();
+    const QString oneLine = QString(2000, QLatin1Char('e'));
+    for (const QString& shown : {error, oneLine}) {
+        if (shown == oneLine) {
+            store->send(AppFeature::Settings{F::MCPConnectionResult{Failure{oneLine.toStdString()}}});
+            settle();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(testing::contentFaults(*scroll, *view), std::vector<std::string>{});
+        EXPECT_EQ(status->fullText().toStdString(), shown.toStdString());
+        EXPECT_EQ(status->toolTip().toStdString(), shown.toStdString());
+        EXPECT_EQ(status->accessibleDescription().toStdString(), shown.toStdString());
+        EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << "cut at the end";
+    }
+    testing::saveSnapshot(*view, QStringLiteral("settings-long-texts"));
 }
 
 TEST_F(SettingsViewTest, TheModelPickerOffersSelectManuallyThenTheListAndTheVaultShowsItsPath) {
