@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,11 +56,20 @@ SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestio
         button->setFont(Theme::font(Theme::TextStyle::caption));
         button->setFocusPolicy(Qt::StrongFocus);
         button->setCheckable(suggestion.type == Type::multiple);
-        connect(button, &QPushButton::clicked, this, [this, button, suggestion] {
-            // The tick follows the assistant's state, not the click.
-            if (button->isCheckable()) button->setChecked(context_.isChoiceSelected(suggestion.id));
-            handler_.suggestionTapped(suggestion);
-        });
+        if (button->isCheckable()) {
+            // A screen reader's toggle ticks the box without a click.
+            connect(button, &QPushButton::toggled, this, [this, button, suggestion] {
+                if (refreshing_) return;
+                // The tick follows the assistant's state, not the toggle.
+                {
+                    const QScopedValueRollback refreshing(refreshing_, true);
+                    button->setChecked(context_.isChoiceSelected(suggestion.id));
+                }
+                handler_.suggestionTapped(suggestion);
+            });
+        } else {
+            connect(button, &QPushButton::clicked, this, [this, suggestion] { handler_.suggestionTapped(suggestion); });
+        }
         buttons_.push_back(button);
     }
     other_ = new QPushButton(QStringLiteral("その他"), grid_);
@@ -77,6 +87,7 @@ SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestio
 }
 
 void SuggestionsView::refresh(const SuggestionContext& context, const QString& customText) {
+    const QScopedValueRollback refreshing(refreshing_, true);
     context_ = context;
     const bool freeText = context.hasPendingChoice && context.isCustomInputMode;
     grid_->setVisible(!freeText);

@@ -46,6 +46,8 @@ private:
     QGridLayout* gridLayout_ = nullptr;
     CustomAnswerRow* customRow_ = nullptr;
     int columns_ = 0;
+    // While the ticks show the assistant's state, so that they are not taken for the user's.
+    bool refreshing_ = false;
 };
 
 }  // namespace tavlen

@@ -1,5 +1,6 @@
 // The rows of the chat on their own, driven like a user would: the folding of long texts,
 // copying, the tool rows and the choice buttons with their free-text answer.
+#include "ui/AssistiveTool.h"
 #include "ui/Symbols.h"
 #include "ui/agent/ChatRowHandler.h"
 #include "ui/agent/CustomAnswerRow.h"
@@ -11,6 +12,7 @@
 #include "ui/agent/ToolResultRow.h"
 #include "ui/agent/WrappingTextLabel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -297,6 +300,34 @@ TEST(SuggestionsTest, AMultipleChoiceTicksByStateAndConfirmsOnceOneIsTicked) {
     EXPECT_TRUE(buttons[2]->isEnabled());
     QTest::mouseClick(buttons[2], Qt::LeftButton);
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"tap choice:b", "tap choice_confirm"}));
+}
+
+// A tick box of a multiple choice asks the same of the view whichever way it is ticked,
+// and showing the state asks nothing.
+TEST(SuggestionsTest, ATickBoxIsTickedByMouseKeysAndAScreenReader) {
+    RecordingHandler handler;
+    auto* row = new MessageRow(prompt(SType::multiple), 2, handler);
+    Shown shown(row);
+    row->refresh(false, waiting(), {});
+    QApplication::processEvents();
+    QPushButton* box = row->suggestions()->buttons()[1];
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"mouse", [&] { QTest::mouseClick(box, Qt::LeftButton); }},
+        {"Space", [&] { QTest::keyClick(box, Qt::Key_Space); }},
+        {"toggle", [&] { EXPECT_TRUE(testing::performAction(*box, QAccessibleActionInterface::toggleAction())); }},
+    };
+    for (const auto& [way, tick] : ways) {
+        SCOPED_TRACE(way);
+        handler.calls.clear();
+        tick();
+        EXPECT_EQ(handler.calls, std::vector<std::string>{"tap choice:b"});
+        EXPECT_FALSE(box->isChecked()) << "the tick waits for the state";
+        row->refresh(false, waiting({"b"}), {});
+        EXPECT_TRUE(box->isChecked());
+        row->refresh(false, waiting(), {});
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(handler.calls, std::vector<std::string>{"tap choice:b"}) << "showing the state asks nothing";
+    }
 }
 
 // A round corner shows what lies behind the button; a square one its fill, as the edge does.
