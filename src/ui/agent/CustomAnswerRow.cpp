@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace tavlen {
@@ -23,7 +24,9 @@ CustomAnswerRow::CustomAnswerRow(ChatRowHandler& handler, QWidget* parent) : QWi
     row->addWidget(send_);
     row->addWidget(cancel_);
 
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Dictation and screen readers set the whole text without typing it.
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (showing_) return;
         refreshSendButton();
         handler_.customAnswerEdited(text);
     });
@@ -34,7 +37,10 @@ CustomAnswerRow::CustomAnswerRow(ChatRowHandler& handler, QWidget* parent) : QWi
 
 void CustomAnswerRow::refresh(const QString& placeholder, const QString& text, bool enabled) {
     field_->setPlaceholderText(placeholder);
-    if (field_->text() != text) field_->setText(text);
+    if (field_->text() != text) {
+        const QScopedValueRollback showing(showing_, true);
+        field_->setText(text);
+    }
     enabled_ = enabled;
     field_->setEnabled(enabled);
     cancel_->setEnabled(enabled);

@@ -31,6 +31,8 @@ private:
     QToolButton* send_ = nullptr;
     QToolButton* cancel_ = nullptr;
     bool enabled_ = true;
+    // While the field shows the chat view's text, so that it is not taken for the user's.
+    bool showing_ = false;
 };
 
 }  // namespace tavlen

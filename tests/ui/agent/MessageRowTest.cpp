@@ -397,6 +397,13 @@ TEST(SuggestionsTest, TheFreeTextRowSendsOnlyATextThatIsNotBlank) {
     // The text lives in the view: another row shows what this one typed.
     row->refresh(false, typing, QStringLiteral("shared"));
     EXPECT_EQ(answer->field()->text(), QStringLiteral("shared"));
+    EXPECT_EQ(handler.calls.back(), "submit") << "showing the text asks nothing";
+
+    // Dictation sets the whole text without typing it.
+    ASSERT_TRUE(testing::replaceText(*answer->field(), QStringLiteral("口述した答え")));
+    EXPECT_EQ(handler.calls.back(), "edit 口述した答え");
+    EXPECT_TRUE(answer->sendButton()->isEnabled());
+    row->refresh(false, typing, QStringLiteral("shared"));
 
     typing.isProcessing = true;
     row->refresh(false, typing, QStringLiteral("shared"));
