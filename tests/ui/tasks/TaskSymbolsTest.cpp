@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QPixmap>
+
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -19,6 +22,29 @@ TEST(TaskSymbolsTest, EverySymbolOfTheTaskListHasAnIconThatDrawsSomething) {
         // A filled mark keeps its cut-out: not every pixel is painted.
         EXPECT_LT(painted, 32 * 32) << name;
     }
+}
+
+TEST(TaskSymbolsTest, EachSymbolIsDrawnOncePerSizeColourAndScale) {
+    const QPixmap star = Symbols::pixmap("star", 16, Qt::yellow, 2.0);
+    // Asked again, the same drawing comes back, not a new one.
+    EXPECT_EQ(Symbols::pixmap("star", 16, Qt::yellow, 2.0).cacheKey(), star.cacheKey());
+    struct Case {
+        const char* differs;
+        QPixmap pixmap;
+    };
+    const std::vector<Case> others{
+        {"name", Symbols::pixmap("star.fill", 16, Qt::yellow, 2.0)},
+        {"size", Symbols::pixmap("star", 18, Qt::yellow, 2.0)},
+        {"colour", Symbols::pixmap("star", 16, Qt::red, 2.0)},
+        {"scale", Symbols::pixmap("star", 16, Qt::yellow, 1.0)},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.differs);
+        EXPECT_NE(other.pixmap.cacheKey(), star.cacheKey());
+        EXPECT_NE(other.pixmap.toImage(), star.toImage());
+    }
+    EXPECT_EQ(star.devicePixelRatio(), 2.0);
+    EXPECT_EQ(star.size(), QSize(32, 32));
 }
 
 }  // namespace
