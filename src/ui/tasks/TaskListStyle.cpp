@@ -9,13 +9,17 @@
 
 namespace tavlen {
 
-void TaskListStyle::makePlain(QAbstractButton& button, const QString& name, const QColor& colour, int size) {
+void TaskListStyle::styleRows(QWidget& rows) {
+    // One sheet for the whole list: a sheet per button costs a style of its own for each.
+    rows.setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 0px; background: transparent; }"
+                       "QToolButton::menu-indicator { image: none; width: 0px; }"));
+}
+
+void TaskListStyle::showSymbol(QAbstractButton& button, const QString& name, const QColor& colour, int size) {
     button.setIcon(QIcon(Symbols::pixmap(name, size, colour, 2.0)));
     button.setIconSize(QSize(size, size));
     button.setCursor(Qt::PointingHandCursor);
-    button.setStyleSheet(
-        QStringLiteral("QToolButton { border: none; padding: 0px; background: transparent; }"
-                       "QToolButton::menu-indicator { image: none; width: 0px; }"));
 }
 
 void TaskListStyle::outlineEditor(QWidget& editor) {

@@ -70,10 +70,10 @@ TaskRowView::TaskRowView(Store store, std::function<void(const TavlenTask&)> onE
     slider_->setObjectName(QStringLiteral("progressSlider"));
 
     Theme::follow(*this, [this] {
-        TaskListStyle::makePlain(*edit_, QStringLiteral("pencil"), Theme::primaryText());
-        TaskListStyle::makePlain(*noteMenu_, QStringLiteral("shippingbox"), Theme::primaryText());
+        TaskListStyle::showSymbol(*edit_, QStringLiteral("pencil"), Theme::primaryText());
+        TaskListStyle::showSymbol(*noteMenu_, QStringLiteral("shippingbox"), Theme::primaryText());
     });
-    TaskListStyle::makePlain(*delete_, QStringLiteral("trash"), Theme::red());
+    TaskListStyle::showSymbol(*delete_, QStringLiteral("trash"), Theme::red());
     edit_->setToolTip(QStringLiteral("Edit"));
     delete_->setToolTip(QStringLiteral("Delete"));
     // Buttons that show only a symbol are named for screen readers.
@@ -152,7 +152,7 @@ void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
     hasVault_ = hasVault;
     const bool completed = task.status == TaskStatus::completed;
 
-    TaskListStyle::makePlain(*completion_,
+    TaskListStyle::showSymbol(*completion_,
                              completed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                              completed ? Theme::green() : Theme::secondaryText(), 18);
     completion_->setAccessibleName(completed ? QStringLiteral("Completed") : QStringLiteral("Not completed"));
@@ -172,7 +172,7 @@ void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
     showNotesPreview();
 
     noteMenu_->setVisible(hasVault);
-    TaskListStyle::makePlain(*star_, focused ? QStringLiteral("star.fill") : QStringLiteral("star"),
+    TaskListStyle::showSymbol(*star_, focused ? QStringLiteral("star.fill") : QStringLiteral("star"),
                              focused ? Theme::yellow() : Theme::secondaryText());
     star_->setAccessibleName(focused ? QStringLiteral("Focused") : QStringLiteral("Focus"));
 

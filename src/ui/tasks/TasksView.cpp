@@ -4,6 +4,7 @@
 #include "ui/Theme.h"
 #include "ui/tasks/DimmingOverlay.h"
 #include "ui/tasks/TaskEditView.h"
+#include "ui/tasks/TaskListStyle.h"
 #include "ui/tasks/TaskRowView.h"
 #include "ui/tasks/TaskSwitchMemoView.h"
 
@@ -130,6 +131,7 @@ QWidget* TasksView::buildList() {
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(list_);
+    TaskListStyle::styleRows(*content);
     listLayout_ = new QVBoxLayout(content);
     listLayout_->setContentsMargins(sidePadding, 6, sidePadding, 12);
     listLayout_->setSpacing(2);
