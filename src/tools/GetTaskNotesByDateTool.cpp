@@ -56,8 +56,9 @@ std::string GetTaskNotesByDateTool::execute(const std::string& argumentText) con
     const auto end = calendar.nextDay(day);
     if (!end) return "日付の処理に失敗しました。";
 
-    const auto tasks = getTasks_();
-    const auto chosen = TasksOfDay::selected(tasks.elements(), start, *end, selection);
+    // Kept while `chosen` points into it.
+    const auto tasks = getTasks_().elements();
+    const auto chosen = TasksOfDay::selected(tasks, start, *end, selection);
     if (chosen.empty()) {
         return "指定した日付（" + DateFormat::format(day, DateFormat::Pattern::day, calendar) +
                "）に対象となるタスクがありませんでした。";

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -45,6 +47,49 @@ TEST(IdentifiedArrayTest, ElementsWithADuplicateIdentifierAreRefusedAsAWhole) {
     auto items = IdentifiedArray<Item>::fromElements({{1, "a"}, {2, "b"}});
     ASSERT_TRUE(items);
     EXPECT_EQ(items->indexOf(2), 1u);
+}
+
+TEST(IdentifiedArrayTest, CopiesShareTheElementsThatNoChangeTouched) {
+    auto original = *IdentifiedArray<Item>::fromElements({{1, "a"}, {2, "b"}, {3, "c"}});
+    const Item* first = &original[0];
+    const Item* second = &original[1];
+    const Item* third = &original[2];
+
+    struct Case {
+        const char* change;
+        std::function<void(IdentifiedArray<Item>&)> apply;
+        std::vector<std::string> names;
+        std::vector<const Item*> kept;  // the original's elements the copy still holds, in order
+    };
+    const std::vector<Case> cases{
+        {"mutate", [](auto& items) { items.mutate(2, [](Item& item) { item.name = std::string("B"); }); },
+         {"a", "B", "c"}, {first, third}},
+        {"upsert", [](auto& items) { items.upsert({1, "A"}); }, {"A", "b", "c"}, {second, third}},
+        {"append", [](auto& items) { items.append({4, "d"}); }, {"a", "b", "c", "d"}, {first, second, third}},
+        {"remove", [](auto& items) { items.remove(1); }, {"b", "c"}, {second, third}},
+        {"insert", [](auto& items) { items.insert({0, "z"}, 1); }, {"a", "z", "b", "c"}, {first, second, third}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto copy = original;
+        c.apply(copy);
+        EXPECT_EQ(names(copy), c.names);
+        std::vector<const Item*> kept;
+        for (const auto& item : copy) {
+            if (&item == first || &item == second || &item == third) kept.push_back(&item);
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_FALSE(copy == original);
+        // The original is untouched, and its index still finds what it holds.
+        EXPECT_EQ(names(original), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(original.find(2), second);
+        EXPECT_EQ(original.find(4), nullptr);
+        EXPECT_EQ(original.indexOf(3), 2u);
+        for (const auto& item : copy) EXPECT_EQ(copy.find(item.id), &item);
+    }
+    // Equal values compare equal whether shared or not.
+    auto rebuilt = *IdentifiedArray<Item>::fromElements({{1, "a"}, {2, "b"}, {3, "c"}});
+    EXPECT_TRUE(rebuilt == original);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ void reportFailure(const char* prefix) {
 // (or at the end, should another writer have removed it meanwhile). False when the list
 // holds no such task.
 bool changeTask(const Shared<TaskCollection>& tasks, const Uuid& id, const std::function<void(TavlenTask&)>& change) {
-    const auto current = tasks.get();
-    const auto* found = current.find(id);
+    const auto current = tasks.current();
+    const auto* found = current->find(id);
     if (!found) return false;
     TavlenTask changed = *found;
     change(changed);
@@ -48,8 +48,8 @@ bool changeTask(const Shared<TaskCollection>& tasks, const Uuid& id, const std::
 }
 
 std::optional<TavlenTask> findTask(const Shared<TaskCollection>& tasks, const Uuid& id) {
-    const auto current = tasks.get();
-    if (const auto* found = current.find(id)) return *found;
+    const auto current = tasks.current();
+    if (const auto* found = current->find(id)) return *found;
     return std::nullopt;
 }
 

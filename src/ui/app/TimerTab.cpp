@@ -50,7 +50,8 @@ TimerTab::TimerTab(ScopedStore<TimerFeature::State, TimerFeature::Action> timer,
 }
 
 bool TimerTab::hasFocusedTask(const TasksFeature::State& state) {
-    return state.currentFocusedTaskID && state.tasks.get().find(*state.currentFocusedTaskID) != nullptr;
+    // The list as it is, without a copy: this runs on every tick of the timer.
+    return state.currentFocusedTaskID && state.tasks.current()->find(*state.currentFocusedTaskID) != nullptr;
 }
 
 void TimerTab::showFocus(bool focused) {
