@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,6 +91,48 @@ TEST(IdentifiedArrayTest, CopiesShareTheElementsThatNoChangeTouched) {
     // Equal values compare equal whether shared or not.
     auto rebuilt = *IdentifiedArray<Item>::fromElements({{1, "a"}, {2, "b"}, {3, "c"}});
     EXPECT_TRUE(rebuilt == original);
+}
+
+TEST(IdentifiedArrayTest, ALongCollectionFollowsEveryChangeLikeAPlainList) {
+    std::vector<Item> model;
+    for (int i = 0; i < 200; ++i) model.push_back({i, "item " + std::to_string(i)});
+    auto items = *IdentifiedArray<Item>::fromElements(model);
+    const auto original = items;
+    const Item* untouched = &original[190];
+
+    struct Step {
+        const char* change;
+        std::function<void(IdentifiedArray<Item>&)> apply;
+        std::function<void(std::vector<Item>&)> expect;
+    };
+    const auto at = [](std::vector<Item>& list, int id) {
+        return std::find_if(list.begin(), list.end(), [&](const Item& item) { return item.id == id; });
+    };
+    const std::vector<Step> steps{
+        {"mutate in a later run", [](auto& list) { list.mutate(130, [](Item& item) { item.name = std::string("x"); }); },
+         [&](auto& list) { at(list, 130)->name = "x"; }},
+        {"append past a full run", [](auto& list) { list.append({500, "new"}); },
+         [](auto& list) { list.push_back({500, "new"}); }},
+        {"remove early", [](auto& list) { list.remove(5); }, [&](auto& list) { list.erase(at(list, 5)); }},
+        {"insert between runs", [](auto& list) { list.insert({600, "in"}, 64); },
+         [](auto& list) { list.insert(list.begin() + 64, {600, "in"}); }},
+        {"upsert", [](auto& list) { list.upsert({70, "y"}); }, [&](auto& list) { at(list, 70)->name = "y"; }},
+        {"remove many", [](auto& list) { list.removeAll([](const Item& item) { return item.id % 3 == 0; }); },
+         [](auto& list) { std::erase_if(list, [](const Item& item) { return item.id % 3 == 0; }); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply(items);
+        step.expect(model);
+        ASSERT_EQ(items.size(), model.size());
+        EXPECT_TRUE(std::equal(items.begin(), items.end(), model.begin(), model.end()));
+        for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(items.indexOf(model[i].id), i);
+        EXPECT_TRUE(items == *IdentifiedArray<Item>::fromElements(model));
+    }
+    // The copy taken first saw none of it.
+    EXPECT_EQ(original.size(), 200u);
+    EXPECT_EQ(original.find(130)->name, "item 130");
+    EXPECT_EQ(items.find(190), untouched);
 }
 
 }  // namespace
