@@ -17,6 +17,8 @@ public:
     void setValue(double value);
     double value() const { return value_; }
     bool isEditing() const { return isEditing_; }
+    // Forgets a drag in progress without reporting its end: its value goes nowhere.
+    void cancelDrag() { isEditing_ = false; }
 
     // Called with each value the pointer sets: the pointer's share of the width, clamped.
     void onValueWritten(std::function<void(double)> written) { written_ = std::move(written); }

@@ -146,6 +146,10 @@ TaskRowView::TaskRowView(Store store, std::function<void(const TavlenTask&)> onE
 
 void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
     if (shown_ && task == task_ && focused == focused_ && hasVault == hasVault_) return;
+    if (task.id != task_.id) {
+        draggingProgress_.reset();
+        slider_->cancelDrag();
+    }
     shown_ = true;
     task_ = task;
     focused_ = focused;
@@ -178,6 +182,8 @@ void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
 
     showProgress();
 }
+
+std::vector<QWidget*> TaskRowView::focusOrder() const { return {completion_, edit_, noteMenu_, star_, delete_}; }
 
 double TaskRowView::progressValue() const { return draggingProgress_.value_or(task_.progress); }
 

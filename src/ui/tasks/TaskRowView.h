@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -28,6 +29,7 @@ public:
     TaskRowView(Store store, std::function<void(const TavlenTask&)> onEdit, QWidget* parent = nullptr);
 
     // Shows `task` as it is now stored; `focused` stars it, `hasVault` offers the note menu.
+    // A row given another task drops the drag of the one it showed.
     void setTask(const TavlenTask& task, bool focused, bool hasVault);
     const TavlenTask& task() const { return task_; }
 
@@ -49,6 +51,8 @@ public:
     QAction* openNoteAction() const { return openNote_; }
     QAction* syncNoteAction() const { return syncNote_; }
     QAction* linkFileAction() const { return linkFile_; }
+    // The controls Tab reaches, in order.
+    std::vector<QWidget*> focusOrder() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -4,7 +4,7 @@
 #include "ui/Theme.h"
 #include "ui/tasks/DimmingOverlay.h"
 #include "ui/tasks/TaskEditView.h"
-#include "ui/tasks/TaskListStyle.h"
+#include "ui/tasks/TaskListView.h"
 #include "ui/tasks/TaskRowView.h"
 #include "ui/tasks/TaskSwitchMemoView.h"
 
@@ -14,10 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <unordered_set>
 
 namespace tavlen {
 namespace {
@@ -124,32 +121,12 @@ QWidget* TasksView::buildFilter() {
 }
 
 QWidget* TasksView::buildList() {
-    list_ = new QScrollArea(this);
-    list_->setObjectName(QStringLiteral("taskList"));
-    list_->setAccessibleName(QStringLiteral("Tasks"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(list_);
-    TaskListStyle::styleRows(*content);
-    listLayout_ = new QVBoxLayout(content);
-    listLayout_->setContentsMargins(sidePadding, 6, sidePadding, 12);
-    listLayout_->setSpacing(2);
-    for (auto** header : {&todoHeader_, &notTodoHeader_}) {
-        *header = new QLabel(content);
-        QFont font = Theme::font(Theme::TextStyle::caption);
-        font.setBold(true);
-        (*header)->setFont(font);
-        QPalette palette = (*header)->palette();
-        palette.setColor(QPalette::WindowText, Theme::secondaryText());
-        (*header)->setPalette(palette);
-        (*header)->setContentsMargins(0, 8, 0, 2);
-    }
-    todoHeader_->setText(QStringLiteral("ToDo"));
-    todoHeader_->setObjectName(QStringLiteral("todoHeader"));
-    notTodoHeader_->setText(QStringLiteral("NotToDo"));
-    notTodoHeader_->setObjectName(QStringLiteral("notTodoHeader"));
-    list_->setWidget(content);
+    list_ = new TaskListView(
+        [this](QWidget* parent) {
+            return new TaskRowView(
+                store_, [this](const TavlenTask& edited) { openEditSheet(edited); }, parent);
+        },
+        this);
     return list_;
 }
 
@@ -166,53 +143,13 @@ void TasksView::addTask() {
 
 void TasksView::render(const TaskListSlice& shown) {
     showFilter(shown.filter);
-    showRows(shown.shownTasks(), shown.focusedTaskID, !shown.vaultPath->empty());
+    list_->showTasks(shown.tasks, shown.filter, shown.focusedTaskID, !shown.vaultPath->empty());
     showMemoDialog(shown.previousTaskTitle());
 }
 
 void TasksView::showFilter(TaskFilter filter) {
     const auto filters = allTaskFilters();
     for (std::size_t i = 0; i < filters.size(); ++i) filterButtons_[i]->setChecked(filters[i] == filter);
-}
-
-void TasksView::showRows(const std::vector<TavlenTask>& tasks, const std::optional<Uuid>& focused, bool hasVault) {
-    std::unordered_set<Uuid> listed;
-    std::vector<QWidget*> todo;
-    std::vector<QWidget*> notTodo;
-    for (const auto& task : tasks) {
-        listed.insert(task.id);
-        TaskRowView*& row = rows_[task.id];
-        if (!row) {
-            auto edit = [this](const TavlenTask& edited) { openEditSheet(edited); };
-            row = new TaskRowView(store_, edit, listLayout_->parentWidget());
-        }
-        row->setTask(task, focused == task.id, hasVault);
-        (task.type == TaskType::todo ? todo : notTodo).push_back(row);
-    }
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        if (listed.count(it->first) != 0) {
-            ++it;
-            continue;
-        }
-        // The row may be the one whose control sent the action that removed it.
-        listLayout_->removeWidget(it->second);
-        it->second->hide();
-        it->second->deleteLater();
-        it = rows_.erase(it);
-    }
-
-    std::vector<QWidget*> order{todoHeader_};
-    order.insert(order.end(), todo.begin(), todo.end());
-    order.push_back(notTodoHeader_);
-    order.insert(order.end(), notTodo.begin(), notTodo.end());
-    if (order == listOrder_) return;
-    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
-    for (QWidget* widget : order) {
-        listLayout_->addWidget(widget);
-        widget->show();
-    }
-    listLayout_->addStretch(1);
-    listOrder_ = std::move(order);
 }
 
 void TasksView::showMemoDialog(const std::optional<std::string>& previousTaskTitle) {
@@ -289,24 +226,10 @@ QPushButton* TasksView::filterButton(TaskFilter filter) const {
     return nullptr;
 }
 
-QLabel* TasksView::sectionHeader(TaskType type) const { return type == TaskType::todo ? todoHeader_ : notTodoHeader_; }
+QLabel* TasksView::sectionHeader(TaskType type) const { return list_->sectionHeader(type); }
 
-std::vector<TaskRowView*> TasksView::rows(TaskType type) const {
-    std::vector<TaskRowView*> result;
-    bool inSection = false;
-    for (QWidget* widget : listOrder_) {
-        if (widget == todoHeader_ || widget == notTodoHeader_) {
-            inSection = widget == sectionHeader(type);
-            continue;
-        }
-        if (inSection) result.push_back(static_cast<TaskRowView*>(widget));
-    }
-    return result;
-}
+std::vector<TaskRowView*> TasksView::rows(TaskType type) const { return list_->builtRows(type); }
 
-TaskRowView* TasksView::row(const Uuid& id) const {
-    const auto found = rows_.find(id);
-    return found == rows_.end() ? nullptr : found->second;
-}
+TaskRowView* TasksView::row(const Uuid& id) const { return list_->row(id); }
 
 }  // namespace tavlen

@@ -12,20 +12,18 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tavlen {
 
 class DimmingOverlay;
 class TaskEditView;
+class TaskListView;
 class TaskRowView;
 class TaskSwitchMemoView;
 
@@ -45,9 +43,11 @@ public:
     QPushButton* addButton() const { return add_; }
     QPushButton* filterButton(TaskFilter filter) const;
     QLabel* sectionHeader(TaskType type) const;
-    // The rows of one section, top to bottom.
+    // The rows that exist of one section, top to bottom: those of the tasks in view.
     std::vector<TaskRowView*> rows(TaskType type) const;
+    // The row of a listed task while it is in view; none otherwise.
     TaskRowView* row(const Uuid& id) const;
+    TaskListView* list() const { return list_; }
     // The open edit sheet and memo dialog with their dimmed layers; null while closed.
     DimmingOverlay* editLayer() const { return editLayer_; }
     TaskEditView* editSheet() const { return editSheet_; }
@@ -61,7 +61,6 @@ private:
     void addTask();
     void render(const TaskListSlice& shown);
     void showFilter(TaskFilter filter);
-    void showRows(const std::vector<TavlenTask>& tasks, const std::optional<Uuid>& focused, bool hasVault);
     void showMemoDialog(const std::optional<std::string>& previousTaskTitle);
     void openEditSheet(const TavlenTask& task);
     void closeEditSheet();
@@ -75,12 +74,7 @@ private:
     QLineEdit* newTaskNotes_ = nullptr;
     QPushButton* add_ = nullptr;
     std::array<QPushButton*, 3> filterButtons_{};
-    QScrollArea* list_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
-    QLabel* todoHeader_ = nullptr;
-    QLabel* notTodoHeader_ = nullptr;
-    std::unordered_map<Uuid, TaskRowView*> rows_;
-    std::vector<QWidget*> listOrder_;
+    TaskListView* list_ = nullptr;
     DimmingOverlay* editLayer_ = nullptr;
     TaskEditView* editSheet_ = nullptr;
     DimmingOverlay* memoLayer_ = nullptr;

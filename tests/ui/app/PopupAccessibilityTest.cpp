@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,10 +117,15 @@ TEST_F(PopupAccessibilityTest, OpeningFocusesTheFirstControlAndLosingActivationC
 TEST_F(PopupAccessibilityTest, EveryControlTheTabKeyReachesHasAName) {
     // With a vault, so that the note menus are shown too.
     app->store().state().tasks.obsidianVaultPath.set(home.root().path().string());
-    auto* rowNoteMenu = view->findChild<QToolButton*>(QStringLiteral("noteMenuButton"));
-    ASSERT_NE(rowNoteMenu, nullptr);
-    ASSERT_TRUE(testing::eventually([&] { return rowNoteMenu->isHidden(); }, false));
     open();
+    // The rows are built once the Tasks tab shows them.
+    view->tabs()->setCurrentIndex(TabsView::tasks);
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            const auto menus = view->findChildren<QToolButton*>(QStringLiteral("noteMenuButton"));
+            return std::any_of(menus.begin(), menus.end(), [](QToolButton* menu) { return menu->isVisible(); });
+        },
+        true));
     const auto unnamed = [&] {
         std::vector<std::string> found;
         for (const auto& [widget, name] : tabStops()) {

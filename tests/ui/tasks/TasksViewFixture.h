@@ -38,8 +38,9 @@ protected:
         return t;
     }
 
+    // `shown` false leaves the view built but never shown, as the popup is at start.
     void open(const std::vector<TavlenTask>& tasks, std::optional<Uuid> focused = std::nullopt,
-              const std::string& vaultPath = "") {
+              const std::string& vaultPath = "", bool shown = true) {
         AppFeature::State state;
         state.tasks.tasks.set(*TaskCollection::fromElements(tasks));
         state.tasks.currentFocusedTaskID = focused;
@@ -55,7 +56,7 @@ protected:
                 return AppFeature::Action{AppFeature::Tasks{std::move(action)}};
             }));
         view->resize(400, 560);
-        view->show();
+        if (shown) view->show();
         settle();
     }
 
