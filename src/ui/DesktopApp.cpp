@@ -7,8 +7,10 @@
 #include "clients/NotificationClient.h"
 #include "clients/FolderPanel.h"
 #include "clients/ObsidianClient.h"
+#include "ui/FirstPaintReport.h"
 #include "ui/QtExecutor.h"
 #include "ui/QuitOnSignals.h"
+#include "ui/TabsView.h"
 #include "ui/Theme.h"
 #include "ui/app/AppView.h"
 #include "ui/app/FocusedTaskPanel.h"
@@ -72,6 +74,13 @@ int runDesktopApplication(int argc, char** argv) {
     if (!desktop.tray().hasTray()) {
         QApplication::setQuitOnLastWindowClosed(true);
         desktop.popup().show();
+    }
+    // For measuring the start at scale (bench/TaskListScaleBench): no user can reach it.
+    std::unique_ptr<FirstPaintReport> paints;
+    if (qEnvironmentVariableIsSet("TAVLEN_BENCH_REPORT_PAINTS")) {
+        TabsView& tabs = *desktop.view().tabs();
+        paints = std::make_unique<FirstPaintReport>(desktop.popup(), *tabs.widget(TabsView::tasks),
+                                                    [&tabs] { tabs.setCurrentIndex(TabsView::tasks); });
     }
     // For measuring the cost of a running timer (bench/idle-cost.sh): no user can reach it.
     if (qEnvironmentVariableIsSet("TAVLEN_BENCH_CLOCK_IN")) {
