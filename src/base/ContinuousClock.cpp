@@ -1,15 +1,17 @@
 #include "base/ContinuousClock.h"
 
+#include "base/StopEvent.h"
+
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <optional>
+#include <system_error>
 
 namespace tavlen {
 namespace {
@@ -60,17 +62,17 @@ bool ContinuousClock::sleepUntil(Instant deadline, std::stop_token stop) {
     // Also keeps a deadline of zero from reaching timerfd, where it would disarm the timer.
     if (deadline <= now()) return true;
     const OwnedDescriptor timer(::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC));
-    const OwnedDescriptor woken(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     const itimerspec at{.it_interval = {}, .it_value = asTimespec(deadline)};
-    if (timer.get() < 0 || woken.get() < 0 || ::timerfd_settime(timer.get(), TFD_TIMER_ABSTIME, &at, nullptr) < 0) {
+    if (timer.get() < 0 || ::timerfd_settime(timer.get(), TFD_TIMER_ABSTIME, &at, nullptr) < 0) {
         return sleepOnSteadyClock(*this, deadline, std::move(stop));
     }
-    const std::stop_callback onStop(stop, [&woken] {
-        const std::uint64_t one = 1;
-        // An eventfd write only fails when its counter would overflow, which one write cannot do.
-        [[maybe_unused]] const auto written = ::write(woken.get(), &one, sizeof one);
-    });
-    pollfd fds[2] = {{timer.get(), POLLIN, 0}, {woken.get(), POLLIN, 0}};
+    std::optional<StopEvent> woken;
+    try {
+        woken.emplace(stop);
+    } catch (const std::system_error&) {
+        return sleepOnSteadyClock(*this, deadline, std::move(stop));
+    }
+    pollfd fds[2] = {{timer.get(), POLLIN, 0}, {woken->fd(), POLLIN, 0}};
     while (::poll(fds, 2, -1) < 0) {
         if (errno != EINTR) return sleepOnSteadyClock(*this, deadline, std::move(stop));
     }
