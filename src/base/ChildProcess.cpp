@@ -1,5 +1,7 @@
 #include "base/ChildProcess.h"
 
+#include "base/StopEvent.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -220,15 +222,18 @@ std::optional<ProcessExit> ChildProcess::tryWait() { return reap(false); }
 
 std::optional<ProcessExit> ChildProcess::wait() { return reap(true); }
 
-std::optional<ProcessExit> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
+std::optional<ProcessExit> ChildProcess::waitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
     const auto deadline = Clock::now() + timeout;
+    std::optional<StopEvent> stopped;
+    if (stop.stop_possible()) stopped.emplace(stop);
     for (;;) {
         if (auto done = reap(false); done || unwaitable_) return done;
+        if (stop.stop_requested()) return std::nullopt;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return std::nullopt;
         if (pidFd_ >= 0) {
-            pollfd fd{pidFd_, POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)));
+            pollfd fds[2] = {{pidFd_, POLLIN, 0}, {stopped ? stopped->fd() : -1, POLLIN, 0}};
+            ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)));
         } else {
             std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
         }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace tavlen {
 
@@ -41,8 +42,8 @@ public:
     std::optional<ProcessExit> tryWait();
     // Blocks until the child ends. None only when it cannot be waited for (someone else reaped it).
     std::optional<ProcessExit> wait();
-    // Blocks at most `timeout`; none when the child is still running.
-    std::optional<ProcessExit> waitFor(std::chrono::milliseconds timeout);
+    // Blocks at most `timeout`, or until `stop` is requested; none when the child is still running.
+    std::optional<ProcessExit> waitFor(std::chrono::milliseconds timeout, std::stop_token stop = {});
 
     // Sends SIGTERM to the whole process group, gives it `grace` to end, then sends SIGKILL
     // to what is left. Returns once the child itself has been reaped (or cannot be).

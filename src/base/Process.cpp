@@ -1,5 +1,7 @@
 #include "base/Process.h"
 
+#include "base/StopEvent.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -51,9 +53,10 @@ struct Capture {
 
 }  // namespace
 
-ProcessResult runProcess(const ProcessOptions& options) {
+ProcessResult runProcess(const ProcessOptions& options, std::stop_token stop) {
     ProcessResult result;
     auto child = ChildProcess::start(options);
+    const StopEvent stopped(stop);
 
     std::string_view input = options.standardInput ? std::string_view(*options.standardInput) : std::string_view();
     if (input.empty()) child->closeStdin();
@@ -71,10 +74,12 @@ ProcessResult runProcess(const ProcessOptions& options) {
         return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
     };
     auto timeIsUp = [&] { return limited && Clock::now() >= deadline; };
+    auto mustEnd = [&] { return timeIsUp() || stop.stop_requested(); };
 
-    while ((output.open || error.open || child->stdinFd() >= 0) && !timeIsUp()) {
-        pollfd fds[3];
+    while ((output.open || error.open || child->stdinFd() >= 0) && !mustEnd()) {
+        pollfd fds[4];
         nfds_t count = 0;
+        fds[count++] = {stopped.fd(), POLLIN, 0};
         if (child->stdinFd() >= 0) fds[count++] = {child->stdinFd(), POLLOUT, 0};
         if (output.open) fds[count++] = {output.fd, POLLIN, 0};
         if (error.open) fds[count++] = {error.fd, POLLIN, 0};
@@ -82,7 +87,7 @@ ProcessResult runProcess(const ProcessOptions& options) {
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
         for (nfds_t i = 0; i < count; ++i) {
-            if (fds[i].revents == 0) continue;
+            if (fds[i].revents == 0 || fds[i].fd == stopped.fd()) continue;
             if (fds[i].fd == output.fd) {
                 output.readAvailable();
             } else if (fds[i].fd == error.fd) {
@@ -100,17 +105,15 @@ ProcessResult runProcess(const ProcessOptions& options) {
 
     std::optional<ProcessExit> exit;
     if (!output.open && !error.open) exit = child->tryWait();
-    if (!exit && !timeIsUp()) {
-        if (!limited) {
-            exit = child->wait();
-        } else {
-            // The child closed its output but may still be running.
-            while (!(exit = child->waitFor(std::chrono::milliseconds(millisecondsLeft()))) && !timeIsUp()) {
-            }
-        }
+    if (!exit && !mustEnd()) {
+        // The child closed its output but may still be running.
+        const auto patience = limited ? std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                                      : std::chrono::hours(24 * 365);
+        exit = child->waitFor(patience, stop);
     }
     if (!exit) {
-        result.timedOut = true;
+        result.timedOut = !stop.stop_requested();
+        result.cancelled = stop.stop_requested();
         child->stopGroup(options.stopGrace);
         output.readAvailable();
         error.readAvailable();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -103,6 +104,38 @@ TEST(ProcessTest, TimeLimitAlsoCoversAChildThatClosedItsOutput) {
     options.timeLimit = 300ms;
     const auto result = runProcess(options);
     EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.signal, SIGTERM);
+}
+
+// A stop ends a run that has no time limit, in whichever phase it waits: for output, or
+// for a child that closed its output and runs on. Its whole group goes with it.
+TEST(ProcessTest, AStopEndsTheRunAndItsWholeGroup) {
+    testing::TempDir folder;
+    const auto started = folder / "started";
+    for (const std::string& script : {"sleep 100 & echo $! > " + started.string() + "; sleep 100",
+                                     "exec >&- 2>&-; sleep 100 & echo $! > " + started.string() + "; sleep 100"}) {
+        std::filesystem::remove(started);
+        std::stop_source stop;
+        std::jthread stopper([&] {
+            // Stops once the child has begun waiting, with a bound.
+            for (int i = 0; i < 30'000 && folder.read("started").empty(); ++i) std::this_thread::sleep_for(1ms);
+            stop.request_stop();
+        });
+        auto options = shell(script);
+        options.stopGrace = 300ms;
+        const auto result = runProcess(options, stop.get_token());
+        EXPECT_TRUE(result.cancelled) << script;
+        EXPECT_FALSE(result.timedOut) << script;
+        EXPECT_EQ(result.signal, SIGTERM) << script;
+        const pid_t grandchild = std::stoi(folder.read("started"));
+        ASSERT_GT(grandchild, 1);
+        EXPECT_TRUE(processEnds(grandchild)) << script;
+    }
+    // Asked to stop before it starts: the child is stopped at once.
+    std::stop_source stopped;
+    stopped.request_stop();
+    const auto result = runProcess(shell("sleep 100"), stopped.get_token());
+    EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.signal, SIGTERM);
 }
 
