@@ -2,6 +2,7 @@
 
 #include "tools/ToolDefinition.h"
 
+#include <stop_token>
 #include <string>
 
 namespace tavlen {
@@ -19,6 +20,12 @@ public:
     // text (Japanese Markdown). Blocks while it works; throws ToolError, the JSON reader's
     // JsonError, or a client's error where the tool passes it on.
     virtual std::string execute(const std::string& arguments) const = 0;
+    // The same for a call that may be given up: a tool that waits on another program ends
+    // that wait once `stop` is requested. The others run to their end, which is soon.
+    virtual std::string execute(const std::string& arguments, std::stop_token stop) const {
+        static_cast<void>(stop);
+        return execute(arguments);
+    }
 };
 
 }  // namespace tavlen

@@ -60,7 +60,9 @@ GetGitCommitsTool::GetGitCommitsTool(GitClient gitClient, std::function<Date()> 
       gitClient_(std::move(gitClient)),
       now_(std::move(now)) {}
 
-std::string GetGitCommitsTool::execute(const std::string& argumentText) const {
+std::string GetGitCommitsTool::execute(const std::string& argumentText) const { return execute(argumentText, {}); }
+
+std::string GetGitCommitsTool::execute(const std::string& argumentText, std::stop_token stop) const {
     const ToolArguments arguments(argumentText);
     const auto calendar = LocalCalendar::current();
     const Date now = now_();
@@ -95,7 +97,7 @@ std::string GetGitCommitsTool::execute(const std::string& argumentText) const {
     std::vector<GitCommit> commits;
     for (const auto& repository : repositories) {
         try {
-            auto found = gitClient_.getCommits(repository, start, end);
+            auto found = gitClient_.getCommits(repository, start, end, stop);
             commits.insert(commits.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
         } catch (const std::exception& error) {
             errors.push_back("リポジトリ " + repository + " でエラー: " + error.what());

@@ -15,6 +15,8 @@ public:
 
     const ToolDefinition& definition() const override { return definition_; }
     std::string execute(const std::string& arguments) const override;
+    // Stops the git run under way once `stop` is requested.
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     ToolDefinition definition_;

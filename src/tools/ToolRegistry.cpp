@@ -20,10 +20,10 @@ std::string bounded(std::string text) {
 
 ToolRegistry ToolRegistry::over(std::shared_ptr<const ToolTable> table) {
     return {[table] { return table->definitions(); },
-            [table](const std::string& name, const std::string& arguments) {
+            [table](const std::string& name, const std::string& arguments, std::stop_token stop) {
                 const auto* tool = table->find(name);
                 if (!tool) throw ToolError::toolNotFound(name);
-                return bounded(tool->execute(arguments));
+                return bounded(tool->execute(arguments, std::move(stop)));
             }};
 }
 
@@ -33,7 +33,7 @@ ToolRegistry ToolRegistry::liveValue() {
 
 ToolRegistry ToolRegistry::testValue() {
     return {[] { return std::vector<ToolDefinition>{}; },
-            [](const std::string&, const std::string&) { return std::string(); }};
+            [](const std::string&, const std::string&, std::stop_token) { return std::string(); }};
 }
 
 }  // namespace tavlen

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ struct ToolRegistry {
     std::function<std::vector<ToolDefinition>()> availableTools;
     // Runs the tool of exactly that name with the argument text unchanged and answers its
     // text, made valid UTF-8 and cut to resultLimit characters. Throws
-    // ToolError::toolNotFound for an unknown name, and whatever the tool throws.
-    std::function<std::string(const std::string& name, const std::string& arguments)> execute;
+    // ToolError::toolNotFound for an unknown name, and whatever the tool throws. A tool
+    // that waits on another program gives up once `stop` is requested.
+    std::function<std::string(const std::string& name, const std::string& arguments, std::stop_token stop)> execute;
 
     // User-perceived characters of a result; one huge answer would otherwise make every
     // later request of the conversation too large for the model.

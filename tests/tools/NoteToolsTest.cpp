@@ -202,7 +202,7 @@ TEST_F(NoteToolsTest, EditsOfOneNoteAtTheSameTimeKeepEveryLine) {
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&registry, i] {
             registry.execute("edit_obsidian_note",
-                             R"({"note_name": "Log", "mode": "append", "content": "line )" + std::to_string(i) + "\"}");
+                             R"({"note_name": "Log", "mode": "append", "content": "line )" + std::to_string(i) + "\"}", {});
         });
     }
     for (auto& thread : threads) thread.join();

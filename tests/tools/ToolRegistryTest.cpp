@@ -38,10 +38,10 @@ TEST(ToolRegistry, RunsOnlyToolsOfTheExactName) {
     const auto registry = ToolRegistry::over(std::make_shared<const ToolTable>(
         std::vector<std::shared_ptr<const AITool>>{std::make_shared<EchoTool>("get_tasks", "tasks:"),
                                                    std::make_shared<EchoTool>("add_task", "add:")}));
-    EXPECT_EQ(registry.execute("get_tasks", "{}"), "tasks:{}");
-    EXPECT_EQ(registry.execute("add_task", "x"), "add:x");
+    EXPECT_EQ(registry.execute("get_tasks", "{}", {}), "tasks:{}");
+    EXPECT_EQ(registry.execute("add_task", "x", {}), "add:x");
     for (const std::string name : {"Get_tasks", "get_task", "get_tasks ", ""}) {
-        const auto error = caught([&] { registry.execute(name, "{}"); });
+        const auto error = caught([&] { registry.execute(name, "{}", {}); });
         EXPECT_EQ(error, ToolError::toolNotFound(name));
         EXPECT_EQ(std::string(error.what()), "ツール '" + name + "' が見つかりません。");
     }
@@ -52,10 +52,10 @@ TEST(ToolRegistry, ResultsAreValidAndBounded) {
     const std::string huge(ToolRegistry::resultLimit + 10, 'a');
     const auto registry = ToolRegistry::over(std::make_shared<const ToolTable>(
         std::vector<std::shared_ptr<const AITool>>{std::make_shared<EchoTool>("echo", "")}));
-    EXPECT_EQ(registry.execute("echo", invalid), "name \xEF\xBF\xBD.md");
+    EXPECT_EQ(registry.execute("echo", invalid, {}), "name \xEF\xBF\xBD.md");
     const std::string exact(ToolRegistry::resultLimit, 'a');
-    EXPECT_EQ(registry.execute("echo", exact), exact);
-    EXPECT_EQ(registry.execute("echo", huge),
+    EXPECT_EQ(registry.execute("echo", exact, {}), exact);
+    EXPECT_EQ(registry.execute("echo", huge, {}),
               std::string(ToolRegistry::resultLimit, 'a') + "\n\n...(結果が長すぎるため100000文字で切り捨てられました)");
 }
 
@@ -67,7 +67,7 @@ TEST(ToolRegistry, TwoToolsOfOneNameAreRefused) {
 TEST(ToolRegistry, TestValueListsNothingAndAnswersEmptyText) {
     const auto registry = ToolRegistry::testValue();
     EXPECT_TRUE(registry.availableTools().empty());
-    EXPECT_EQ(registry.execute("anything", "not json"), "");
+    EXPECT_EQ(registry.execute("anything", "not json", {}), "");
 }
 
 TEST(ToolRegistry, PresentChoicesIsOfferedButNeverRuns) {
@@ -78,7 +78,7 @@ TEST(ToolRegistry, PresentChoicesIsOfferedButNeverRuns) {
                                     [](const ToolDefinition& tool) { return tool.name == "present_choices"; });
     ASSERT_NE(found, tools.end());
     for (const std::string arguments : {"{}", "not json"}) {
-        const auto error = caught([&] { registry.execute("present_choices", arguments); });
+        const auto error = caught([&] { registry.execute("present_choices", arguments, {}); });
         EXPECT_EQ(std::string(error.what()),
                   "実行エラー: present_choices はReducerで処理されるため、直接実行されません。");
     }

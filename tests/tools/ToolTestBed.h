@@ -24,7 +24,7 @@ protected:
 
     // Runs a tool through the registry as the conversation does.
     std::string call(const std::string& name, const std::string& arguments = "{}") {
-        return registry().execute(name, arguments);
+        return registry().execute(name, arguments, {});
     }
     // The description of what the call throws; "" when it throws nothing.
     std::string failure(const std::string& name, const std::string& arguments) {

@@ -36,14 +36,16 @@ std::mutex& listChanges() {
     return mutex;
 }
 
-std::string runGit(const fs::path& git, const std::string& repository, std::vector<std::string> arguments) {
+std::string runGit(const fs::path& git, const std::string& repository, std::vector<std::string> arguments,
+                   std::stop_token stop) {
     ProcessOptions options;
     options.executable = git;
     options.arguments = {"-C", repository};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     // The whole log is the answer; cutting it would drop commits without a word.
     options.outputLimit = std::numeric_limits<std::size_t>::max();
-    const auto result = runProcess(options);
+    const auto result = runProcess(options, std::move(stop));
+    if (result.cancelled) throw GitError::commandFailed("git was stopped before it finished");
     // Bytes that are not UTF-8 (an old commit's subject) become U+FFFD: one such byte must
     // not hide every commit, nor git's whole message.
     if (result.exitCode != 0) throw GitError::commandFailed(Utf8::makeValid(result.standardError));
@@ -54,10 +56,11 @@ std::string runGit(const fs::path& git, const std::string& repository, std::vect
 
 GitClient GitClient::live(fs::path git) {
     GitClient client;
-    client.getCommits = [git](const std::string& repoPath, Date since, Date until) {
+    client.getCommits = [git](const std::string& repoPath, Date since, Date until, std::stop_token stop) {
         std::error_code error;
         if (fs::status(repoPath, error).type() == fs::file_type::not_found) throw GitError::repoNotFound(repoPath);
-        return GitLog::parse(runGit(git, repoPath, GitLog::arguments(since, until, LocalCalendar::current())));
+        return GitLog::parse(
+            runGit(git, repoPath, GitLog::arguments(since, until, LocalCalendar::current()), std::move(stop)));
     };
     client.getRepoPaths = [] { return GitRepoList::parse(storedPaths()); };
     client.addRepoPath = [](const std::string& path) {
@@ -78,7 +81,7 @@ GitClient GitClient::liveValue() { return live("/usr/bin/git"); }
 
 GitClient GitClient::testValue() {
     return {
-        [](const std::string&, Date, Date) { return std::vector<GitCommit>(); },
+        [](const std::string&, Date, Date, std::stop_token) { return std::vector<GitCommit>(); },
         [] { return std::vector<std::string>(); },
         [](const std::string&) {},
         [](const std::string&) {},

@@ -93,7 +93,9 @@ Result runToolCalls(std::vector<ToolCall> calls) {
                         calls = std::move(calls)](const Send<Action>& send) {
                ToolCallRunner::run(
                    calls,
-                   [&](const ToolCall& call) { return registry.execute(call.function.name, call.function.arguments); },
+                   [&](const ToolCall& call, std::stop_token stop) {
+                       return registry.execute(call.function.name, call.function.arguments, std::move(stop));
+                   },
                    [&](std::size_t index, std::string result) {
                        send(F::ToolExecutionCompleted{calls[index].id, std::move(result)});
                    },

@@ -33,7 +33,12 @@ std::string failureResult() {
 // brought: `reported` for a result in time, `collected` for the late one of a given-up call.
 struct Board {
     explicit Board(std::size_t count)
-        : startedAt(count), results(count), finished(count), givenUp(count, false), collected(count, false) {}
+        : startedAt(count),
+          results(count),
+          finished(count),
+          abandoned(count),
+          givenUp(count, false),
+          collected(count, false) {}
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -44,6 +49,7 @@ struct Board {
     std::vector<std::optional<Clock::Instant>> startedAt;
     std::vector<std::optional<std::string>> results;
     std::vector<std::stop_source> finished;  // requested when the call's tool returned, or on stop
+    std::vector<std::stop_source> abandoned;  // requested when the call is given up, or on stop
     std::vector<bool> givenUp;
     std::vector<bool> collected;
 };
@@ -69,7 +75,7 @@ void work(Board& board, const std::vector<ToolCall>& calls, const ToolCallRunner
         board.changed.notify_all();
         std::string result;
         try {
-            result = execute(calls[index]);
+            result = execute(calls[index], board.abandoned[index].get_token());
         } catch (...) {
             result = failureResult();
         }
@@ -125,6 +131,7 @@ void ToolCallRunner::run(const std::vector<ToolCall>& calls, const Execute& exec
             board.stopping = true;
         }
         for (auto& finished : board.finished) finished.request_stop();
+        for (auto& abandoned : board.abandoned) abandoned.request_stop();
         board.changed.notify_all();
     });
     const std::size_t poolSize = std::max<std::size_t>(1, std::min(options.poolSize, calls.size()));
@@ -140,6 +147,7 @@ void ToolCallRunner::run(const std::vector<ToolCall>& calls, const Execute& exec
         }
         clock.sleepUntil(started + options.limit, board.finished[index].get_token());
         std::string result;
+        bool givenUp = false;
         bool replaceWorker = false;
         {
             std::lock_guard lock(board.mutex);
@@ -147,11 +155,13 @@ void ToolCallRunner::run(const std::vector<ToolCall>& calls, const Execute& exec
             if (board.results[index]) {
                 result = std::move(*board.results[index]);
             } else {
-                board.givenUp[index] = true;
+                board.givenUp[index] = givenUp = true;
                 replaceWorker = board.nextToStart < calls.size();
                 result = timedOutResult(options.limit);
             }
         }
+        // A tool that waits on another program ends that wait; its late result is dropped.
+        if (givenUp) board.abandoned[index].request_stop();
         if (replaceWorker) addWorker();
         report(index, std::move(result));
         {

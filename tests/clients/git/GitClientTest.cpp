@@ -8,10 +8,13 @@
 #include "clients/git/GitLog.h"
 #include "model/JsonText.h"
 #include "support/GitTestRepository.h"
+#include "support/ProcessEnds.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::GitTestRepository;
 using testing::ScopedZone;
+using namespace std::chrono_literals;
 
 }  // namespace
 
@@ -151,11 +155,11 @@ TEST(GitClientZonesTest, ADayIsTheUsersDayInTheirZone) {
         repo.commit("the day after, 00:00:01", static_cast<long long>(at(11, 0, 0, 1).unixSeconds()));
         repo.commit("the day after, 09:00", static_cast<long long>(at(11, 9).unixSeconds()));
 
-        EXPECT_EQ(messages(client.getCommits(repo.pathText(), at(10, 14), at(10, 10))),
+        EXPECT_EQ(messages(client.getCommits(repo.pathText(), at(10, 14), at(10, 10), {})),
                   (std::vector<std::string>{"last", "middle", "first"}))
             << zone;
         // No commit in the window is no failure.
-        EXPECT_TRUE(client.getCommits(repo.pathText(), at(12, 12), at(13, 12)).empty()) << zone;
+        EXPECT_TRUE(client.getCommits(repo.pathText(), at(12, 12), at(13, 12), {}).empty()) << zone;
     }
 }
 
@@ -184,7 +188,7 @@ TEST_F(GitClientTest, ReadsEveryFieldOfRealCommits) {
                          Date::fromUnix(static_cast<double>(time)),
                          std::move(files)};
     };
-    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12));
+    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12), {});
     EXPECT_EQ(commits, (std::vector<GitCommit>{
                            expected(merge, "Merge side", "Ann", unixAt(2025, 6, 9, 13), {}),
                            expected(main, "on main", "Ann", unixAt(2025, 6, 9, 12), {"main.txt"}),
@@ -212,7 +216,7 @@ TEST_F(GitClientTest, NoPathIsTakenForACommitWhateverItsNameHolds) {
     repo.write("plain.md", "x");
     const auto plain = repo.commit("plain", unixAt(2025, 6, 9, 9));
 
-    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12));
+    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12), {});
     ASSERT_EQ(commits.size(), 2u) << ::testing::PrintToString(commits);
     EXPECT_EQ(commits[0].hash, plain);
     EXPECT_EQ(commits[0].files, std::vector<std::string>{"plain.md"});
@@ -235,7 +239,7 @@ TEST_F(GitClientTest, NoPathIsTakenForACommitWhateverItsNameHolds) {
 TEST_F(GitClientTest, PathsKeepTheSpacesAtTheirEnds) {
     for (const char* name : {" lead.md", "trail.md ", " both ", "in side.md"}) repo.write(name, "x");
     repo.commit("spaced names", unixAt(2025, 6, 9, 8));
-    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12));
+    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12), {});
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].files, (std::vector<std::string>{" both ", " lead.md", "in side.md", "trail.md "}));
 }
@@ -248,7 +252,7 @@ TEST_F(GitClientTest, ALogLargerThanAPipeBufferIsReadWhole) {
         files.push_back(std::move(name));
     }
     repo.commit("many files", unixAt(2025, 6, 9, 8));
-    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12));
+    const auto commits = client.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 9, 12), {});
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].files, files);
 }
@@ -260,7 +264,7 @@ TEST_F(GitClientTest, FailuresSayWhatFailed) {
     const auto window = std::pair(local(2025, 6, 9, 12), local(2025, 6, 10, 12));
     auto failure = [&](const GitClient& git, const std::string& path) -> std::optional<GitError> {
         try {
-            git.getCommits(path, window.first, window.second);
+            git.getCommits(path, window.first, window.second, {});
         } catch (const GitError& error) {
             return error;
         }
@@ -283,7 +287,32 @@ TEST_F(GitClientTest, FailuresSayWhatFailed) {
 
     // A git that cannot be started is the system's error.
     const auto noGit = GitClient::live(other / "no-git");
-    EXPECT_THROW(noGit.getCommits(repo.pathText(), window.first, window.second), std::system_error);
+    EXPECT_THROW(noGit.getCommits(repo.pathText(), window.first, window.second, {}), std::system_error);
+}
+
+// A git that takes its time (a huge history, a slow disk) is stopped with what it started
+// once the caller gives up, and says so.
+TEST_F(GitClientTest, AStopEndsAGitThatTakesItsTime) {
+    testing::TempDir folder;
+    const auto pidFile = folder / "pid";
+    const auto slowGit = folder.write("git", "#!/bin/sh\nsleep 600 &\necho $! > " + pidFile.string() + "\nwait\n");
+    fs::permissions(slowGit, fs::perms::owner_all);
+    const auto git = GitClient::live(slowGit);
+    std::stop_source stop;
+    auto commits = std::async(std::launch::async, [&] {
+        return git.getCommits(repo.pathText(), local(2025, 6, 9, 12), local(2025, 6, 10, 12), stop.get_token());
+    });
+    for (int i = 0; i < 30'000 && folder.read("pid").empty(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(folder.read("pid").empty());
+    stop.request_stop();
+    ASSERT_EQ(commits.wait_for(30s), std::future_status::ready);
+    try {
+        commits.get();
+        ADD_FAILURE() << "no GitError";
+    } catch (const GitError& error) {
+        EXPECT_EQ(error, GitError::commandFailed("git was stopped before it finished"));
+    }
+    EXPECT_TRUE(testing::processEnds(std::stoi(folder.read("pid"))));
 }
 
 TEST(GitRepoListTest, TheListOperationsFollowTheStoredText) {

@@ -311,6 +311,56 @@ TEST_F(AIAgentFeatureTest, AToolRunPastItsLimitIsReportedAsAnError) {
     store->advance(F::toolRunLimit);  // the given-up run returns; its late result is dropped
 }
 
+// A tool that waits on another program (git) is told to stop with its call: when the
+// conversation is cleared, and when the call is given up at the limit. Neither waits
+// for the program's own end.
+TEST_F(AIAgentFeatureTest, AToolWaitingOnAProgramIsStoppedWhenItsCallEnds) {
+    tools.addStoppable("git", tools.waitingForStop());
+    const std::vector<ToolCall> calls{call("1", "git")};
+    const auto startRun = [&](Store& store) {
+        store.send(F::SubmitQuery{"go"}, [](F::State& state) {
+            state.isProcessing = true;
+            state.conversationHistory.push_back(user("go"));
+        });
+        store.receive(F::LLMResponseReceived{callsReply(calls)},
+                      [&](F::State& state) { state.conversationHistory.push_back(callsMessage(calls)); });
+        store.receive(F::ExecuteTools{calls}, [](F::State& state) { state.pendingToolExecutionCount = 1; });
+    };
+
+    chat.script(ScriptedChat::calls(calls));
+    auto cleared = makeStore();
+    startRun(*cleared);
+    ASSERT_TRUE(tools.waitForStarts(1));
+    cleared->send(F::ClearHistory{}, [](F::State& state) {
+        state.conversationHistory.clear();
+        state.isProcessing = false;
+        state.pendingToolExecutionCount = 0;
+    });
+    cleared->finish();
+    EXPECT_EQ(tools.stopped(), 1);
+
+    chat.script(ScriptedChat::calls(calls));
+    chat.script(ScriptedChat::text("ok"));
+    auto givenUp = makeStore();
+    startRun(*givenUp);
+    ASSERT_TRUE(tools.waitForStarts(2));
+    givenUp->advance(F::toolRunLimit);
+    const auto timedOut = ToolCallRunner::timedOutResult(F::toolRunLimit);
+    givenUp->receive(F::ToolExecutionCompleted{"1", timedOut}, [&](F::State& state) {
+        state.conversationHistory.push_back(toolResult("1", timedOut));
+        state.pendingToolExecutionCount = 0;
+    });
+    givenUp->receive(F::ContinueLoop{}, [](F::State& state) { state.loopCount = 1; });
+    givenUp->receive(F::LLMResponseReceived{textReply("ok")},
+                     [](F::State& state) { state.conversationHistory.push_back(assistant("ok")); });
+    givenUp->receive(F::LoopCompleted{}, [](F::State& state) {
+        state.isProcessing = false;
+        state.loopCount = 0;
+    });
+    givenUp->finish();
+    EXPECT_EQ(tools.stopped(), 2);
+}
+
 using S = AgentMessage::Suggestion;
 
 // A reply that asks the user; the prompt is on screen, the loop waits.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Dependencies.h"
+#include "base/StandardDependencies.h"
 #include "tools/ToolError.h"
 #include "tools/ToolRegistry.h"
 
@@ -8,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,33 @@ namespace tavlen::testing {
 class ScriptedTools {
 public:
     using Tool = std::function<std::string(const std::string& arguments)>;
+    // A tool that is told when its call is given up, as one running a program is.
+    using StoppableTool = std::function<std::string(const std::string& arguments, std::stop_token stop)>;
 
     void add(const std::string& name, Tool tool) {
+        addStoppable(name, [tool = std::move(tool)](const std::string& arguments, std::stop_token) {
+            return tool(arguments);
+        });
+    }
+    void addStoppable(const std::string& name, StoppableTool tool) {
         std::lock_guard lock(mutex_);
         names_.push_back(name);
         tools_[name] = std::move(tool);
+    }
+
+    // A tool that waits, on the test's clock, until its call is stopped, and counts the stops.
+    StoppableTool waitingForStop() {
+        return [this](const std::string&, std::stop_token stop) {
+            if (!dependency<ClockKey>()->sleep(std::chrono::hours(24), stop)) {
+                std::lock_guard lock(mutex_);
+                ++stopped_;
+            }
+            return std::string("stopped");
+        };
+    }
+    int stopped() const {
+        std::lock_guard lock(mutex_);
+        return stopped_;
     }
 
     // A tool that waits at the gate until the test opens it (bounded), then answers `result`.
@@ -60,8 +85,8 @@ public:
             for (const auto& name : names_) definitions.push_back({name, "test tool " + name, {"object"}});
             return definitions;
         };
-        registry.execute = [this](const std::string& name, const std::string& arguments) {
-            Tool tool;
+        registry.execute = [this](const std::string& name, const std::string& arguments, std::stop_token stop) {
+            StoppableTool tool;
             {
                 std::lock_guard lock(mutex_);
                 ++started_;
@@ -69,7 +94,7 @@ public:
             }
             changed_.notify_all();
             if (!tool) throw ToolError::toolNotFound(name);
-            return tool(arguments);
+            return tool(arguments, std::move(stop));
         };
         return registry;
     }
@@ -78,9 +103,10 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<std::string> names_;
-    std::map<std::string, Tool> tools_;
+    std::map<std::string, StoppableTool> tools_;
     bool open_ = false;
     int started_ = 0;
+    int stopped_ = 0;
 };
 
 }  // namespace tavlen::testing
