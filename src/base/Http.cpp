@@ -25,6 +25,13 @@ std::string duration(std::chrono::milliseconds limit) {
 
 HttpError badUrl() { return HttpError(HttpError::Code::badUrl, "The address is not a usable http or https URL."); }
 HttpError cancelled() { return HttpError(HttpError::Code::cancelled, "The request was cancelled."); }
+HttpError overdue(std::chrono::milliseconds limit) {
+    return HttpError(HttpError::Code::timedOut, "The server did not finish its answer within " + duration(limit) + ".");
+}
+
+// The longest a wait for the transfer's sockets lasts, so that the inactivity check runs
+// about once a second.
+constexpr std::chrono::milliseconds pollSlice{1000};
 
 bool unsafeInHeader(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
@@ -33,12 +40,10 @@ bool unsafeInHeader(const std::string& text) {
 // What one call has seen so far; libcurl's callbacks write it.
 struct Transfer {
     const HttpLimits& limits;
-    std::stop_token stop;
     std::string body;
     curl_off_t received = 0;
     curl_off_t sent = 0;
     Clock::time_point lastActivity = Clock::now();
-    bool cancelled = false;
     bool idle = false;
     bool tooLarge = false;
 };
@@ -57,10 +62,6 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
 // Called often while bytes move and about once a second while none do.
 int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto& transfer = *static_cast<Transfer*>(user);
-    if (transfer.stop.stop_requested()) {
-        transfer.cancelled = true;
-        return 1;
-    }
     const auto now = Clock::now();
     if (received != transfer.received || sent != transfer.sent) {
         transfer.received = received;
@@ -75,7 +76,6 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
 
 [[noreturn]] void fail(CURLcode code, const Transfer& transfer, const HttpLimits& limits, const char* detail) {
     using Code = HttpError::Code;
-    if (transfer.cancelled) throw cancelled();
     if (transfer.idle)
         throw HttpError(Code::timedOut, "The server sent nothing for " + duration(limits.inactivity) + ".");
     if (transfer.tooLarge) {
@@ -96,6 +96,45 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
         default:
             throw HttpError(Code::failed, "The request failed: " + reason);
     }
+}
+
+HttpError multiFailure(CURLMcode code) {
+    return HttpError(HttpError::Code::failed, std::string("The request failed: ") + curl_multi_strerror(code));
+}
+
+// Runs the transfer to its end in a wait that a stop ends at once; the result of the
+// transfer, or HttpError for a stop and for the overall limit.
+CURLcode perform(CURL* curl, const HttpLimits& limits, const std::stop_token& stop) {
+    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi) throw HttpError(HttpError::Code::failed, "The request failed: no transfer could be made.");
+    if (const auto added = curl_multi_add_handle(multi.get(), curl); added != CURLM_OK) throw multiFailure(added);
+    // Taken out again before either handle is cleaned up.
+    struct Attached {
+        CURLM* owner;
+        CURL* easy;
+        ~Attached() { curl_multi_remove_handle(owner, easy); }
+    };
+    const Attached attached{multi.get(), curl};
+    const std::stop_callback onStop(stop, [owner = multi.get()] { curl_multi_wakeup(owner); });
+    const auto deadline = Clock::now() + limits.overall;
+    for (;;) {
+        int running = 0;
+        if (const auto performed = curl_multi_perform(multi.get(), &running); performed != CURLM_OK)
+            throw multiFailure(performed);
+        if (running == 0) break;
+        if (stop.stop_requested()) throw cancelled();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) throw overdue(limits.overall);
+        const auto wait = std::min(left, pollSlice);
+        if (const auto polled = curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            polled != CURLM_OK)
+            throw multiFailure(polled);
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) return message->data.result;
+    }
+    return CURLE_OK;
 }
 
 }  // namespace
@@ -135,7 +174,7 @@ HttpResponse Http::send(const HttpRequest& request, const HttpLimits& limits, st
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
     if (!handle) throw HttpError(HttpError::Code::failed, "The request failed: no transfer could be made.");
     CURL* curl = handle.get();
-    Transfer transfer{limits, std::move(stop), {}};
+    Transfer transfer{limits, {}};
     char detail[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -156,8 +195,8 @@ HttpResponse Http::send(const HttpRequest& request, const HttpLimits& limits, st
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    if (transfer.stop.stop_requested()) throw cancelled();
-    const CURLcode code = curl_easy_perform(curl);
+    if (stop.stop_requested()) throw cancelled();
+    const CURLcode code = perform(curl, limits, stop);
     if (code != CURLE_OK) fail(code, transfer, limits, detail);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -20,7 +20,7 @@ public:
 
     // Sends the request and answers whatever status comes back. Throws HttpError when no
     // answer comes: a bad address, a header that is unsafe to send, no connection, a limit
-    // passed, or `stop` requested (the call ends within about a second).
+    // passed, or `stop` requested (the call ends at once).
     static HttpResponse send(const HttpRequest& request, const HttpLimits& limits, std::stop_token stop = {});
 };
 

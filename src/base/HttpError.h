@@ -13,7 +13,7 @@ public:
         badUrl,         // not an http or https address
         invalidHeader,  // a header line holding a line break or NUL
         cannotConnect,  // no such host, refused, unreachable
-        timedOut,       // the connect or the inactivity limit passed
+        timedOut,       // the connect, the inactivity or the overall limit passed
         cancelled,      // the caller stopped the call
         tooLarge,       // the answer exceeded the body limit
         failed,         // anything else on the way (TLS, a broken connection, ...)

@@ -13,6 +13,8 @@ struct HttpLimits {
     std::chrono::milliseconds inactivity{120'000};
     // The most of the answer's body kept; a larger answer fails rather than being cut.
     std::size_t bodyLimit = std::size_t{32} << 20;
+    // From the start to the answer's last byte, however slowly its bytes come.
+    std::chrono::milliseconds overall{180'000};
 };
 
 }  // namespace tavlen

@@ -59,8 +59,26 @@ struct FakeChatService::State {
             response.status = 503;
             return;
         }
+        if (reply.trickleInterval.count() > 0) {
+            trickle(reply, response);
+            return;
+        }
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType);
+    }
+
+    void trickle(const Reply& reply, httplib::Response& response) {
+        constexpr std::size_t announced = 1'000'000'000;
+        const auto bytes = static_cast<std::size_t>(std::chrono::seconds(30) / reply.trickleInterval);
+        response.status = reply.status;
+        response.set_content_provider(
+            announced, reply.contentType,
+            [this, interval = reply.trickleInterval, bytes](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex);
+                if (offset >= bytes || changed.wait_for(lock, interval, [&] { return released; })) return false;
+                lock.unlock();
+                return sink.write("{", 1);
+            });
     }
 };
 

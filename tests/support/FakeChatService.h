@@ -28,9 +28,13 @@ public:
         std::string body;
         std::string contentType = "application/json";
         bool hangs = false;  // accept the request and never answer
+        // Announce a body of a billion bytes and send one byte per interval (for at most
+        // 30 seconds), so that the connection is never idle and the answer never done.
+        std::chrono::milliseconds trickleInterval{0};
 
         static Reply json(int status, std::string body) { return {status, std::move(body)}; }
         static Reply hang() { return {0, {}, {}, true}; }
+        static Reply trickle(std::chrono::milliseconds interval) { return {200, {}, "application/json", false, interval}; }
     };
 
     FakeChatService();

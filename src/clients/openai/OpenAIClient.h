@@ -14,7 +14,7 @@ namespace tavlen {
 
 // The OpenAI-compatible chat service. It keeps nothing: the key, the base address ("…/v1")
 // and the model come with every call from the caller's settings. Each call is one request,
-// not streamed, not retried, ended by the connect and inactivity limits or by `stop`.
+// not streamed, not retried, ended by the connect, inactivity and overall limits or by `stop`.
 // The key and the model are never written to the output or a log.
 //
 // Also its own dependency key: dependency<OpenAIClient>().
@@ -42,7 +42,7 @@ struct OpenAIClient {
         "APIキーに改行などの制御文字が含まれています。Settingsで確認してください。";
 
     static OpenAIClient live(HttpLimits limits);
-    // Connect within 60 s, give up after 120 s without a byte.
+    // Connect within 60 s, give up after 120 s without a byte or 3 minutes in all.
     static OpenAIClient liveValue();
     // "gpt-mock" and "[Mock agent response]", whatever the arguments; never fails.
     static OpenAIClient testValue();

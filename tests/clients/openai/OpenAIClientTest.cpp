@@ -340,6 +340,22 @@ TEST_F(OpenAIClientTest, AServiceThatNeverAnswersIsGivenUpAfterTheInactivityLimi
     EXPECT_EQ(httpFailure([&] { impatient.fetchModels("k", service.url(), {}); }), HttpError::Code::timedOut);
 }
 
+// A service that sends one byte now and then of an answer it never finishes keeps the
+// inactivity limit from passing; the overall limit ends the question with its own text.
+TEST_F(OpenAIClientTest, AnAnswerThatTricklesIsGivenUpAfterTheOverallLimit) {
+    HttpLimits limits{10s, 30s};
+    limits.overall = 1s;
+    const auto hurried = OpenAIClient::live(limits);
+    service.answer(Reply::trickle(50ms));
+    try {
+        hurried.processAgentQuery({AgentMessage{"user", "hi"}}, {}, "sk-test", "gpt-4o", service.url(), {});
+        ADD_FAILURE() << "no HttpError";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.code(), HttpError::Code::timedOut);
+        EXPECT_STREQ(error.what(), "The server did not finish its answer within 1 s.");
+    }
+}
+
 TEST_F(OpenAIClientTest, AnAnswerBeyondTheBodyLimitIsAFailureNotACutReply) {
     const auto small = OpenAIClient::live(HttpLimits{10s, 30s, 4096});
     service.answer(Reply::json(
