@@ -7,6 +7,8 @@
 //   flood BYTES     write BYTES bytes without a line feed
 //   log PATH        append every line read from now on to PATH
 //   pid PATH        write this process's id to PATH
+//   input-arrives PATH  wait until bytes wait on standard input, without reading them, then
+//                   write PATH
 //   grandchild PATH start a process that sleeps, in this one's group; its id goes to PATH
 //   ignore-term     ignore SIGTERM
 //   close-output    close standard output
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -103,6 +106,14 @@ std::string substitute(std::string text) {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text << '\n'; }
 
+void waitForInput() {
+    for (;;) {
+        int waiting = 0;
+        if (!pendingInput.empty() || (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +134,9 @@ int main(int argc, char** argv) {
                 writeAll(std::string_view(block).substr(0, static_cast<std::size_t>(std::min<long>(left, block.size()))));
         } else if (name == "log") {
             logPath = argument;
+        } else if (name == "input-arrives") {
+            waitForInput();
+            writeFile(argument, "arrived");
         } else if (name == "pid") {
             writeFile(argument, std::to_string(::getpid()));
         } else if (name == "grandchild") {

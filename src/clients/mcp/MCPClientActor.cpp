@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -42,6 +43,14 @@ int pollMilliseconds(SteadyClock::time_point deadline) {
     return static_cast<int>(std::clamp<std::int64_t>(left, 0, 60'000));
 }
 
+// What became of one line written to the server.
+enum class Written {
+    whole,
+    noTurn,   // the deadline came before the line's turn: nothing was written
+    stalled,  // the deadline passed before the server had read it all
+    stopped,  // the connection is being stopped
+};
+
 }  // namespace
 
 // One started server: its process, its pipes and the thread that reads its output.
@@ -67,31 +76,51 @@ public:
         reader_ = std::thread([this] { readUntilEnd(); });
     }
 
-    // Ends the process group, then the reader. Not from the reader thread.
+    // Ends the reader, whose answer to the server may wait to be written, then the process
+    // group. Not from the reader thread.
     void stop(std::chrono::milliseconds grace) {
-        child_->stopGroup(grace);
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
         if (reader_.joinable()) reader_.join();
+        child_->stopGroup(grace);
     }
 
-    // Writes all of `bytes`, lines never interleaved; false when the deadline passed first.
-    bool writeAll(std::string_view bytes, SteadyClock::time_point deadline) {
-        std::lock_guard lock(writing_);
+    // Writes all of `bytes` in its turn, so that lines never interleave. Gives up at the
+    // deadline or when the connection is being stopped; throws std::system_error when the
+    // write fails. `partly` tells whether some bytes went out.
+    Written writeLine(std::string_view bytes, SteadyClock::time_point deadline, bool& partly) {
+        partly = false;
+        {
+            std::unique_lock lock(turn_);
+            if (!turnFree_.wait_until(lock, deadline, [&] { return !writing_; })) return Written::noTurn;
+            writing_ = true;
+        }
+        struct Turn {
+            Connection& connection;
+            ~Turn() {
+                {
+                    std::lock_guard lock(connection.turn_);
+                    connection.writing_ = false;
+                }
+                connection.turnFree_.notify_one();
+            }
+        } turn{*this};
         const int fd = child_->stdinFd();
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd, bytes.data(), bytes.size());
             if (written >= 0) {
+                partly = true;
                 bytes.remove_prefix(static_cast<std::size_t>(written));
                 continue;
             }
             if (errno == EINTR) continue;
             if (errno != EAGAIN) throwErrno(errno, "cannot write to the MCP server");
-            if (SteadyClock::now() >= deadline) return false;
-            pollfd ready{fd, POLLOUT, 0};
-            ::poll(&ready, 1, pollMilliseconds(deadline));
+            if (SteadyClock::now() >= deadline) return Written::stalled;
+            pollfd ready[2] = {{fd, POLLOUT, 0}, {wake_, POLLIN, 0}};
+            ::poll(ready, 2, pollMilliseconds(deadline));
+            if (ready[1].revents) return Written::stopped;
         }
-        return true;
+        return Written::whole;
     }
 
     // What the server was started with; set before the connection is shared, never changed.
@@ -137,7 +166,9 @@ private:
     MCPClientActor& actor_;
     std::unique_ptr<ChildProcess> child_;
     int wake_ = -1;
-    std::mutex writing_;
+    std::mutex turn_;
+    std::condition_variable turnFree_;
+    bool writing_ = false;  // a line is being written; under turn_
     std::thread reader_;
 };
 
@@ -182,11 +213,13 @@ MCPServerCapabilities MCPClientActor::performConnect(const std::string& command,
         std::lock_guard lock(mutex_);
         if (declared) capabilities_ = *declared;
     }
-    write(launched, MCPClientProtocol::initializedNotification, SteadyClock::now() + limits_.initialize);
+    write(*launched, MCPClientProtocol::initializedNotification, SteadyClock::now() + limits_.initialize,
+          MCPClientProtocol::initializedMethod, limits_.initialize);
 
     std::lock_guard lock(mutex_);
     // A connect or disconnect from another caller may have taken this server away meanwhile.
     if (connection_ != launched) throw MCPError::notConnected();
+    if (launched->ended) std::rethrow_exception(launched->ended);
     connected_ = true;
     return capabilities_;
 }
@@ -229,7 +262,7 @@ JSONRPCResponse MCPClientActor::sendRequest(std::string_view method, std::string
 void MCPClientActor::sendRawString(std::string_view line) {
     const auto connection = current();
     if (!connection) throw MCPError::notConnected();
-    write(connection, line, SteadyClock::now() + limits_.initialize);
+    write(*connection, line, SteadyClock::now() + limits_.initialize, "notification", limits_.initialize);
 }
 
 JSONRPCResponse MCPClientActor::request(const std::shared_ptr<Connection>& connection, std::string_view method,
@@ -242,40 +275,59 @@ JSONRPCResponse MCPClientActor::request(const std::shared_ptr<Connection>& conne
         std::lock_guard lock(mutex_);
         id = requestId_++;
         if (!connection || connection != connection_) throw MCPError::notConnected();
+        // A connection that has ended can never answer.
+        if (connection->ended) std::rethrow_exception(connection->ended);
         // Stored before the line is written, so that no answer can come before its entry.
         pendingResponses_.emplace(id, waiter);
     }
     try {
-        write(connection, MCPClientProtocol::requestLine(id, method, paramsJSON), deadline);
+        write(*connection, MCPClientProtocol::requestLine(id, method, paramsJSON), deadline, method, timeLimit);
     } catch (...) {
         forget(id);
         throw;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        // An output that had ended before the entry was stored can never answer it.
-        if (connection->ended && pendingResponses_.erase(id)) std::rethrow_exception(connection->ended);
     }
     if (answer.wait_until(deadline) == std::future_status::timeout && forget(id))
         throw MCPError::timedOut(method, timeLimit);
     return answer.get();
 }
 
-void MCPClientActor::write(const std::shared_ptr<Connection>& connection, std::string_view line,
-                           SteadyClock::time_point deadline) {
+void MCPClientActor::write(Connection& connection, std::string_view line, SteadyClock::time_point deadline,
+                           std::string_view method, std::chrono::milliseconds limit) {
     std::string bytes(line);
     bytes += '\n';
     if (!Utf8::isValid(bytes)) throw MCPError::encodingError();
     {
         std::lock_guard lock(mutex_);
-        if (connection != connection_) throw MCPError::notConnected();
+        if (connection_.get() != &connection) throw MCPError::notConnected();
+        if (connection.ended) std::rethrow_exception(connection.ended);
     }
-    if (connection->writeAll(bytes, deadline)) return;
-    // A server that stops reading its input may hold half a line; nothing it says can be
-    // trusted to answer the right request any more.
-    const auto error = MCPError::connectionEnded("the MCP server stopped reading its input");
-    endConnection(*connection, std::make_exception_ptr(error));
-    throw error;
+    bool partly = false;
+    Written written = Written::whole;
+    try {
+        written = connection.writeLine(bytes, deadline, partly);
+    } catch (...) {
+        endConnection(connection, std::current_exception());
+        throw;
+    }
+    switch (written) {
+        case Written::whole:
+            return;
+        case Written::noTurn:
+            throw MCPError::timedOut(method, limit);
+        case Written::stalled: {
+            // A server that stops reading its input may hold half a line; nothing it says
+            // can be trusted to answer the right request any more.
+            const auto error = MCPError::connectionEnded("the MCP server stopped reading its input");
+            endConnection(connection, std::make_exception_ptr(error));
+            throw error;
+        }
+        case Written::stopped:
+            // Half a line would glue the next one to it.
+            if (partly)
+                endConnection(connection, std::make_exception_ptr(
+                                              MCPError::connectionEnded("a line to the MCP server was cut off")));
+            throw MCPError::notConnected();
+    }
 }
 
 void MCPClientActor::disconnectHoldingLifecycle() {
@@ -318,21 +370,27 @@ bool MCPClientActor::receive(Connection& connection, std::string_view chunk) {
         if (buffer.size() > limits_.lineLimit) {
             buffer = std::string();
             const auto limitMiB = std::to_string(limits_.lineLimit >> 20);
-            connection.ended = std::make_exception_ptr(MCPError::connectionEnded(
-                "the MCP server wrote more than " + limitMiB + " MiB without a line break"));
-            failAllWaiting(connection.ended);
+            endHoldingMutex(connection, std::make_exception_ptr(MCPError::connectionEnded(
+                                            "the MCP server wrote more than " + limitMiB + " MiB without a line break")));
             return false;
         }
     }
     // Outside the lock: the server may be slow to read, and answers must keep flowing.
-    for (const auto& reply : replies) {
-        try {
-            connection.writeAll(reply + '\n', SteadyClock::now() + limits_.initialize);
-        } catch (const std::system_error&) {
-            // A server that went away needs no answer.
-        }
-    }
+    for (const auto& line : replies) reply(connection, line);
     return true;
+}
+
+void MCPClientActor::reply(Connection& connection, const std::string& line) {
+    try {
+        write(connection, line, SteadyClock::now() + limits_.reply, "reply", limits_.reply);
+    } catch (const MCPError& error) {
+        // A server that waits for an answer that cannot reach it is waited for in vain.
+        if (error.kind() == MCPError::Kind::timedOut)
+            endConnection(connection, std::make_exception_ptr(
+                                          MCPError::connectionEnded("the MCP server stopped reading its input")));
+    } catch (const std::system_error&) {
+        // The write has ended the connection.
+    }
 }
 
 void MCPClientActor::deliverLine(std::string_view line, std::vector<std::string>& replies) {
@@ -357,6 +415,10 @@ void MCPClientActor::deliverLine(std::string_view line, std::vector<std::string>
 
 void MCPClientActor::endConnection(Connection& connection, const std::exception_ptr& error) {
     std::lock_guard lock(mutex_);
+    endHoldingMutex(connection, error);
+}
+
+void MCPClientActor::endHoldingMutex(Connection& connection, const std::exception_ptr& error) {
     if (connection_.get() != &connection || connection.ended) return;
     connection.ended = error;
     failAllWaiting(error);

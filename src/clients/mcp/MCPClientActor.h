@@ -23,17 +23,22 @@ namespace tavlen {
 //
 // Concurrency: every member may be called from any thread. connect and disconnect run one
 // at a time; a request waits for its answer without holding a lock, so several requests may
-// wait at once and a disconnect may run meanwhile. Each connection has one reader thread,
-// joined when the connection is stopped. Every wait ends: with the answer, with
-// MCPError::timedOut after the call's limit, with MCPError::connectionEnded when the
-// server's output ends, or with MCPError::notConnected when a disconnect (also the one that
-// starts a connect) takes the connection away.
+// wait at once and a disconnect may run meanwhile. Lines are written one at a time, each
+// whole; a writer waits for its turn no longer than its own call may take. Each connection
+// has one reader thread, joined when the connection is stopped. Every wait ends: with the
+// answer, with MCPError::timedOut after the call's limit, with MCPError::connectionEnded
+// when the server's output ends or a line to it could not be written whole, or with
+// MCPError::notConnected when a disconnect (also the one that starts a connect) takes the
+// connection away.
 class MCPClientActor {
 public:
     struct Limits {
         std::chrono::milliseconds initialize{30'000};
         std::chrono::milliseconds listTools{30'000};
         std::chrono::milliseconds sampling{300'000};
+        // How long the answer to a request of the server may wait for the server to take
+        // it in; then the connection ends, as the server would wait for it forever.
+        std::chrono::milliseconds reply{30'000};
         // How long a stopped server may take to end after SIGTERM before SIGKILL.
         std::chrono::milliseconds stopGrace{3'000};
         // The most bytes of one unfinished line kept; more ends the connection.
@@ -79,8 +84,10 @@ private:
 
     JSONRPCResponse request(const std::shared_ptr<Connection>& connection, std::string_view method,
                             std::string_view paramsJSON, std::chrono::milliseconds timeLimit);
-    void write(const std::shared_ptr<Connection>& connection, std::string_view line,
-               std::chrono::steady_clock::time_point deadline);
+    // Writes `line` whole or ends the connection; `method` and `limit` name the call whose
+    // time ran out before the line's turn came.
+    void write(Connection& connection, std::string_view line, std::chrono::steady_clock::time_point deadline,
+               std::string_view method, std::chrono::milliseconds limit);
     void disconnectHoldingLifecycle();
     std::shared_ptr<Connection> current() const;
     bool forget(std::int64_t id);
@@ -89,7 +96,9 @@ private:
     friend class Connection;
     bool receive(Connection& connection, std::string_view chunk);  // false: stop reading
     void deliverLine(std::string_view line, std::vector<std::string>& replies);  // holding mutex_
+    void reply(Connection& connection, const std::string& line);
     void endConnection(Connection& connection, const std::exception_ptr& error);
+    void endHoldingMutex(Connection& connection, const std::exception_ptr& error);
     void failAllWaiting(const std::exception_ptr& error);  // holding mutex_
 
     const Limits limits_;

@@ -23,6 +23,7 @@ public:
     static constexpr std::string_view initializeMethod = "initialize";
     static constexpr std::string_view samplingMethod = "sampling/createMessage";
     static constexpr std::string_view listToolsMethod = "tools/list";
+    static constexpr std::string_view initializedMethod = "notifications/initialized";
 
     static constexpr std::string_view initializeParams =
         R"({"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"tavlen","version":"0.2.0"}})";

@@ -232,39 +232,21 @@ TEST(MCPClientActorTest, ASilentServerIsGivenUpAndItsLateAnswerDropped) {
 }
 
 TEST(MCPClientActorTest, AServerWhoseOutputEndsFailsItsCallersAtOnce) {
-    TempDir dir;
-    const auto pidFile = dir / "pid";
-    const struct {
-        const char* step;
-        std::function<void(MCPClientActor&)> expectNextCall;
-    } cases[] = {
-        // Exited: the next write fails, and the application is not ended by SIGPIPE.
-        {"exit 3",
-         [&](MCPClientActor& actor) {
-             // Its output may end a moment before its input closes.
-             ASSERT_TRUE(processEnds(std::stoi(linesOf(pidFile).at(0))));
-             EXPECT_EQ(systemErrorOf([&] { actor.performListTools(); }), EPIPE);
-         }},
-        // Still running, but it can no longer answer.
-        {"close-output",
-         [](MCPClientActor& actor) {
-             EXPECT_EQ(mcpErrorOf([&] { actor.performListTools(); }).kind(), MCPError::Kind::connectionEnded);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.step);
+    // Exited, or still running but no longer able to answer.
+    for (const char* step : {"exit 3", "close-output"}) {
+        SCOPED_TRACE(step);
         auto limits = testLimits();
         limits.sampling = 600s;  // only the end of the output can release the caller in time
         limits.listTools = 600s;
         MCPClientActor actor(limits);
-        actor.performConnect(fakeServer, script({{"pid " + pidFile.string()}, greeting(),
-                                                 {"expect sampling/createMessage", c.step}}));
+        actor.performConnect(fakeServer, script({greeting(), {"expect sampling/createMessage", step}}));
         auto message = std::async(std::launch::async, [&] { return actor.performSendMessage({{"user", "hi"}}); });
         ASSERT_EQ(message.wait_for(20s), std::future_status::ready);
         const auto error = mcpErrorOf([&] { message.get(); });
         EXPECT_EQ(error, MCPError::connectionEnded("the MCP server's output ended"));
         EXPECT_TRUE(actor.isConnected());  // until someone disconnects
-        c.expectNextCall(actor);
+        // The next call is told at once, without a write to a server that cannot answer.
+        EXPECT_EQ(mcpErrorOf([&] { actor.performListTools(); }), error);
     }
 }
 
@@ -311,6 +293,54 @@ TEST(MCPClientActorTest, AServerIgnoringTerminationIsKilledWithItsChildrenAndRea
     EXPECT_EQ(errno, ECHILD);
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(server)));
     EXPECT_TRUE(processEnds(grandchild));
+}
+
+// A server that asks many things and reads none of the answers: the answer that cannot be
+// written whole ends the connection instead of leaving half a line for the next one.
+TEST(MCPClientActorTest, AnAnswerToTheServerThatCannotBeWrittenWholeEndsTheConnection) {
+    // Far more answers than a pipe holds, asked in steps that an argument can hold.
+    Script asking = {"expect sampling/createMessage"};
+    for (int step = 0; step < 8; ++step) {
+        std::string requests = "send ";
+        for (int id = step * 500; id < (step + 1) * 500; ++id)
+            requests += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"roots/list"})" "\n";
+        asking.push_back(requests);
+    }
+    asking.push_back("pause 600000");
+    auto limits = testLimits();
+    limits.sampling = 600s;
+    limits.reply = 300ms;
+    MCPClientActor actor(limits);
+    actor.performConnect(fakeServer, script({greeting(), asking}));
+    auto message = std::async(std::launch::async, [&] { return actor.performSendMessage({{"user", "hi"}}); });
+    ASSERT_EQ(message.wait_for(20s), std::future_status::ready);
+    const auto stopped = MCPError::connectionEnded("the MCP server stopped reading its input");
+    EXPECT_EQ(mcpErrorOf([&] { message.get(); }), stopped);
+    EXPECT_EQ(mcpErrorOf([&] { actor.performListTools(); }), stopped);
+}
+
+// While a long line waits for a server that reads nothing, another call waits for its turn
+// no longer than its own limit, and the connection stays.
+TEST(MCPClientActorTest, ACallWaitingBehindAStuckLineEndsAtItsOwnLimit) {
+    TempDir dir;
+    auto limits = testLimits();
+    limits.sampling = 600s;
+    limits.listTools = 300ms;
+    MCPClientActor actor(limits);
+    actor.performConnect(fakeServer,
+                         script({greeting(), {"input-arrives " + (dir / "arrived").string(), "pause 600000"}}));
+    // Far more than a pipe holds: its writer keeps the turn until the server reads.
+    auto stuck = std::async(std::launch::async,
+                            [&] { return actor.performSendMessage({{"user", std::string(4 << 20, 'x')}}); });
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir / "arrived"); }));
+    auto tools = std::async(std::launch::async, [&] { return actor.performListTools(); });
+    ASSERT_EQ(tools.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(mcpErrorOf([&] { tools.get(); }), MCPError::timedOut("tools/list", 300ms));
+    EXPECT_TRUE(actor.isConnected());
+    // A disconnect releases the stuck writer too.
+    actor.performDisconnect();
+    ASSERT_EQ(stuck.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(mcpErrorOf([&] { stuck.get(); }), MCPError::notConnected());
 }
 
 TEST(MCPClientActorTest, ALineWithoutEndEndsTheConnection) {
