@@ -242,6 +242,7 @@ std::optional<ProcessExit> ChildProcess::waitFor(std::chrono::milliseconds timeo
 
 void ChildProcess::stopGroup(std::chrono::milliseconds grace) {
     if (pid_ <= 0) return;  // kill(-pid) with no pid would reach far more than our child
+    if (exit_ && groupIsGone(pid_)) return;
     const auto deadline = Clock::now() + grace;
     ::kill(-pid_, SIGTERM);
     waitFor(grace);

@@ -36,6 +36,9 @@ public:
     int stdinFd() const { return stdin_; }  // -1 once closed
     int stdoutFd() const { return stdout_; }
     int stderrFd() const { return stderr_; }  // -1 when the options discard standard error
+    // Readable once the child has ended, for a poll that waits on its pipes too; -1 on
+    // kernels without process descriptors.
+    int exitFd() const { return pidFd_; }
     void closeStdin();  // the child reads end-of-file
 
     // The exit when the child has ended, without blocking.
@@ -47,8 +50,8 @@ public:
 
     // Sends SIGTERM to the whole process group, gives it `grace` to end, then sends SIGKILL
     // to what is left. Returns once the child itself has been reaped (or cannot be).
-    // Meant for a child not yet waited for: once reaped and its group empty, the id is free
-    // for the system to give to another process.
+    // A child already reaped whose group is empty is left alone: its id is free for the
+    // system to give to another process.
     void stopGroup(std::chrono::milliseconds grace);
 
 private:

@@ -53,15 +53,16 @@ enum class Written {
 
 }  // namespace
 
-// One started server: its process, its pipes and the thread that reads its output.
+// One started server: its process, its pipes and the thread that reads its output and
+// watches for its exit.
 class MCPClientActor::Connection {
 public:
     Connection(MCPClientActor& actor, std::unique_ptr<ChildProcess> child) : actor_(actor), child_(std::move(child)) {
         wake_ = ::eventfd(0, EFD_CLOEXEC);
         if (wake_ < 0) throwErrno(errno, "cannot prepare the MCP server's reader");
-        // Writes wait in poll instead, so that they can give up.
-        const int flags = ::fcntl(child_->stdinFd(), F_GETFL);
-        ::fcntl(child_->stdinFd(), F_SETFL, flags | O_NONBLOCK);
+        // Writes wait in poll instead, so that they can give up; reads never block, so that
+        // the output of a server that exited can be taken to its last byte.
+        for (const int fd : {child_->stdinFd(), child_->stdoutFd()}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
 
     ~Connection() {
@@ -135,24 +136,29 @@ private:
     void readUntilEnd() {
         try {
             std::string chunk(64 * 1024, '\0');
+            bool outputOpen = true;
             for (;;) {
-                pollfd ready[2] = {{child_->stdoutFd(), POLLIN, 0}, {wake_, POLLIN, 0}};
-                if (::poll(ready, 2, -1) < 0) {
+                pollfd ready[3] = {{wake_, POLLIN, 0},
+                                   {outputOpen ? child_->stdoutFd() : -1, POLLIN, 0},
+                                   {child_->exitFd(), POLLIN, 0}};
+                if (::poll(ready, 3, -1) < 0) {
                     if (errno == EINTR) continue;
                     throwErrno(errno, "cannot wait for the MCP server's output");
                 }
-                if (ready[1].revents) return;
-                const ssize_t count = ::read(child_->stdoutFd(), chunk.data(), chunk.size());
-                if (count < 0) {
-                    if (errno == EINTR || errno == EAGAIN) continue;
-                    throwErrno(errno, "cannot read the MCP server's output");
+                if (ready[0].revents) return;
+                if (ready[1].revents) {
+                    const auto outcome = readOutput(chunk);
+                    // Once the connection has ended, the output is of no more use; the exit
+                    // is still watched, so that the server is reaped when it comes.
+                    outputOpen = outcome == Read::some || outcome == Read::none;
+                    if (outcome == Read::ended)
+                        actor_.endConnection(
+                            *this, std::make_exception_ptr(MCPError::connectionEnded("the MCP server's output ended")));
                 }
-                if (count == 0) {
-                    actor_.endConnection(*this, std::make_exception_ptr(
-                                                    MCPError::connectionEnded("the MCP server's output ended")));
+                if (ready[2].revents) {
+                    serverExited(chunk, outputOpen);
                     return;
                 }
-                if (!actor_.receive(*this, std::string_view(chunk.data(), static_cast<std::size_t>(count)))) return;
             }
         } catch (...) {
             try {
@@ -161,6 +167,33 @@ private:
                 // Nothing is left to tell; the callers' time limits still end their waits.
             }
         }
+    }
+
+    // `refused`: the actor takes nothing more, as the connection has ended.
+    enum class Read { some, none, ended, refused };
+
+    // One read of what the output holds now.
+    Read readOutput(std::string& chunk) {
+        const ssize_t count = ::read(child_->stdoutFd(), chunk.data(), chunk.size());
+        if (count < 0) {
+            if (errno == EINTR || errno == EAGAIN) return Read::none;
+            throwErrno(errno, "cannot read the MCP server's output");
+        }
+        if (count == 0) return Read::ended;
+        const bool goOn = actor_.receive(*this, std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+        return goOn ? Read::some : Read::refused;
+    }
+
+    // Takes what the server wrote before it exited, reaps it, tells the callers and ends
+    // the rest of its group, which may still hold the output open.
+    void serverExited(std::string& chunk, bool outputOpen) {
+        while (outputOpen) outputOpen = readOutput(chunk) == Read::some;
+        const auto exit = child_->tryWait();
+        std::string how = "the MCP server exited";
+        if (exit && exit->signal != 0) how += " on signal " + std::to_string(exit->signal);
+        else if (exit) how += " with status " + std::to_string(exit->exitCode);
+        actor_.endConnection(*this, std::make_exception_ptr(MCPError::connectionEnded(how)));
+        child_->stopGroup(actor_.limits_.stopGrace);
     }
 
     MCPClientActor& actor_;
@@ -245,8 +278,7 @@ bool MCPClientActor::isConnected() const {
 
 bool MCPClientActor::isServing(const std::string& command, const std::vector<std::string>& arguments) const {
     std::lock_guard lock(mutex_);
-    return connected_ && connection_ && !connection_->ended && connection_->command == command &&
-           connection_->arguments == arguments;
+    return connected_ && connection_ && connection_->command == command && connection_->arguments == arguments;
 }
 
 std::int64_t MCPClientActor::nextRequestId() const {
@@ -421,6 +453,7 @@ void MCPClientActor::endConnection(Connection& connection, const std::exception_
 void MCPClientActor::endHoldingMutex(Connection& connection, const std::exception_ptr& error) {
     if (connection_.get() != &connection || connection.ended) return;
     connection.ended = error;
+    connected_ = false;
     failAllWaiting(error);
 }
 

@@ -25,11 +25,12 @@ namespace tavlen {
 // at a time; a request waits for its answer without holding a lock, so several requests may
 // wait at once and a disconnect may run meanwhile. Lines are written one at a time, each
 // whole; a writer waits for its turn no longer than its own call may take. Each connection
-// has one reader thread, joined when the connection is stopped. Every wait ends: with the
-// answer, with MCPError::timedOut after the call's limit, with MCPError::connectionEnded
-// when the server's output ends or a line to it could not be written whole, or with
-// MCPError::notConnected when a disconnect (also the one that starts a connect) takes the
-// connection away.
+// has one reader thread, joined when the connection is stopped; it also notices the
+// server's exit, reaps it at once and ends what is left of its process group. Every wait
+// ends: with the answer, with MCPError::timedOut after the call's limit, with
+// MCPError::connectionEnded when the server exits, its output ends or a line to it could
+// not be written whole, or with MCPError::notConnected when a disconnect (also the one
+// that starts a connect) takes the connection away.
 class MCPClientActor {
 public:
     struct Limits {
@@ -64,10 +65,10 @@ public:
     // Stops the server (SIGTERM to its process group, SIGKILL after the grace), reaps it and
     // fails every waiting request with MCPError::notConnected. Never fails.
     void performDisconnect();
-    // True from a completed greeting to the next disconnect, even if the server has exited.
+    // True from a completed greeting until the connection ends (the server exited, its
+    // output ended, a line could not be written) or is taken away.
     bool isConnected() const;
-    // Connected to a server started with exactly `command` and `arguments` whose output has
-    // not ended (a server that exited has ended it).
+    // Connected to a server started with exactly `command` and `arguments`.
     bool isServing(const std::string& command, const std::vector<std::string>& arguments) const;
     // The identifier of the next request: 0 at first, never reset.
     std::int64_t nextRequestId() const;

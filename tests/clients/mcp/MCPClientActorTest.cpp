@@ -232,22 +232,63 @@ TEST(MCPClientActorTest, ASilentServerIsGivenUpAndItsLateAnswerDropped) {
 }
 
 TEST(MCPClientActorTest, AServerWhoseOutputEndsFailsItsCallersAtOnce) {
-    // Exited, or still running but no longer able to answer.
-    for (const char* step : {"exit 3", "close-output"}) {
-        SCOPED_TRACE(step);
+    TempDir dir;
+    const auto pidFile = dir / "pid";
+    const struct {
+        const char* step;
+        std::function<void()> expectServer;
+    } cases[] = {
+        // Exited: reaped at once, not left a zombie until the next connect.
+        {"exit 3",
+         [&] {
+             const pid_t server = std::stoi(linesOf(pidFile).at(0));
+             EXPECT_TRUE(eventually([&] { return !std::filesystem::exists("/proc/" + std::to_string(server)); }));
+         }},
+        // Still running, but it can no longer answer.
+        {"close-output", [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
         auto limits = testLimits();
         limits.sampling = 600s;  // only the end of the output can release the caller in time
         limits.listTools = 600s;
         MCPClientActor actor(limits);
-        actor.performConnect(fakeServer, script({greeting(), {"expect sampling/createMessage", step}}));
+        actor.performConnect(fakeServer, script({{"pid " + pidFile.string()}, greeting(),
+                                                 {"expect sampling/createMessage", c.step}}));
         auto message = std::async(std::launch::async, [&] { return actor.performSendMessage({{"user", "hi"}}); });
         ASSERT_EQ(message.wait_for(20s), std::future_status::ready);
         const auto error = mcpErrorOf([&] { message.get(); });
-        EXPECT_EQ(error, MCPError::connectionEnded("the MCP server's output ended"));
-        EXPECT_TRUE(actor.isConnected());  // until someone disconnects
+        // Whichever comes first: the end of the output, or the exit.
+        EXPECT_EQ(error.kind(), MCPError::Kind::connectionEnded) << error.what();
+        EXPECT_TRUE(eventually([&] { return !actor.isConnected(); }));
         // The next call is told at once, without a write to a server that cannot answer.
-        EXPECT_EQ(mcpErrorOf([&] { actor.performListTools(); }), error);
+        EXPECT_EQ(mcpErrorOf([&] { actor.performListTools(); }).kind(), MCPError::Kind::connectionEnded);
+        c.expectServer();
     }
+}
+
+// A server that exits while a process it started still holds its output open is noticed
+// by its exit: the caller is told, the server reaped and the rest of its group ended.
+TEST(MCPClientActorTest, AServerThatExitsIsReapedAtOnceWhateverHoldsItsOutput) {
+    TempDir dir;
+    auto limits = testLimits();
+    limits.sampling = 600s;
+    MCPClientActor actor(limits);
+    actor.performConnect(fakeServer, script({{"pid " + (dir / "pid").string(),
+                                              "grandchild " + (dir / "grandchild").string()},
+                                             greeting(),
+                                             {"expect sampling/createMessage", "exit 7"}}));
+    const pid_t server = std::stoi(linesOf(dir / "pid").at(0));
+    const pid_t grandchild = std::stoi(linesOf(dir / "grandchild").at(0));
+    auto message = std::async(std::launch::async, [&] { return actor.performSendMessage({{"user", "hi"}}); });
+    ASSERT_EQ(message.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(mcpErrorOf([&] { message.get(); }), MCPError::connectionEnded("the MCP server exited with status 7"));
+    EXPECT_FALSE(actor.isConnected());
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists("/proc/" + std::to_string(server)); }));
+    errno = 0;
+    EXPECT_EQ(::waitpid(server, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_TRUE(processEnds(grandchild));
 }
 
 TEST(MCPClientActorTest, ADisconnectReleasesWaitingCallers) {
@@ -316,6 +357,7 @@ TEST(MCPClientActorTest, AnAnswerToTheServerThatCannotBeWrittenWholeEndsTheConne
     ASSERT_EQ(message.wait_for(20s), std::future_status::ready);
     const auto stopped = MCPError::connectionEnded("the MCP server stopped reading its input");
     EXPECT_EQ(mcpErrorOf([&] { message.get(); }), stopped);
+    EXPECT_FALSE(actor.isConnected());
     EXPECT_EQ(mcpErrorOf([&] { actor.performListTools(); }), stopped);
 }
 
