@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -121,7 +124,29 @@ ProcessExit exitFrom(int status) {
     return ProcessExit{WEXITSTATUS(status), 0};
 }
 
-bool groupIsGone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
+// True once nothing of the group is left but zombies: those have ended and wait only for
+// their parent (for an orphan, whoever adopted it, which may take its time) to reap them.
+bool groupIsGone(pid_t group) {
+    if (::kill(-group, 0) != 0 && errno == ESRCH) return true;
+    std::error_code error;
+    std::filesystem::directory_iterator entry("/proc", error);
+    if (error) return false;
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const auto name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry->path() / "stat");
+        std::string line;
+        // "pid (name) state parent group ...": the name may hold anything, even ") ".
+        if (!std::getline(stat, line) || line.rfind(") ") == std::string::npos) continue;
+        std::istringstream fields(line.substr(line.rfind(") ") + 2));
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (!(fields >> state >> parent >> processGroup)) continue;
+        if (processGroup == group && state != 'Z' && state != 'X') return false;
+    }
+    return !error;
+}
 
 }  // namespace
 

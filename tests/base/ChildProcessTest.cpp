@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -78,6 +79,32 @@ TEST(ChildProcessTest, StopGroupEndsTheChildAndWhatItStarted) {
     // Both ends of the output pipe are gone, so the reader sees its end.
     char c;
     EXPECT_EQ(::read(child->stdoutFd(), &c, 1), 0);
+}
+
+// A stop waits for the processes of the group to end, not for someone to reap them: a
+// member that has ended counts as gone although its parent (here the test; for an orphan,
+// whoever adopted it) has not reaped it yet.
+TEST(ChildProcessTest, StopGroupDoesNotWaitForEndedMembersToBeReaped) {
+    auto child = ChildProcess::start(shell("exec sleep 100"));
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    const pid_t member = ::fork();
+    if (member == 0) {
+        ::close(gate[1]);
+        char c;
+        [[maybe_unused]] const auto read = ::read(gate[0], &c, 1);
+        ::_exit(0);
+    }
+    ASSERT_GT(member, 0);
+    ASSERT_EQ(::setpgid(member, child->pid()), 0);
+    ::close(gate[0]);
+    ::close(gate[1]);  // the member ends, and stays a zombie until the test reaps it
+    ASSERT_TRUE(processEnds(member));
+    auto stopped = std::async(std::launch::async, [&] { child->stopGroup(60s); });
+    EXPECT_EQ(stopped.wait_for(30s), std::future_status::ready);
+    stopped.get();
+    EXPECT_EQ(child->wait(), (ProcessExit{-1, SIGTERM}));
+    EXPECT_EQ(::waitpid(member, nullptr, 0), member);
 }
 
 TEST(ChildProcessTest, DestructionStopsARunningGroup) {
