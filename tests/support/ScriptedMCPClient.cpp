@@ -19,26 +19,27 @@ MCPClient ScriptedMCPClient::client() const {
     const auto test = MCPClient::testValue();
     return MCPClient{
         .connect =
-            [data = data_, test](const std::string& command, const std::vector<std::string>& arguments) {
+            [data = data_, test](const std::string& command, const std::vector<std::string>& arguments,
+                                 std::stop_token stop) {
                 std::lock_guard lock(data->mutex);
                 data->connects.push_back({command, arguments});
                 data->connected = false;  // a connect always disconnects first
                 data->exited = false;
-                auto capabilities = next(data->connectAnswers, test.connect(command, arguments));
+                auto capabilities = next(data->connectAnswers, test.connect(command, arguments, stop));
                 data->connected = true;
                 return capabilities;
             },
         .sendMessage =
-            [data = data_, test](const std::vector<MCPMessage>& messages) {
+            [data = data_, test](const std::vector<MCPMessage>& messages, std::stop_token stop) {
                 std::lock_guard lock(data->mutex);
                 data->sentMessages.push_back(messages);
-                return next(data->messageAnswers, test.sendMessage(messages));
+                return next(data->messageAnswers, test.sendMessage(messages, stop));
             },
         .listTools =
-            [data = data_, test] {
+            [data = data_, test](std::stop_token stop) {
                 std::lock_guard lock(data->mutex);
                 ++data->listToolsCalls;
-                return next(data->toolAnswers, test.listTools());
+                return next(data->toolAnswers, test.listTools(stop));
             },
         .disconnect =
             [data = data_] {

@@ -6,10 +6,11 @@ namespace tavlen {
 
 MCPClient MCPClient::live(std::shared_ptr<MCPClientActor> actor) {
     return MCPClient{
-        .connect = [actor](const std::string& command,
-                           const std::vector<std::string>& arguments) { return actor->performConnect(command, arguments); },
-        .sendMessage = [actor](const std::vector<MCPMessage>& messages) { return actor->performSendMessage(messages); },
-        .listTools = [actor] { return actor->performListTools(); },
+        .connect = [actor](const std::string& command, const std::vector<std::string>& arguments,
+                           std::stop_token stop) { return actor->performConnect(command, arguments, std::move(stop)); },
+        .sendMessage = [actor](const std::vector<MCPMessage>& messages,
+                               std::stop_token stop) { return actor->performSendMessage(messages, std::move(stop)); },
+        .listTools = [actor](std::stop_token stop) { return actor->performListTools(std::move(stop)); },
         .disconnect = [actor] { actor->performDisconnect(); },
         .isConnected = [actor] { return actor->isConnected(); },
         .isServing = [actor](const std::string& command,
@@ -24,9 +25,10 @@ MCPClient MCPClient::liveValue() {
 
 MCPClient MCPClient::testValue() {
     return MCPClient{
-        .connect = [](const std::string&, const std::vector<std::string>&) { return MCPServerCapabilities(); },
-        .sendMessage = [](const std::vector<MCPMessage>&) { return std::string("Test response"); },
-        .listTools = [] { return std::vector<MCPToolDefinition>(); },
+        .connect = [](const std::string&, const std::vector<std::string>&,
+                      std::stop_token) { return MCPServerCapabilities(); },
+        .sendMessage = [](const std::vector<MCPMessage>&, std::stop_token) { return std::string("Test response"); },
+        .listTools = [](std::stop_token) { return std::vector<MCPToolDefinition>(); },
         .disconnect = [] {},
         .isConnected = [] { return false; },
         .isServing = [](const std::string&, const std::vector<std::string>&) { return false; },

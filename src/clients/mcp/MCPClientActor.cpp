@@ -2,6 +2,7 @@
 
 #include "base/BoundedJson.h"
 #include "base/ChildProcess.h"
+#include "base/StopEvent.h"
 #include "base/Utf8.h"
 #include "clients/mcp/MCPClientProtocol.h"
 #include "clients/mcp/MCPError.h"
@@ -46,9 +47,9 @@ int pollMilliseconds(SteadyClock::time_point deadline) {
 // What became of one line written to the server.
 enum class Written {
     whole,
-    noTurn,   // the deadline came before the line's turn: nothing was written
+    noTurn,   // the deadline or the stop came before the line's turn: nothing was written
     stalled,  // the deadline passed before the server had read it all
-    stopped,  // the connection is being stopped
+    stopped,  // the caller's stop, or the connection being stopped, came first
 };
 
 }  // namespace
@@ -87,13 +88,14 @@ public:
     }
 
     // Writes all of `bytes` in its turn, so that lines never interleave. Gives up at the
-    // deadline or when the connection is being stopped; throws std::system_error when the
-    // write fails. `partly` tells whether some bytes went out.
-    Written writeLine(std::string_view bytes, SteadyClock::time_point deadline, bool& partly) {
+    // deadline, on `stop`, or when the connection is being stopped; throws
+    // std::system_error when the write fails. `partly` tells whether some bytes went out.
+    Written writeLine(std::string_view bytes, SteadyClock::time_point deadline, const std::stop_token& stop,
+                      bool& partly) {
         partly = false;
         {
             std::unique_lock lock(turn_);
-            if (!turnFree_.wait_until(lock, deadline, [&] { return !writing_; })) return Written::noTurn;
+            if (!turnFree_.wait_until(lock, stop, deadline, [&] { return !writing_; })) return Written::noTurn;
             writing_ = true;
         }
         struct Turn {
@@ -106,6 +108,8 @@ public:
                 connection.turnFree_.notify_one();
             }
         } turn{*this};
+        std::optional<StopEvent> stopped;
+        if (stop.stop_possible()) stopped.emplace(stop);
         const int fd = child_->stdinFd();
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -116,9 +120,10 @@ public:
             }
             if (errno == EINTR) continue;
             if (errno != EAGAIN) throwErrno(errno, "cannot write to the MCP server");
+            if (stop.stop_requested()) return Written::stopped;
             if (SteadyClock::now() >= deadline) return Written::stalled;
-            pollfd ready[2] = {{fd, POLLOUT, 0}, {wake_, POLLIN, 0}};
-            ::poll(ready, 2, pollMilliseconds(deadline));
+            pollfd ready[3] = {{fd, POLLOUT, 0}, {wake_, POLLIN, 0}, {stopped ? stopped->fd() : -1, POLLIN, 0}};
+            ::poll(ready, 3, pollMilliseconds(deadline));
             if (ready[1].revents) return Written::stopped;
         }
         return Written::whole;
@@ -200,7 +205,7 @@ private:
     std::unique_ptr<ChildProcess> child_;
     int wake_ = -1;
     std::mutex turn_;
-    std::condition_variable turnFree_;
+    std::condition_variable_any turnFree_;
     bool writing_ = false;  // a line is being written; under turn_
     std::thread reader_;
 };
@@ -212,11 +217,12 @@ MCPClientActor::MCPClientActor(Limits limits) : limits_(limits) {}
 MCPClientActor::~MCPClientActor() { performDisconnect(); }
 
 MCPServerCapabilities MCPClientActor::performConnect(const std::string& command,
-                                                     const std::vector<std::string>& arguments) {
+                                                     const std::vector<std::string>& arguments, std::stop_token stop) {
     std::shared_ptr<Connection> launched;
     {
         std::lock_guard lifecycle(lifecycle_);
         disconnectHoldingLifecycle();
+        if (stop.stop_requested()) throw MCPError::cancelled();
         if (command.empty()) throwErrno(ENOENT, "no MCP server command");
         ProcessOptions options;
         options.executable = std::filesystem::absolute(command);
@@ -239,14 +245,14 @@ MCPServerCapabilities MCPClientActor::performConnect(const std::string& command,
     }
 
     const auto answer = request(launched, MCPClientProtocol::initializeMethod, MCPClientProtocol::initializeParams,
-                                limits_.initialize);
+                                limits_.initialize, stop);
     if (answer.error) throw MCPError::serverError(answer.error->message);
     const auto declared = MCPClientProtocol::capabilities(answer.result);
     {
         std::lock_guard lock(mutex_);
         if (declared) capabilities_ = *declared;
     }
-    write(*launched, MCPClientProtocol::initializedNotification, SteadyClock::now() + limits_.initialize,
+    write(*launched, MCPClientProtocol::initializedNotification, SteadyClock::now() + limits_.initialize, stop,
           MCPClientProtocol::initializedMethod, limits_.initialize);
 
     std::lock_guard lock(mutex_);
@@ -257,13 +263,15 @@ MCPServerCapabilities MCPClientActor::performConnect(const std::string& command,
     return capabilities_;
 }
 
-std::string MCPClientActor::performSendMessage(const std::vector<MCPMessage>& messages) {
+std::string MCPClientActor::performSendMessage(const std::vector<MCPMessage>& messages, std::stop_token stop) {
     const auto params = MCPClientProtocol::samplingParams(messages);
-    return MCPClientProtocol::messageText(sendRequest(MCPClientProtocol::samplingMethod, params, limits_.sampling));
+    return MCPClientProtocol::messageText(
+        sendRequest(MCPClientProtocol::samplingMethod, params, limits_.sampling, std::move(stop)));
 }
 
-std::vector<MCPToolDefinition> MCPClientActor::performListTools() {
-    return MCPClientProtocol::tools(sendRequest(MCPClientProtocol::listToolsMethod, "{}", limits_.listTools));
+std::vector<MCPToolDefinition> MCPClientActor::performListTools(std::stop_token stop) {
+    return MCPClientProtocol::tools(
+        sendRequest(MCPClientProtocol::listToolsMethod, "{}", limits_.listTools, std::move(stop)));
 }
 
 void MCPClientActor::performDisconnect() {
@@ -287,18 +295,19 @@ std::int64_t MCPClientActor::nextRequestId() const {
 }
 
 JSONRPCResponse MCPClientActor::sendRequest(std::string_view method, std::string_view paramsJSON,
-                                            std::chrono::milliseconds timeLimit) {
-    return request(current(), method, paramsJSON, timeLimit);
+                                            std::chrono::milliseconds timeLimit, std::stop_token stop) {
+    return request(current(), method, paramsJSON, timeLimit, std::move(stop));
 }
 
 void MCPClientActor::sendRawString(std::string_view line) {
     const auto connection = current();
     if (!connection) throw MCPError::notConnected();
-    write(*connection, line, SteadyClock::now() + limits_.initialize, "notification", limits_.initialize);
+    write(*connection, line, SteadyClock::now() + limits_.initialize, {}, "notification", limits_.initialize);
 }
 
 JSONRPCResponse MCPClientActor::request(const std::shared_ptr<Connection>& connection, std::string_view method,
-                                        std::string_view paramsJSON, std::chrono::milliseconds timeLimit) {
+                                        std::string_view paramsJSON, std::chrono::milliseconds timeLimit,
+                                        std::stop_token stop) {
     const auto deadline = SteadyClock::now() + timeLimit;
     auto waiter = std::make_shared<Waiter>();
     auto answer = waiter->get_future();
@@ -312,8 +321,10 @@ JSONRPCResponse MCPClientActor::request(const std::shared_ptr<Connection>& conne
         // Stored before the line is written, so that no answer can come before its entry.
         pendingResponses_.emplace(id, waiter);
     }
+    // Ends the wait at once; an answer that still comes is dropped.
+    const std::stop_callback onStop(stop, [this, id] { fail(id, std::make_exception_ptr(MCPError::cancelled())); });
     try {
-        write(*connection, MCPClientProtocol::requestLine(id, method, paramsJSON), deadline, method, timeLimit);
+        write(*connection, MCPClientProtocol::requestLine(id, method, paramsJSON), deadline, stop, method, timeLimit);
     } catch (...) {
         forget(id);
         throw;
@@ -324,7 +335,7 @@ JSONRPCResponse MCPClientActor::request(const std::shared_ptr<Connection>& conne
 }
 
 void MCPClientActor::write(Connection& connection, std::string_view line, SteadyClock::time_point deadline,
-                           std::string_view method, std::chrono::milliseconds limit) {
+                           const std::stop_token& stop, std::string_view method, std::chrono::milliseconds limit) {
     std::string bytes(line);
     bytes += '\n';
     if (!Utf8::isValid(bytes)) throw MCPError::encodingError();
@@ -336,7 +347,7 @@ void MCPClientActor::write(Connection& connection, std::string_view line, Steady
     bool partly = false;
     Written written = Written::whole;
     try {
-        written = connection.writeLine(bytes, deadline, partly);
+        written = connection.writeLine(bytes, deadline, stop, partly);
     } catch (...) {
         endConnection(connection, std::current_exception());
         throw;
@@ -345,6 +356,7 @@ void MCPClientActor::write(Connection& connection, std::string_view line, Steady
         case Written::whole:
             return;
         case Written::noTurn:
+            if (stop.stop_requested()) throw MCPError::cancelled();
             throw MCPError::timedOut(method, limit);
         case Written::stalled: {
             // A server that stops reading its input may hold half a line; nothing it says
@@ -358,7 +370,11 @@ void MCPClientActor::write(Connection& connection, std::string_view line, Steady
             if (partly)
                 endConnection(connection, std::make_exception_ptr(
                                               MCPError::connectionEnded("a line to the MCP server was cut off")));
-            throw MCPError::notConnected();
+            {
+                std::lock_guard lock(mutex_);
+                if (connection_.get() != &connection) throw MCPError::notConnected();
+            }
+            throw MCPError::cancelled();
     }
 }
 
@@ -381,6 +397,14 @@ std::shared_ptr<MCPClientActor::Connection> MCPClientActor::current() const {
 bool MCPClientActor::forget(std::int64_t id) {
     std::lock_guard lock(mutex_);
     return pendingResponses_.erase(id) > 0;
+}
+
+void MCPClientActor::fail(std::int64_t id, const std::exception_ptr& error) {
+    std::lock_guard lock(mutex_);
+    const auto found = pendingResponses_.find(id);
+    if (found == pendingResponses_.end()) return;
+    found->second->set_exception(error);
+    pendingResponses_.erase(found);
 }
 
 bool MCPClientActor::receive(Connection& connection, std::string_view chunk) {
@@ -414,7 +438,7 @@ bool MCPClientActor::receive(Connection& connection, std::string_view chunk) {
 
 void MCPClientActor::reply(Connection& connection, const std::string& line) {
     try {
-        write(connection, line, SteadyClock::now() + limits_.reply, "reply", limits_.reply);
+        write(connection, line, SteadyClock::now() + limits_.reply, {}, "reply", limits_.reply);
     } catch (const MCPError& error) {
         // A server that waits for an answer that cannot reach it is waited for in vain.
         if (error.kind() == MCPError::Kind::timedOut)

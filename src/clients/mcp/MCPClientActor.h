@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,10 @@ namespace tavlen {
 // has one reader thread, joined when the connection is stopped; it also notices the
 // server's exit, reaps it at once and ends what is left of its process group. Every wait
 // ends: with the answer, with MCPError::timedOut after the call's limit, with
-// MCPError::connectionEnded when the server exits, its output ends or a line to it could
-// not be written whole, or with MCPError::notConnected when a disconnect (also the one
-// that starts a connect) takes the connection away.
+// MCPError::cancelled when the call's stop is requested, with MCPError::connectionEnded
+// when the server exits, its output ends or a line to it could not be written whole, or
+// with MCPError::notConnected when a disconnect (also the one that starts a connect)
+// takes the connection away.
 class MCPClientActor {
 public:
     struct Limits {
@@ -57,11 +59,14 @@ public:
     // search, no shell) with `arguments`, standard error discarded, and greets the server.
     // Throws std::system_error when it cannot start, MCPError::serverError when the server
     // refuses the greeting (the server keeps running, not connected), or a write error.
-    MCPServerCapabilities performConnect(const std::string& command, const std::vector<std::string>& arguments);
+    // A stop requested before the start starts nothing; one during the greeting leaves
+    // the server running, not connected.
+    MCPServerCapabilities performConnect(const std::string& command, const std::vector<std::string>& arguments,
+                                         std::stop_token stop = {});
     // Asks the server to answer a conversation; also without a completed greeting.
-    std::string performSendMessage(const std::vector<MCPMessage>& messages);
+    std::string performSendMessage(const std::vector<MCPMessage>& messages, std::stop_token stop = {});
     // The server's tools; an error answer or a malformed one gives none.
-    std::vector<MCPToolDefinition> performListTools();
+    std::vector<MCPToolDefinition> performListTools(std::stop_token stop = {});
     // Stops the server (SIGTERM to its process group, SIGKILL after the grace), reaps it and
     // fails every waiting request with MCPError::notConnected. Never fails.
     void performDisconnect();
@@ -75,7 +80,7 @@ public:
 
     // Sends one request and waits at most `timeLimit` for the answer with its identifier.
     JSONRPCResponse sendRequest(std::string_view method, std::string_view paramsJSON,
-                                std::chrono::milliseconds timeLimit);
+                                std::chrono::milliseconds timeLimit, std::stop_token stop = {});
     // Writes one line and its line feed; MCPError::notConnected without a server.
     void sendRawString(std::string_view line);
 
@@ -84,14 +89,15 @@ private:
     using Waiter = std::promise<JSONRPCResponse>;
 
     JSONRPCResponse request(const std::shared_ptr<Connection>& connection, std::string_view method,
-                            std::string_view paramsJSON, std::chrono::milliseconds timeLimit);
+                            std::string_view paramsJSON, std::chrono::milliseconds timeLimit, std::stop_token stop);
     // Writes `line` whole or ends the connection; `method` and `limit` name the call whose
     // time ran out before the line's turn came.
     void write(Connection& connection, std::string_view line, std::chrono::steady_clock::time_point deadline,
-               std::string_view method, std::chrono::milliseconds limit);
+               const std::stop_token& stop, std::string_view method, std::chrono::milliseconds limit);
     void disconnectHoldingLifecycle();
     std::shared_ptr<Connection> current() const;
     bool forget(std::int64_t id);
+    void fail(std::int64_t id, const std::exception_ptr& error);
 
     // Called by a connection's reader thread.
     friend class Connection;

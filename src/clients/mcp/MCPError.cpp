@@ -35,4 +35,6 @@ MCPError MCPError::connectionEnded(std::string reason) {
     return MCPError(Kind::connectionEnded, std::move(reason), description);
 }
 
+MCPError MCPError::cancelled() { return MCPError(Kind::cancelled, "", "the call to the MCP server was cancelled"); }
+
 }  // namespace tavlen

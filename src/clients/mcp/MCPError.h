@@ -17,7 +17,8 @@ public:
         invalidResponse,  // an answer with neither a result nor an error
         encodingError,    // a message text that is not UTF-8
         timedOut,         // no answer within the call's time limit
-        connectionEnded,  // the server's output ended or broke its framing; text() says how
+        connectionEnded,  // the server exited, its output ended or broke its framing; text() says how
+        cancelled,        // the caller stopped the call
     };
 
     static MCPError serverError(std::string message);
@@ -26,6 +27,7 @@ public:
     static MCPError encodingError();
     static MCPError timedOut(std::string_view method, std::chrono::milliseconds limit);
     static MCPError connectionEnded(std::string reason);
+    static MCPError cancelled();
 
     Kind kind() const { return kind_; }
     // The server's message, or the detail of the failure; empty for the fixed ones.

@@ -124,14 +124,14 @@ Result runMCPQuery(const F::State& state) {
                }
                if (!command.empty() && (!connected || !mcp.isServing(command, arguments))) {
                    try {
-                       mcp.connect(command, arguments);
+                       mcp.connect(command, arguments, send.stopToken());
                    } catch (...) {
                        send(F::MCPError{describeCurrentFailure()});
                        return;
                    }
                }
                try {
-                   send(F::MCPResponseReceived{mcp.sendMessage(messages)});
+                   send(F::MCPResponseReceived{mcp.sendMessage(messages, send.stopToken())});
                } catch (...) {
                    send(F::MCPError{describeCurrentFailure()});
                }

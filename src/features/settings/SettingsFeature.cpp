@@ -42,40 +42,43 @@ void say(const std::string& prefix, const std::string& text) {
     std::fflush(stdout);
 }
 
-// Connects, lists the tools, and answers their names. Gives up after the limit, and
-// stops a server that failed: a server that does not answer its greeting would otherwise
-// keep running, unused, until the next connect.
+// Connects, lists the tools, and answers their names. Gives up after the limit or at
+// once when `cancelled` is requested, and stops a server that failed: a server that does
+// not answer its greeting would otherwise keep running, unused, until the next connect.
 Outcome<std::vector<std::string>> testConnection(const MCPClient& mcp, Clock& clock, const std::string& command,
                                                   const std::vector<std::string>& arguments,
                                                   const std::stop_token& cancelled) {
     std::atomic<const char*> step = "initialize";
     std::atomic<bool> gaveUp = false;
+    // Ends the waits for the server: on a cancel, or when the limit has passed.
+    std::stop_source giveUp;
     std::stop_source finished;
-    std::stop_callback onCancel(cancelled, [&] { finished.request_stop(); });
+    std::stop_callback onCancel(cancelled, [&] {
+        giveUp.request_stop();
+        finished.request_stop();
+    });
     std::jthread watchdog([&, stop = finished.get_token()] {
         if (clock.sleep(SettingsFeature::connectionTestLimit, stop)) {
             gaveUp = true;
-            mcp.disconnect();
+            giveUp.request_stop();
         }
     });
     Outcome<std::vector<std::string>> outcome;
     try {
-        mcp.connect(command, arguments);
+        mcp.connect(command, arguments, giveUp.get_token());
         step = "tools/list";
         std::vector<std::string> names;
-        for (const auto& tool : mcp.listTools()) names.push_back(tool.name);
+        for (const auto& tool : mcp.listTools(giveUp.get_token())) names.push_back(tool.name);
         outcome = std::move(names);
     } catch (...) {
         outcome = currentFailure();
     }
     finished.request_stop();
     watchdog.join();
-    if (gaveUp) {
-        outcome = Failure{MCPError::timedOut(step.load(), SettingsFeature::connectionTestLimit).what()};
-    } else if (std::holds_alternative<Failure>(outcome) && !cancelled.stop_requested()) {
-        // A newer test owns the client once this one is cancelled.
-        mcp.disconnect();
-    }
+    const bool failed = std::holds_alternative<Failure>(outcome);
+    if (failed && gaveUp) outcome = Failure{MCPError::timedOut(step.load(), SettingsFeature::connectionTestLimit).what()};
+    // A newer test owns the client once this one is cancelled.
+    if (failed && !cancelled.stop_requested()) mcp.disconnect();
     return outcome;
 }
 

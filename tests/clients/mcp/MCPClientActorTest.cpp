@@ -336,6 +336,69 @@ TEST(MCPClientActorTest, AServerIgnoringTerminationIsKilledWithItsChildrenAndRea
     EXPECT_TRUE(processEnds(grandchild));
 }
 
+// Each call ends at once when its caller gives up, whichever answer it waits for; the
+// connection serves on, and a stop before a connect starts no server.
+TEST(MCPClientActorTest, AStoppedCallEndsAtOnce) {
+    TempDir dir;
+    const auto log = dir / "received";
+    auto limits = testLimits();
+    limits.initialize = 600s;
+    limits.sampling = 600s;
+    limits.listTools = 600s;
+    const Script tools = {"expect tools/list", answer("tools/list", R"({"tools":[]})")};
+    using Call = std::function<void(MCPClientActor&, const Script&, std::stop_token)>;
+    const Call connected = [](MCPClientActor& actor, const Script& steps, std::stop_token) {
+        actor.performConnect(fakeServer, steps);
+    };
+    const struct {
+        const char* name;
+        Script steps;
+        Call connect;
+        Call call;
+        std::size_t linesRead;  // by the server, once the call's request is there
+    } cases[] = {
+        // The server reads the greeting and never answers it.
+        {"greeting", {"log " + log.string()},
+         [](MCPClientActor&, const Script&, std::stop_token) {},
+         [](MCPClientActor& actor, const Script& steps, std::stop_token stop) {
+             actor.performConnect(fakeServer, steps, std::move(stop));
+         },
+         1},
+        {"sampling", script({{"log " + log.string()}, greeting(), tools}), connected,
+         [](MCPClientActor& actor, const Script&, std::stop_token stop) {
+             actor.performSendMessage({{"user", "hi"}}, std::move(stop));
+         },
+         3},
+        // The first request for the tools goes unanswered, the second is answered.
+        {"tools", script({{"log " + log.string()}, greeting(), {"expect tools/list"}, tools}), connected,
+         [](MCPClientActor& actor, const Script&, std::stop_token stop) { actor.performListTools(std::move(stop)); },
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log);
+        MCPClientActor actor(limits);
+        c.connect(actor, c.steps, {});
+        std::stop_source stop;
+        auto call = std::async(std::launch::async, [&] { c.call(actor, c.steps, stop.get_token()); });
+        ASSERT_TRUE(eventually([&] { return linesOf(log).size() == c.linesRead; }));
+        stop.request_stop();
+        ASSERT_EQ(call.wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(mcpErrorOf([&] { call.get(); }), MCPError::cancelled());
+        if (std::string(c.name) != "greeting") {
+            EXPECT_TRUE(actor.isConnected());
+            EXPECT_TRUE(actor.performListTools().empty());
+        }
+    }
+
+    std::stop_source early;
+    early.request_stop();
+    MCPClientActor actor(limits);
+    EXPECT_EQ(mcpErrorOf([&] { actor.performConnect(fakeServer, {"pid " + (dir / "pid").string()}, early.get_token()); }),
+              MCPError::cancelled());
+    EXPECT_FALSE(std::filesystem::exists(dir / "pid"));
+}
+
 // A server that asks many things and reads none of the answers: the answer that cannot be
 // written whole ends the connection instead of leaving half a line for the next one.
 TEST(MCPClientActorTest, AnAnswerToTheServerThatCannotBeWrittenWholeEndsTheConnection) {
@@ -422,18 +485,19 @@ TEST(MCPClientTest, TheLiveValueHoldsOneConnectionForEveryone) {
     const auto settings = MCPClient::liveValue();
     const auto assistant = MCPClient::liveValue();
     EXPECT_FALSE(assistant.isConnected());
-    settings.connect(fakeServer, script({greeting(), {"expect tools/list", answer("tools/list", R"({"tools":[]})")}}));
+    settings.connect(fakeServer, script({greeting(), {"expect tools/list", answer("tools/list", R"({"tools":[]})")}}),
+                     {});
     EXPECT_TRUE(assistant.isConnected());
-    EXPECT_TRUE(assistant.listTools().empty());
+    EXPECT_TRUE(assistant.listTools({}).empty());
     assistant.disconnect();
     EXPECT_FALSE(settings.isConnected());
 }
 
 TEST(MCPClientTest, TheTestValueAnswersWithoutAServer) {
     const auto client = MCPClient::testValue();
-    EXPECT_EQ(client.connect("/nowhere", {}), MCPServerCapabilities());
-    EXPECT_EQ(client.sendMessage({{"user", "hi"}}), "Test response");
-    EXPECT_TRUE(client.listTools().empty());
+    EXPECT_EQ(client.connect("/nowhere", {}, {}), MCPServerCapabilities());
+    EXPECT_EQ(client.sendMessage({{"user", "hi"}}, {}), "Test response");
+    EXPECT_TRUE(client.listTools({}).empty());
     EXPECT_NO_THROW(client.disconnect());
     EXPECT_FALSE(client.isConnected());
 }

@@ -315,7 +315,7 @@ TEST_F(SettingsFeatureTest, AConnectionTestThatAnswersAfterANewerOneIsDropped) {
     std::promise<void> firstStarted;
     std::atomic<int> connects = 0;
     auto mcp = MCPClient::testValue();
-    mcp.connect = [&, released](const std::string&, const std::vector<std::string>&) {
+    mcp.connect = [&, released](const std::string&, const std::vector<std::string>&, std::stop_token) {
         if (++connects == 1) {
             firstStarted.set_value();
             released.wait();
@@ -323,7 +323,7 @@ TEST_F(SettingsFeatureTest, AConnectionTestThatAnswersAfterANewerOneIsDropped) {
         return MCPServerCapabilities();
     };
     std::atomic<int> lists = 0;
-    mcp.listTools = [&] {
+    mcp.listTools = [&](std::stop_token) {
         const std::string name = ++lists == 1 ? "newer" : "older";
         return std::vector<MCPToolDefinition>{MCPToolDefinition{name, name, std::nullopt, std::nullopt}};
     };
@@ -343,28 +343,53 @@ TEST_F(SettingsFeatureTest, AConnectionTestThatAnswersAfterANewerOneIsDropped) {
     EXPECT_EQ(store->state().mcpAvailableTools, Names{"newer"});
 }
 
-TEST_F(SettingsFeatureTest, AServerThatNeverAnswersIsGivenUpAfterThirtySecondsAndStopped) {
-    testing::TempDir folder;
-    const auto pidFile = folder / "pid";
-    const auto script = folder.write("silent-server", "#!/bin/sh\necho $$ > " + pidFile.string() + "\nexec sleep 600\n");
+// Starts a connection test of a server that never answers, and waits until the server
+// has started and the test waits for it. Answers the server's process id, 0 when it did
+// not start.
+pid_t testASilentServer(Store& store, const testing::TempDir& folder) {
+    const auto script =
+        folder.write("silent-server", "#!/bin/sh\necho $$ > " + (folder / "pid").string() + "\nexec sleep 600\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    auto store = storeWith([](DependencyValues& values) {
-        values.set<MCPClient>(MCPClient::live(std::make_shared<MCPClientActor>()));
-    });
-    store->state().mcpServerCommand.set(script.string());
-    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
-    // The server has started and the test waits for it.
+    store.state().mcpServerCommand.set(script.string());
+    store.send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while ((store->clock().sleeperCount() == 0 || folder.read("pid").empty()) &&
+    while ((store.clock().sleeperCount() == 0 || folder.read("pid").empty()) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
-    const pid_t pid = std::stoi(folder.read("pid"));
+    const auto pid = folder.read("pid");
+    return pid.empty() ? 0 : std::stoi(pid);
+}
+
+TEST_F(SettingsFeatureTest, AServerThatNeverAnswersIsGivenUpAfterThirtySecondsAndStopped) {
+    testing::TempDir folder;
+    auto store = storeWith([](DependencyValues& values) {
+        values.set<MCPClient>(MCPClient::live(std::make_shared<MCPClientActor>()));
+    });
+    const pid_t pid = testASilentServer(*store, folder);
+    ASSERT_GT(pid, 0);
     store->advance(F::connectionTestLimit);
     const std::string text = MCPError::timedOut("initialize", F::connectionTestLimit).what();
     store->receive(F::MCPConnectionResult{Failure{text}}, [&](F::State& s) {
         s.mcpConnectionStatus = MCPConnectionStatus::error(text);
     });
+    EXPECT_TRUE(testing::processEnds(pid));
+}
+
+// Quitting cancels a test under way: its wait for a silent server ends at once, not at
+// the limit, and the server is left for the quit to stop with the client.
+TEST_F(SettingsFeatureTest, ACancelledConnectionTestStopsWaitingAtOnce) {
+    testing::TempDir folder;
+    MCPClientActor::Limits patient;
+    patient.initialize = 600s;
+    auto actor = std::make_shared<MCPClientActor>(patient);
+    auto store = storeWith([&](DependencyValues& values) { values.set<MCPClient>(MCPClient::live(actor)); });
+    const pid_t pid = testASilentServer(*store, folder);
+    ASSERT_GT(pid, 0);
+    auto cancelled = std::async(std::launch::async, [&] { store->store().cancelAllEffects(); });
+    ASSERT_EQ(cancelled.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(::kill(pid, 0), 0);
+    actor->performDisconnect();
     EXPECT_TRUE(testing::processEnds(pid));
 }
 
