@@ -7,6 +7,7 @@
 #include "clients/NotificationClient.h"
 #include "clients/FolderPanel.h"
 #include "clients/ObsidianClient.h"
+#include "clients/mcp/MCPClient.h"
 #include "ui/FirstPaintReport.h"
 #include "ui/QtExecutor.h"
 #include "ui/QuitOnSignals.h"
@@ -21,7 +22,6 @@
 #include "ui/settings/SettingsView.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -45,10 +45,11 @@ void DesktopApp::prepareToQuit() {
     view_->timerTab()->focusedTaskPanel()->sendUnsentNotesNow();
     // The focus record ends at the moment of quitting, not at some later start.
     if (store_.state().timer.status.isClockedIn()) store_.send(AppFeature::Timer{TimerFeature::ClockOutTapped{}});
-    QDeadlineTimer grace(quitGraceMs);
-    while (store_.runningEffects() > 0 && !grace.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    // The clock-out's records are written by effects that have started by now; what they
+    // would still deliver no longer matters.
+    store_.cancelAllEffects();
+    // A server started for the assistant or the connection test goes with the application.
+    store_.dependencies().get<MCPClient>().disconnect();
     flushSharedFiles();
 }
 

@@ -22,10 +22,10 @@ public:
     static StoreOptions liveOptions();
 
     // Sends the notes still being typed, clocks out so that no work record stays open,
-    // lets the effects that started finish (for at most `quitGrace`) and writes every
-    // pending change of the shared files.
+    // stops every effect (a wait on the chat service, the MCP server or git ends at once;
+    // a write that has begun completes), ends the external MCP server (terminated, killed
+    // after its grace, reaped) and writes every pending change of the shared files.
     void prepareToQuit();
-    static constexpr int quitGraceMs = 5000;
 
     Store<AppFeature>& store() { return store_; }
     PopupWindow& popup() { return popup_; }

@@ -1,4 +1,6 @@
-// A scripted MCP server for the client's tests. Each argument is one step, run in order:
+// A scripted MCP server for the client's tests. Each argument is one step, run in order;
+// an argument "@PATH" stands for the steps in the file PATH, one per line, where "\n"
+// stands for a line feed (for a client that splits its arguments at spaces):
 //   expect METHOD   read lines until one with that "method" ("-": one without a "method");
 //                   lines read meanwhile wait for a later expect
 //   send TEXT       write TEXT as is, after replacing <id:METHOD> by the id of the line
@@ -29,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,8 +120,21 @@ void waitForInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> steps;
     for (int i = 1; i < argc; ++i) {
-        const std::string step = argv[i];
+        const std::string argument = argv[i];
+        if (!argument.starts_with('@')) {
+            steps.push_back(argument);
+            continue;
+        }
+        std::ifstream file(argument.substr(1));
+        for (std::string line; std::getline(file, line);) {
+            for (auto at = line.find("\\n"); at != std::string::npos; at = line.find("\\n", at + 1))
+                line.replace(at, 2, "\n");
+            steps.push_back(line);
+        }
+    }
+    for (const auto& step : steps) {
         const auto space = step.find(' ');
         const auto name = step.substr(0, space);
         const auto argument = space == std::string::npos ? std::string() : step.substr(space + 1);

@@ -42,8 +42,9 @@ public:
         // How long the answer to a request of the server may wait for the server to take
         // it in; then the connection ends, as the server would wait for it forever.
         std::chrono::milliseconds reply{30'000};
-        // How long a stopped server may take to end after SIGTERM before SIGKILL.
-        std::chrono::milliseconds stopGrace{3'000};
+        // How long a stopped server may take to end after SIGTERM before SIGKILL; short,
+        // since quitting the application waits for it.
+        std::chrono::milliseconds stopGrace{1'000};
         // The most bytes of one unfinished line kept; more ends the connection.
         std::size_t lineLimit = std::size_t{16} << 20;
     };

@@ -1,0 +1,119 @@
+// The built application quits the ways a user quits it while its external MCP server
+// holds a question unanswered: under an X server, a session bus and an accessibility bus
+// of the test's own, with a scripted server that reads the question and never answers.
+#include "base/ChildProcess.h"
+#include "support/OutputDrain.h"
+#include "support/ProcessEnds.h"
+#include "ui/ScreenReaderDesktop.h"
+#include "ui/WidgetSnapshot.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace tavlen {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+constexpr int generous = 60000;
+
+// From the quit to the end of the process. The application stops every effect, ends the
+// server (which goes at its SIGTERM) and writes its files: a few hundred milliseconds
+// under the sanitizers. The bound is the one the application promises its users; the
+// time is taken from the quit itself, so a slow start or a slow screen reader costs none of it.
+constexpr auto quitBound = std::chrono::seconds(2);
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+TEST(QuitEndToEndTest, QuittingWhileTheMCPServerHoldsAQuestionEndsTheApplicationAndTheServerAtOnce) {
+    using Quit = std::function<bool(const testing::AccessibilityTree&, ChildProcess&, Clock::time_point&)>;
+    const struct {
+        const char* name;
+        Quit quit;
+    } cases[] = {
+        {"the Settings' Quit button",
+         [](const testing::AccessibilityTree& tree, ChildProcess&, Clock::time_point& quitAt) {
+             const auto settings = tree.named(QStringLiteral("Settings"));
+             if (!settings || !tree.activate(*settings)) return false;
+             std::optional<testing::AccessibleNode> quit;
+             if (!testing::eventually([&] { return (quit = tree.named(QStringLiteral("Quit tavlen"))).has_value(); },
+                                      true, generous))
+                 return false;
+             quitAt = Clock::now();
+             return tree.activate(*quit);
+         }},
+        {"SIGTERM, as at a logout",
+         [](const testing::AccessibilityTree&, ChildProcess& app, Clock::time_point& quitAt) {
+             quitAt = Clock::now();
+             return ::kill(app.pid(), SIGTERM) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::ScreenReaderDesktop desktop;
+        const auto& tree = desktop.tree();
+        const auto& home = desktop.home();
+        // The server greets, reads the question, says who it is and then only reads on.
+        const std::string script = "pid " + (home / "server").string() + "\n" +
+                                   "grandchild " + (home / "grandchild").string() + "\n" +
+                                   "expect initialize\n"
+                                   R"(send {"jsonrpc":"2.0","id":<id:initialize>,"result":{"protocolVersion":"2024-11-05","capabilities":{},"serverInfo":{"name":"fake","version":"1"}}}\n)"
+                                   "\n"
+                                   "expect notifications/initialized\n"
+                                   "expect sampling/createMessage\n"
+                                   "pid " + (home / "asked").string() + "\n";
+        home.write("server-script", script);
+        std::filesystem::create_directories(home / "config/tavlen");
+        home.write("config/tavlen/preferences.json",
+                   json{{"ai_backend", "mcp"},
+                        {"mcp_server_command", TAVLEN_MCP_FAKE_SERVER},
+                        {"mcp_server_args", "@" + (home / "server-script").string()}}
+                       .dump());
+        auto app = desktop.launch();
+        testing::OutputDrain output(*app);
+
+        std::optional<testing::AccessibleNode> aiTab;
+        ASSERT_TRUE(
+            testing::eventually([&] { return (aiTab = tree.named(QStringLiteral("AI"))).has_value(); }, true, generous))
+            << output.text();
+        ASSERT_TRUE(tree.activate(*aiTab));
+        std::optional<testing::AccessibleNode> field;
+        ASSERT_TRUE(testing::eventually(
+            [&] { return (field = tree.named(QStringLiteral("メッセージを入力..."))).has_value(); }, true, generous))
+            << output.text();
+        ASSERT_TRUE(tree.setText(*field, QStringLiteral("今日の予定は？")));
+        const auto send = tree.named(QStringLiteral("Send"));
+        ASSERT_TRUE(send.has_value());
+        ASSERT_TRUE(tree.activate(*send));
+        ASSERT_TRUE(testing::eventually([&] { return !readFile(home / "asked").empty(); }, true, generous))
+            << output.text();
+        const pid_t server = std::stoi(readFile(home / "server"));
+        const pid_t grandchild = std::stoi(readFile(home / "grandchild"));
+
+        Clock::time_point quitAt;
+        ASSERT_TRUE(c.quit(tree, *app, quitAt)) << output.text();
+        const auto exit = app->waitFor(std::chrono::milliseconds(generous));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quitAt);
+        ASSERT_TRUE(exit.has_value()) << "still running " << generous << " ms after the quit\n" << output.text();
+        EXPECT_EQ(*exit, (ProcessExit{0, 0})) << output.text();
+        EXPECT_LT(took, quitBound) << "the process ended " << took.count() << " ms after the quit";
+        EXPECT_TRUE(testing::processEnds(server));
+        EXPECT_TRUE(testing::processEnds(grandchild));
+    }
+}
+
+}  // namespace
+}  // namespace tavlen
