@@ -2,6 +2,9 @@
 
 #include "features/agent/SystemPrompt.h"
 
+#include <deque>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace tavlen {
@@ -20,18 +23,43 @@ AgentMessage sendable(const AgentMessage& message) {
     return copy;
 }
 
+// For each message of the history, the history index of the tool message that answers
+// each of its calls, if any. A tool message answers the first unanswered call with its id
+// in the latest assistant message before it that made a call with that id: services that
+// number their calls per reply ("call_0", "call_1") reuse ids across replies, and an
+// answer must never be taken for an older reply's call.
+std::vector<std::vector<std::optional<std::size_t>>> answersOfCalls(const std::vector<AgentMessage>& history) {
+    struct Call {
+        std::size_t message;
+        std::size_t position;
+    };
+    std::vector<std::vector<std::optional<std::size_t>>> answers(history.size());
+    std::unordered_map<std::string, std::deque<Call>> open;  // unanswered calls by id
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const auto& message = history[i];
+        if (hasCalls(message)) {
+            const auto& calls = *message.toolCalls;
+            answers[i].resize(calls.size());
+            std::unordered_map<std::string, std::deque<Call>> made;
+            for (std::size_t k = 0; k < calls.size(); ++k) made[calls[k].id].push_back({i, k});
+            for (auto& [id, byId] : made) open[id] = std::move(byId);
+        } else if (message.role == "tool" && message.toolCallId) {
+            const auto found = open.find(*message.toolCallId);
+            if (found == open.end() || found->second.empty()) continue;
+            const Call call = found->second.front();
+            found->second.pop_front();
+            answers[call.message][call.position] = i;
+        }
+    }
+    return answers;
+}
+
 }  // namespace
 
 std::vector<AgentMessage> AgentRequest::messages(const TemporalContext& context,
                                                  const std::vector<AgentMessage>& history,
                                                  std::string_view notCarriedOut) {
-    // The first tool message of the history that answers each call id.
-    std::unordered_map<std::string, std::size_t> answers;
-    for (std::size_t i = 0; i < history.size(); ++i) {
-        const auto& message = history[i];
-        if (message.role == "tool" && message.toolCallId) answers.emplace(*message.toolCallId, i);
-    }
-    std::vector<bool> placed(history.size(), false);
+    const auto answers = answersOfCalls(history);
 
     std::vector<AgentMessage> request;
     request.reserve(history.size() + 1);
@@ -44,15 +72,15 @@ std::vector<AgentMessage> AgentRequest::messages(const TemporalContext& context,
         }
         request.push_back(sendable(message));
         if (!hasCalls(message)) continue;
-        for (const auto& call : *message.toolCalls) {
-            const auto found = answers.find(call.id);
-            if (found != answers.end() && found->second > i && !placed[found->second]) {
-                placed[found->second] = true;
-                request.push_back(sendable(history[found->second]));
+        const auto& calls = *message.toolCalls;
+        const auto& answered = answers[i];
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            if (answered[k]) {
+                request.push_back(sendable(history[*answered[k]]));
             } else {
                 request.push_back(AgentMessage{.role = "tool",
                                                .content = std::string(notCarriedOut),
-                                               .toolCallId = call.id,
+                                               .toolCallId = calls[k].id,
                                                .messageType = AgentMessage::MessageType::toolResult});
             }
         }

@@ -16,8 +16,10 @@ namespace tavlen {
 // followed directly by one tool message per call, so the request reorders, never the
 // history: each such message is followed by the answers to its calls in the calls' order
 // (a call without an answer, cut off or left unanswered, gets `notCarriedOut`), then by
-// the other messages that stood between them. A tool message that answers no call is left
-// out, and an assistant message with neither text nor calls goes as empty text.
+// the other messages that stood between them. A tool message answers a call of the latest
+// assistant message before it that made a call with its id, since ids may repeat across
+// replies. A tool message that answers no call is left out, and an assistant message with
+// neither text nor calls goes as empty text.
 class AgentRequest {
 public:
     static std::vector<AgentMessage> messages(const TemporalContext& context, const std::vector<AgentMessage>& history,

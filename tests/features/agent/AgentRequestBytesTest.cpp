@@ -1,5 +1,6 @@
 #include "clients/openai/OpenAIClient.h"
 #include "features/agent/AIAgentFeature.h"
+#include "features/agent/ChoiceResult.h"
 #include "features/agent/ScriptedTools.h"
 #include "support/FakeChatService.h"
 #include "support/TestDependencies.h"
@@ -7,6 +8,11 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -30,6 +36,44 @@ std::vector<std::string> shape(const std::string& body) {
         roles.push_back(role);
     }
     return roles;
+}
+
+// The call id and the content of each tool message of a request, in order.
+using Answers = std::vector<std::pair<std::string, std::string>>;
+Answers toolAnswers(const std::string& body) {
+    Answers answers;
+    const auto request = json::parse(body);
+    for (const auto& message : request["messages"]) {
+        if (message["role"] == "tool") answers.emplace_back(message["tool_call_id"], message["content"]);
+    }
+    return answers;
+}
+
+// The assistant's state with `key` and the service's address in its settings.
+F::State askingService(const testing::FakeChatService& service, const std::string& key = "sk-test") {
+    F::State state;
+    state.openAIApiKey.set(key);
+    state.openAIBaseURL.set(service.url());
+    return state;
+}
+
+// The live chat client, and `tools` for the assistant's tools.
+std::function<void(DependencyValues&)> liveClient(ToolRegistry tools) {
+    return [tools = std::move(tools)](DependencyValues& values) {
+        values.set<OpenAIClient>(OpenAIClient::live(HttpLimits{10s, 30s}));
+        values.set<ToolRegistry>(tools);
+    };
+}
+
+// Lets the store take what its effects send until `done` holds for its state.
+template <class Done>
+void runUntil(testing::TestStore<F>& store, Done done) {
+    store.skipReceivedActions();
+    for (int step = 0; step < 20 && !done(store.state()); ++step) {
+        ASSERT_TRUE(store.executor().waitForJob(30s)) << "the assistant stopped";
+        store.skipReceivedActions();
+    }
+    ASSERT_TRUE(done(store.state()));
 }
 
 // The live chat client against a service that refuses, as the real ones do, a tool call
@@ -62,37 +106,23 @@ TEST(AgentRequestBytesTest, EveryRequestAnswersEachToolCallRightAfterIt) {
     service.answer(Reply::json(200, R"({"choices":[{"message":{"role":"assistant","content":null,"tool_calls":[]}}]})"));
     service.answer(Reply::json(200, text("はい")));
 
-    F::State initial;
-    initial.openAIApiKey.set("sk-test");
-    initial.openAIBaseURL.set(service.url());
-    testing::TestStore<F> store(std::move(initial), F(), [&](DependencyValues& values) {
-        values.set<OpenAIClient>(OpenAIClient::live(HttpLimits{10s, 30s}));
-        values.set<ToolRegistry>(tools.registry());
-    });
+    testing::TestStore<F> store(askingService(service), F(), liveClient(tools.registry()));
     store.exhaustive = false;
-    auto runUntil = [&](auto done) {
-        store.skipReceivedActions();
-        for (int step = 0; step < 20 && !done(store.state()); ++step) {
-            ASSERT_TRUE(store.executor().waitForJob(30s)) << "the assistant stopped";
-            store.skipReceivedActions();
-        }
-        ASSERT_TRUE(done(store.state()));
-    };
     auto idle = [](const F::State& state) { return !state.isProcessing; };
 
     // A tool call and a choice prompt; the prompt is answered.
     store.store().send(F::SubmitQuery{"今日は?"});
-    runUntil([](const F::State& state) { return state.pendingChoice && !state.isProcessing; });
+    runUntil(store, [](const F::State& state) { return state.pendingChoice && !state.isProcessing; });
     store.store().send(F::ChoiceSelected{"a"});
-    runUntil(idle);
+    runUntil(store, idle);
     // The same again, but a new query is typed instead of an answer.
     store.store().send(F::SubmitQuery{"もう一度"});
-    runUntil([](const F::State& state) { return state.pendingChoice && !state.isProcessing; });
+    runUntil(store, [](const F::State& state) { return state.pendingChoice && !state.isProcessing; });
     store.store().send(F::SubmitQuery{"やめて"});
-    runUntil(idle);
+    runUntil(store, idle);
     // The model answered with nothing at all; the next query must still be accepted.
     store.store().send(F::SubmitQuery{"続けて"});
-    runUntil(idle);
+    runUntil(store, idle);
     EXPECT_EQ(store.state().lastError, std::nullopt);
     EXPECT_EQ(store.state().conversationHistory.back().content, "はい");
 
@@ -106,13 +136,49 @@ TEST(AgentRequestBytesTest, EveryRequestAnswersEachToolCallRightAfterIt) {
     const auto last = json::parse(requests[4].body)["messages"];
     const auto& empty = last[last.size() - 2];
     EXPECT_EQ(empty, (json{{"role", "assistant"}, {"content", ""}}));
-    // The prompt left for a new query: its call is answered as not carried out.
-    const auto retired = json::parse(requests[3].body)["messages"];
-    bool found = false;
-    for (const auto& message : retired) {
-        if (message["role"] == "tool" && message["content"] == F::notCarriedOutResult) found = true;
-    }
-    EXPECT_TRUE(found) << requests[3].body;
+    // The second round numbers its calls as the first did: each result goes with the call
+    // of its own round. The prompt left for a new query is answered as not carried out.
+    EXPECT_EQ(toolAnswers(requests[3].body), (Answers{{"c1", "三件"},
+                                                      {"c2", ChoiceResult::single("A")},
+                                                      {"c1", "三件"},
+                                                      {"c2", std::string(F::notCarriedOutResult)}}))
+        << requests[3].body;
+}
+
+// Services that number their calls per reply use "call_0" again in the next reply: the
+// second result must reach the model as the second call's answer, not as a call that
+// never ran.
+TEST(AgentRequestBytesTest, ACallIdThatTheNextReplyUsesAgainGetsItsOwnResult) {
+    testing::ScopedTestDependencies dependencies;
+    testing::FakeChatService service;
+    service.requireToolAnswers(true);
+    testing::ScriptedTools tools;
+    tools.add("add_task", [](const std::string& arguments) {
+        return "追加: " + json::parse(arguments)["title"].get<std::string>();
+    });
+
+    auto addTask = [](const char* title) {
+        const json arguments = {{"title", title}};
+        const json call = {{"id", "call_0"},
+                           {"type", "function"},
+                           {"function", {{"name", "add_task"}, {"arguments", arguments.dump()}}}};
+        return json{{"choices", {{{"message", {{"role", "assistant"}, {"content", nullptr}, {"tool_calls", {call}}}}}}}}
+            .dump();
+    };
+    service.answer(Reply::json(200, addTask("請求書")));
+    service.answer(Reply::json(200, addTask("見積書")));
+    service.answer(Reply::json(200, R"({"choices":[{"message":{"role":"assistant","content":"二件追加しました"}}]})"));
+
+    testing::TestStore<F> store(askingService(service), F(), liveClient(tools.registry()));
+    store.exhaustive = false;
+    store.store().send(F::SubmitQuery{"二つ追加して"});
+    runUntil(store, [](const F::State& state) { return !state.isProcessing; });
+    EXPECT_EQ(store.state().lastError, std::nullopt);
+
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(toolAnswers(requests[2].body), (Answers{{"call_0", "追加: 請求書"}, {"call_0", "追加: 見積書"}}))
+        << requests[2].body;
 }
 
 }  // namespace
