@@ -3,6 +3,7 @@
 #include "base/Http.h"
 #include "base/Utf8.h"
 #include "clients/openai/AgentError.h"
+#include "clients/openai/KeyRedaction.h"
 #include "clients/openai/OpenAIWire.h"
 #include "model/JsonError.h"
 #include "model/JsonText.h"
@@ -120,10 +121,11 @@ OpenAIClient OpenAIClient::live(HttpLimits limits) {
         const auto response = Http::send(request, limits, std::move(stop));
         failOnStatus(response.status);
         try {
-            return OpenAIWire::readReply(OpenAIWire::parse(response.body));
+            return KeyRedaction::redacted(OpenAIWire::readReply(OpenAIWire::parse(response.body)), apiKey);
         } catch (const JsonError& error) {
             dumpUndecodable(response.body, apiKey, model);
-            throw AgentError(undecodableDescription(response.status, response.body, error.what()));
+            throw AgentError(
+                KeyRedaction::redacted(undecodableDescription(response.status, response.body, error.what()), apiKey));
         }
     };
     return client;

@@ -32,7 +32,8 @@ struct OpenAIClient {
     // model, a key with a control character, statuses 401, 403, 429 and 5xx, a reply
     // without choices or one that is no chat reply, named with its status and the
     // service's own message and also written, cut to a few kilobytes, to standard output)
-    // and HttpError when no answer comes.
+    // and HttpError when no answer comes. The reply and the service's message come with
+    // the key hidden (KeyRedaction).
     std::function<AgentResponse(const std::vector<AgentMessage>& messages, const std::vector<ChatTool>& tools,
                                 const std::string& apiKey, const std::string& model, const std::string& baseURL,
                                 std::stop_token stop)>

@@ -181,5 +181,45 @@ TEST(AgentRequestBytesTest, ACallIdThatTheNextReplyUsesAgainGetsItsOwnResult) {
         << requests[2].body;
 }
 
+// A service whose error message quotes the Authorization header, and one that echoes the
+// key in its answer: the chat shows neither, and no later request carries the key in its
+// body.
+TEST(AgentRequestBytesTest, TheKeyThatTheServiceRepeatsIsNeitherShownNorSentOn) {
+    testing::ScopedTestDependencies dependencies;
+    testing::FakeChatService service;
+    const std::string key = "sk-live-0123456789abcdef";
+    auto text = [](const std::string& content) {
+        return json{{"choices", {{{"message", {{"role", "assistant"}, {"content", content}}}}}}}.dump();
+    };
+    service.answer(
+        Reply::json(400, json{{"error", {{"message", "Malformed header: Authorization: Bearer " + key}}}}.dump()));
+    service.answer(Reply::json(200, text("You sent the key " + key + ".")));
+    service.answer(Reply::json(200, text("了解")));
+
+    testing::ScriptedTools noTools;
+    testing::TestStore<F> store(askingService(service, key), F(), liveClient(noTools.registry()));
+    store.exhaustive = false;
+    auto idle = [](const F::State& state) { return !state.isProcessing; };
+    store.store().send(F::SubmitQuery{"一"});
+    runUntil(store, idle);
+    ASSERT_TRUE(store.state().lastError.has_value());
+    EXPECT_NE(store.state().lastError->find("Malformed header: Authorization: Bearer [hidden]"), std::string::npos)
+        << *store.state().lastError;
+    store.store().send(F::SubmitQuery{"二"});
+    runUntil(store, idle);
+    store.store().send(F::SubmitQuery{"三"});
+    runUntil(store, idle);
+
+    for (const auto& message : store.state().conversationHistory)
+        EXPECT_EQ(message.content.value_or("").find(key), std::string::npos) << *message.content;
+    EXPECT_EQ(store.state().conversationHistory[3].content, "You sent the key [hidden].");
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.header("Authorization"), std::vector<std::string>{"Bearer " + key});
+        EXPECT_EQ(request.body.find(key), std::string::npos) << request.body;
+    }
+}
+
 }  // namespace
 }  // namespace tavlen
