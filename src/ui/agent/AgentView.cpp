@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -158,6 +157,7 @@ QWidget* AgentView::buildList() {
     earlier_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px; }")
                                 .arg(Theme::css(ChatStyle::accent())));
     connect(earlier_, &QPushButton::clicked, this, [this] {
+        followingNewest_ = false;
         displayMessageCount_ += pageSize;
         render();
     });
@@ -173,9 +173,13 @@ QWidget* AgentView::buildList() {
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setWidget(content);
     scroll_->setAccessibleName(QStringLiteral("Messages"));
+    // New rows reach their height over several layout passes (wrapped texts learn their
+    // width only once laid out), so the end of the list is followed whenever it moves.
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        if (scrollPending_) scroll_->verticalScrollBar()->setValue(maximum);
+        if (followingNewest_) scroll_->verticalScrollBar()->setValue(maximum);
     });
+    // The user's own scrolling (wheel, keys, the bar) ends the following.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { followingNewest_ = false; });
     return scroll_;
 }
 
@@ -305,6 +309,8 @@ void AgentView::renderRows(const std::vector<AgentMessage>& history) {
         // After the earlier-messages button and the rows of lower indices.
         const auto position = 1 + std::distance(rows_.begin(), rows_.lower_bound(i));
         listLayout_->insertWidget(int(position), row);
+        // At once, not on the layout's next pass: the row is there when the drawing ends.
+        row->show();
         rows_.emplace(i, row);
         added = true;
     }
@@ -343,13 +349,8 @@ void AgentView::refreshInput() {
 }
 
 void AgentView::scrollToNewest() {
-    scrollPending_ = true;
+    followingNewest_ = true;
     scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
-    // Later layout passes may still grow the list; follow them until the loop is idle.
-    QTimer::singleShot(0, this, [this] {
-        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
-        scrollPending_ = false;
-    });
 }
 
 std::optional<std::size_t> AgentView::activeSuggestionIndex() const {
@@ -382,6 +383,8 @@ std::vector<MessageRow*> AgentView::rows() const {
 }
 
 void AgentView::toggleExpanded(std::size_t index) {
+    // The user reads that message: the list stays where it is while it opens or closes.
+    followingNewest_ = false;
     if (!expandedMessages_.erase(index)) expandedMessages_.insert(index);
     refreshRows();
 }

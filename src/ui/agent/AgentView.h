@@ -94,7 +94,9 @@ private:
     std::set<std::size_t> expandedMessages_;
     QString customInputText_;
     std::size_t shownCount_ = 0;
-    bool scrollPending_ = false;
+    // The list keeps its end in view, from a new message until the user scrolls or
+    // opens or closes something in it.
+    bool followingNewest_ = false;
     bool rendered_ = false;
 
     QToolButton* reset_ = nullptr;

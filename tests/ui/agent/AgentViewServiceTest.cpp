@@ -1,0 +1,145 @@
+// The chat in the popup against a scripted chat service on the loopback, with the live
+// chat client: where the list stands once a reply has arrived.
+#include "base/Store.h"
+#include "clients/openai/OpenAIClient.h"
+#include "features/app/AppFeature.h"
+#include "support/FakeChatService.h"
+#include "support/TempDir.h"
+#include "support/TestDependencies.h"
+#include "ui/TabsView.h"
+#include "ui/WidgetSnapshot.h"
+#include "ui/agent/AgentView.h"
+#include "ui/agent/MessageRow.h"
+#include "ui/app/AppView.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavlen {
+namespace {
+
+using namespace std::chrono_literals;
+using F = AIAgentFeature;
+using Reply = testing::FakeChatService::Reply;
+using nlohmann::json;
+
+std::string answer(const std::string& text) {
+    return json{{"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}}.dump();
+}
+
+AgentMessage said(std::string role, std::string content) {
+    AgentMessage m;
+    m.role = std::move(role);
+    m.content = std::move(content);
+    return m;
+}
+
+class AgentViewServiceTest : public ::testing::Test {
+protected:
+    testing::ScopedXdgHome home;
+    testing::ScopedTestDependencies dependencies;
+    testing::FakeChatService service;
+    std::unique_ptr<Store<AppFeature>> store;
+    std::unique_ptr<AppView> view;
+
+    void TearDown() override {
+        view.reset();
+        QApplication::processEvents();
+        store.reset();
+    }
+
+    // The popup at its own size, its chat talking to the service through the live client.
+    void open(const std::function<void(F::State&)>& prepare = {}) {
+        AppFeature::State state;
+        state.aiAgent.openAIApiKey.set("sk-test");
+        state.aiAgent.openAIBaseURL.set(service.url());
+        if (prepare) prepare(state.aiAgent);
+        DependencyValues values(DependencyValues::Context::test);
+        values.set<OpenAIClient>(OpenAIClient::live(HttpLimits{10s, 30s}));
+        store = std::make_unique<Store<AppFeature>>(std::move(state), AppFeature(),
+                                                    StoreOptions{nullptr, std::move(values), nullptr});
+        view = std::make_unique<AppView>(store->scoped());
+        view->resize(400, 600);
+        view->tabs()->setCurrentIndex(TabsView::ai);
+        view->show();
+        QApplication::processEvents();
+    }
+
+    AgentView& chat() const { return *view->agentView(); }
+    const F::State& agent() const { return store->state().aiAgent; }
+    QScrollBar& bar() const { return *chat().messageList()->verticalScrollBar(); }
+
+    void ask(const QString& question) {
+        chat().inputField()->setFocus();
+        chat().inputField()->setText(question);
+        QTest::keyClick(chat().inputField(), Qt::Key_Return);
+    }
+    ::testing::AssertionResult settles() {
+        return testing::eventually([&] { return agent().isProcessing; }, false);
+    }
+    // Whether `widget` is laid out at its full height and the whole of it lies within the
+    // visible part of the list. A row that is shown but not yet laid out stands where it
+    // was put, at the height of a line.
+    bool inView(const QWidget& widget) const {
+        if (!widget.isVisible()) return false;
+        if (widget.hasHeightForWidth() && widget.height() != widget.heightForWidth(widget.width())) return false;
+        const QWidget& viewport = *chat().messageList()->viewport();
+        const QRect area(widget.mapTo(&viewport, QPoint(0, 0)), widget.size());
+        return viewport.rect().contains(area);
+    }
+};
+
+// The answer comes while the user looks at another tab, and the list is laid out only when
+// the chat is shown again: it then shows the answer, as it does when the chat stays shown.
+TEST_F(AgentViewServiceTest, TheNewestMessageIsInViewOnceLaidOut) {
+    open([](F::State& state) {
+        for (int i = 0; i < 12; ++i)
+            state.conversationHistory.push_back(said(i % 2 ? "assistant" : "user", "話 " + std::to_string(i)));
+    });
+    std::string longAnswer;
+    // Paragraphs that wrap into several lines each.
+    for (int i = 0; i < 6; ++i)
+        longAnswer += "手順" + std::to_string(i) +
+                      "では、受信箱のメールを優先度の順に並べ、返信が必要なものに印を付けてから次へ進みます。\n";
+    service.answer(Reply::json(200, answer(longAnswer)));
+    service.answer(Reply::json(200, answer(longAnswer + "以上です。")));
+    const auto newestIsInView = [&](const std::string& content) {
+        return testing::eventually(
+            [&] {
+                const MessageRow* newest = chat().rows().back();
+                return newest->message().content == content && inView(*newest) && bar().value() == bar().maximum();
+            },
+            true);
+    };
+
+    ask(QStringLiteral("今日の手順を教えて"));
+    EXPECT_TRUE(newestIsInView(longAnswer));
+    EXPECT_GT(bar().maximum(), 0) << "the conversation is longer than the list";
+
+    ask(QStringLiteral("もう一度"));
+    view->tabs()->setCurrentIndex(TabsView::tasks);
+    ASSERT_TRUE(settles());
+    QApplication::processEvents();
+    view->tabs()->setCurrentIndex(TabsView::ai);
+    EXPECT_TRUE(newestIsInView(longAnswer + "以上です。"));
+
+    // Once the user scrolls back, a change of the list's height leaves the list where it is.
+    bar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int read = bar().value();
+    ASSERT_LT(read, bar().maximum());
+    view->resize(400, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(bar().value(), read);
+}
+
+}  // namespace
+}  // namespace tavlen
