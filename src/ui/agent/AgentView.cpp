@@ -223,10 +223,10 @@ QWidget* AgentView::buildErrorBanner() {
     errorText_->setWordWrap(true);
     row->addWidget(errorText_, 1);
     // The assistant clears its error only with the conversation.
-    errorDismiss_ = ChatStyle::symbolButton("xmark.circle.fill", QStringLiteral("Clear conversation"),
+    errorClear_ = ChatStyle::symbolButton("xmark.circle.fill", QStringLiteral("Clear conversation"),
                                             Theme::secondaryText(), 14);
-    connect(errorDismiss_, &QToolButton::clicked, this, [this] { store_.send(Feature::ClearHistory{}); });
-    row->addWidget(errorDismiss_);
+    connect(errorClear_, &QToolButton::clicked, this, [this] { store_.send(Feature::ClearHistory{}); });
+    row->addWidget(errorClear_);
     errorBanner_->hide();
     return errorBanner_;
 }
@@ -336,7 +336,7 @@ void AgentView::orderTabStops() {
         const auto stops = tabStopsIn(*row);
         order.insert(order.end(), stops.begin(), stops.end());
     }
-    order.insert(order.end(), {errorDismiss_, input_, send_});
+    order.insert(order.end(), {errorClear_, input_, send_});
     for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 

@@ -53,7 +53,7 @@ public:
     QPushButton* earlierButton() const { return earlier_; }
     QWidget* emptyState() const { return emptyState_; }
     QWidget* errorBanner() const { return errorBanner_; }
-    QToolButton* errorDismissButton() const { return errorDismiss_; }
+    QToolButton* errorClearButton() const { return errorClear_; }
     QScrollArea* messageList() const { return scroll_; }
     // The shown rows by history index, oldest first.
     std::vector<MessageRow*> rows() const;
@@ -113,7 +113,7 @@ private:
     std::map<std::size_t, MessageRow*> rows_;
     QWidget* errorBanner_ = nullptr;
     QLabel* errorText_ = nullptr;
-    QToolButton* errorDismiss_ = nullptr;
+    QToolButton* errorClear_ = nullptr;
     QLabel* inputSymbol_ = nullptr;
     QLineEdit* input_ = nullptr;
     QToolButton* send_ = nullptr;

@@ -195,7 +195,7 @@ TEST_F(AgentViewTest, OpenedAnswersCloseWhenTheHistoryShrinks) {
 
     // The banner's button clears the conversation; the marks would otherwise open the
     // next conversation's first answer.
-    press(chat().errorDismissButton());
+    press(chat().errorClearButton());
     EXPECT_TRUE(agent().conversationHistory.empty());
     EXPECT_FALSE(chat().errorBanner()->isVisible());
     EXPECT_TRUE(chat().expandedMessages().empty());
