@@ -2,6 +2,7 @@
 
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/agent/BoundedTextView.h"
 #include "ui/agent/ChatInput.h"
 #include "ui/agent/ChatStyle.h"
 #include "ui/agent/MessageRow.h"
@@ -218,15 +219,29 @@ QWidget* AgentView::buildErrorBanner() {
                                     .arg(Theme::css(ChatStyle::faded(Theme::orange(), 0.1))));
     auto* row = new QHBoxLayout(errorBanner_);
     row->setContentsMargins(16, 4, 16, 4);
-    row->addWidget(ChatStyle::symbol("exclamationmark.triangle.fill", 14, Theme::orange()));
-    errorText_ = ChatStyle::label(QString(), Theme::TextStyle::caption, Theme::secondaryText());
-    errorText_->setWordWrap(true);
+    row->addWidget(ChatStyle::symbol("exclamationmark.triangle.fill", 14, Theme::orange()), 0, Qt::AlignTop);
+    // A few lines at most, the rest scrolled: a service may explain itself at length, and
+    // the conversation keeps its room.
+    errorText_ = new BoundedTextView(errorLines);
+    errorText_->setFont(Theme::font(Theme::TextStyle::caption));
+    QPalette palette = errorText_->palette();
+    palette.setColor(QPalette::Text, Theme::secondaryText());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    errorText_->setPalette(palette);
     row->addWidget(errorText_, 1);
+    // Out of the way until the next error, the conversation kept.
+    errorHide_ = ChatStyle::symbolButton("chevron.down", QStringLiteral("Hide error"), Theme::secondaryText(), 14);
+    connect(errorHide_, &QToolButton::clicked, this, [this] {
+        const auto& state = store_.state();
+        if (state.lastError) hiddenError_ = HiddenError{*state.lastError, state.conversationHistory.size()};
+        render();
+    });
+    row->addWidget(errorHide_, 0, Qt::AlignTop);
     // The assistant clears its error only with the conversation.
     errorClear_ = ChatStyle::symbolButton("xmark.circle.fill", QStringLiteral("Clear conversation"),
-                                            Theme::secondaryText(), 14);
+                                          Theme::secondaryText(), 14);
     connect(errorClear_, &QToolButton::clicked, this, [this] { store_.send(Feature::ClearHistory{}); });
-    row->addWidget(errorClear_);
+    row->addWidget(errorClear_, 0, Qt::AlignTop);
     errorBanner_->hide();
     return errorBanner_;
 }
@@ -260,6 +275,8 @@ void AgentView::submitInput() {
     if (store_.state().isProcessing) return;
     const QString typed = input_->text();
     input_->clear();
+    // A new query shows its error, also one that reads like the hidden one.
+    hiddenError_.reset();
     store_.send(Feature::SubmitQuery{ChatInput::trimmed(typed).toStdString()});
     // The store reduces at once: a query refused before anything was sent (no key) gives
     // the typed text back, so that nothing typed is lost.
@@ -275,8 +292,11 @@ void AgentView::render() {
     contextDateTime_->setText(QString::fromStdString(state.temporalContext.currentDateTime));
     contextDate_->setText(QString::fromStdString(state.temporalContext.currentDate));
     contextWeekday_->setText(QString::fromStdString(state.temporalContext.weekday));
-    errorBanner_->setVisible(state.lastError.has_value());
-    if (state.lastError) errorText_->setText(QString::fromStdString(*state.lastError));
+    if (!state.lastError) hiddenError_.reset();
+    const bool hidden = hiddenError_ && state.lastError == hiddenError_->text &&
+                        state.conversationHistory.size() == hiddenError_->historySize;
+    errorBanner_->setVisible(state.lastError && !hidden);
+    if (state.lastError) errorText_->setShownText(QString::fromStdString(*state.lastError));
     renderRows(history);
     refreshInput();
 }
@@ -336,7 +356,7 @@ void AgentView::orderTabStops() {
         const auto stops = tabStopsIn(*row);
         order.insert(order.end(), stops.begin(), stops.end());
     }
-    order.insert(order.end(), {errorClear_, input_, send_});
+    order.insert(order.end(), {errorText_, errorHide_, errorClear_, input_, send_});
     for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -375,6 +395,8 @@ SuggestionContext AgentView::suggestionContext(std::size_t index) const {
     }
     return context;
 }
+
+QTextEdit* AgentView::errorText() const { return errorText_; }
 
 std::vector<MessageRow*> AgentView::rows() const {
     std::vector<MessageRow*> result;

@@ -21,23 +21,28 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tavlen {
 
+class BoundedTextView;
 class MessageRow;
 
 // The assistant's chat: a header with the reset button, the date context of the
 // conversation, the newest messages (older ones on request), the error banner and the
 // input row. It reads the assistant's state and changes it only through actions; it keeps
-// only the typed texts, how many messages it shows and which long answers are open.
+// only the typed texts, how many messages it shows, which long answers are open and which
+// error the user has hidden.
 class AgentView : public QWidget, private ChatRowHandler {
 public:
     using Feature = AIAgentFeature;
     using Store = ScopedStore<Feature::State, Feature::Action>;
     // Messages shown at first, and added by each press of the earlier-messages button.
     static constexpr std::size_t pageSize = 50;
+    // The error banner shows this many lines of its text at most; the rest scrolls.
+    static constexpr int errorLines = 4;
 
     explicit AgentView(Store store, QWidget* parent = nullptr);
 
@@ -53,6 +58,8 @@ public:
     QPushButton* earlierButton() const { return earlier_; }
     QWidget* emptyState() const { return emptyState_; }
     QWidget* errorBanner() const { return errorBanner_; }
+    QTextEdit* errorText() const;
+    QToolButton* errorHideButton() const { return errorHide_; }
     QToolButton* errorClearButton() const { return errorClear_; }
     QScrollArea* messageList() const { return scroll_; }
     // The shown rows by history index, oldest first.
@@ -98,6 +105,13 @@ private:
     // opens or closes something in it.
     bool followingNewest_ = false;
     bool rendered_ = false;
+    // The error that the user put out of the way, until another one comes: its text and
+    // the length of the conversation then (each failed request adds its notice).
+    struct HiddenError {
+        std::string text;
+        std::size_t historySize = 0;
+    };
+    std::optional<HiddenError> hiddenError_;
 
     QToolButton* reset_ = nullptr;
     QProgressBar* headerSpinner_ = nullptr;
@@ -112,7 +126,8 @@ private:
     QWidget* emptyState_ = nullptr;
     std::map<std::size_t, MessageRow*> rows_;
     QWidget* errorBanner_ = nullptr;
-    QLabel* errorText_ = nullptr;
+    BoundedTextView* errorText_ = nullptr;
+    QToolButton* errorHide_ = nullptr;
     QToolButton* errorClear_ = nullptr;
     QLabel* inputSymbol_ = nullptr;
     QLineEdit* input_ = nullptr;

@@ -1,5 +1,6 @@
 // The chat in the popup against a scripted chat service on the loopback, with the live
-// chat client: where the list stands once a reply has arrived.
+// chat client: where the list stands once a reply has arrived, and what a long error does
+// to the view.
 #include "base/Store.h"
 #include "clients/openai/OpenAIClient.h"
 #include "features/app/AppFeature.h"
@@ -18,6 +19,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -139,6 +142,55 @@ TEST_F(AgentViewServiceTest, TheNewestMessageIsInViewOnceLaidOut) {
     view->resize(400, 500);
     QApplication::processEvents();
     EXPECT_EQ(bar().value(), read);
+}
+
+// A service that explains itself at length: the banner keeps to a few lines with the whole
+// text to scroll, select and copy, the conversation keeps its room, and the banner can be
+// put away without clearing the conversation until the next error.
+TEST_F(AgentViewServiceTest, ALongErrorKeepsToAFewLinesAndCanBeHiddenWithoutClearing) {
+    open([](F::State& state) {
+        for (int i = 0; i < 6; ++i) state.conversationHistory.push_back(said(i % 2 ? "assistant" : "user", "話"));
+    });
+    std::string message;
+    for (int i = 0; message.size() < 2080; ++i)
+        message += "The request was rejected because parameter " + std::to_string(i) + " is not valid. ";
+    const auto refusal = Reply::json(400, json{{"error", {{"message", message}}}}.dump());
+    service.answer(refusal);
+
+    ask(QStringLiteral("予定を立てて"));
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(agent().lastError.has_value());
+    ASSERT_NE(agent().lastError->find(message), std::string::npos);
+    QWidget& banner = *chat().errorBanner();
+    ASSERT_TRUE(testing::eventually([&] { return banner.isVisible(); }, true));
+    QTextEdit& text = *chat().errorText();
+    EXPECT_EQ(text.toPlainText().toStdString(), *agent().lastError);
+    EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_TRUE(testing::eventually(
+        [&] {
+            return banner.height() >= banner.sizeHint().height() && banner.height() <= chat().height() / 5 &&
+                   chat().messageList()->viewport()->height() >= chat().height() / 2 && inView(*chat().rows().back());
+        },
+        true))
+        << "banner " << banner.height() << " of " << chat().height() << ", list "
+        << chat().messageList()->viewport()->height();
+    testing::saveSnapshot(*view, "agent-long-error");
+    EXPECT_EQ(text.verticalScrollBar()->value(), 0) << "the first line shows";
+    EXPECT_GT(text.verticalScrollBar()->maximum(), 0) << "the rest scrolls";
+    EXPECT_GE(text.height(), 2 * text.fontMetrics().lineSpacing());
+
+    const auto conversation = agent().conversationHistory;
+    QTest::mouseClick(chat().errorHideButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(banner.isVisible());
+    EXPECT_EQ(agent().conversationHistory, conversation);
+
+    // The same refusal again is a new error: the banner is back.
+    service.answer(refusal);
+    ask(QStringLiteral("もう一度"));
+    ASSERT_TRUE(settles());
+    EXPECT_TRUE(testing::eventually([&] { return banner.isVisible(); }, true));
+    EXPECT_EQ(agent().conversationHistory.size(), conversation.size() + 2);
 }
 
 }  // namespace
