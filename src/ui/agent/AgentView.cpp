@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -71,8 +72,18 @@ QString hiddenText(std::size_t hidden) {
 
 }  // namespace
 
-AgentView::Shown AgentView::select(const Feature::State& state) {
-    return {state.conversationHistory, state.isProcessing, state.lastError, state.pendingChoice, state.temporalContext};
+AgentView::Shown AgentView::select(const Feature::State& state) const {
+    const auto& history = state.conversationHistory;
+    return {history.size(),
+            std::vector<AgentMessage>(history.begin() + std::ptrdiff_t(firstShown(history.size())), history.end()),
+            state.isProcessing,
+            state.lastError,
+            state.pendingChoice,
+            state.temporalContext};
+}
+
+std::size_t AgentView::firstShown(std::size_t historySize) const {
+    return historySize > displayMessageCount_ ? historySize - displayMessageCount_ : 0;
 }
 
 AgentView::AgentView(Store store, QWidget* parent) : QWidget(parent), store_(std::move(store)) {
@@ -87,7 +98,19 @@ AgentView::AgentView(Store store, QWidget* parent) : QWidget(parent), store_(std
     layout->addWidget(buildErrorBanner());
     layout->addWidget(buildInputRow());
 
-    observation_ = store_.observe(&AgentView::select, [this](const Shown&) { render(); });
+    observation_ = store_.subscribe([this] { scheduleRender(); });
+    render();
+}
+
+void AgentView::scheduleRender() {
+    if (renderScheduled_) return;
+    renderScheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] { renderIfChanged(); }, Qt::QueuedConnection);
+}
+
+void AgentView::renderIfChanged() {
+    renderScheduled_ = false;
+    if (drawn_ && *drawn_ == select(store_.state())) return;
     render();
 }
 
@@ -285,6 +308,7 @@ void AgentView::submitInput() {
 
 void AgentView::render() {
     const auto& state = store_.state();
+    drawn_ = select(state);
     const auto& history = state.conversationHistory;
     reset_->setVisible(!history.empty());
     headerSpinner_->setVisible(state.isProcessing);
@@ -305,10 +329,10 @@ void AgentView::renderRows(const std::vector<AgentMessage>& history) {
     const std::size_t n = history.size();
     // The marks are history indices: once the history shrinks they would open other messages.
     if (n < shownCount_) expandedMessages_.clear();
-    const std::size_t hidden = n > displayMessageCount_ ? n - displayMessageCount_ : 0;
-    const std::size_t first = hidden;
-    earlier_->setVisible(hidden > 0);
-    earlier_->setText(hiddenText(hidden));
+    // The messages before the first shown one are hidden.
+    const std::size_t first = firstShown(n);
+    earlier_->setVisible(first > 0);
+    earlier_->setText(hiddenText(first));
     emptyState_->setVisible(n == 0);
 
     for (auto it = rows_.begin(); it != rows_.end();) {
@@ -343,8 +367,9 @@ void AgentView::renderRows(const std::vector<AgentMessage>& history) {
 }
 
 void AgentView::refreshRows() {
+    const auto active = activeSuggestionIndex();
     for (auto& [index, row] : rows_) {
-        row->refresh(expandedMessages_.count(index) > 0, suggestionContext(index), customInputText_);
+        row->refresh(expandedMessages_.count(index) > 0, suggestionContext(index, active), customInputText_);
     }
 }
 
@@ -375,16 +400,16 @@ void AgentView::scrollToNewest() {
 
 std::optional<std::size_t> AgentView::activeSuggestionIndex() const {
     const auto& history = store_.state().conversationHistory;
-    for (std::size_t i = history.size(); i-- > 0;) {
+    for (std::size_t i = history.size(); i-- > firstShown(history.size());) {
         if (history[i].suggestions && !history[i].suggestions->empty()) return i;
     }
     return std::nullopt;
 }
 
-SuggestionContext AgentView::suggestionContext(std::size_t index) const {
+SuggestionContext AgentView::suggestionContext(std::size_t index, std::optional<std::size_t> active) const {
     const auto& state = store_.state();
     SuggestionContext context;
-    context.isActive = activeSuggestionIndex() == index;
+    context.isActive = active == index;
     context.isProcessing = state.isProcessing;
     if (state.pendingChoice) {
         context.hasPendingChoice = true;

@@ -68,9 +68,11 @@ public:
     const std::set<std::size_t>& expandedMessages() const { return expandedMessages_; }
 
 private:
-    using Shown = std::tuple<std::vector<AgentMessage>, bool, std::optional<std::string>,
+    // What the view draws of the state: the length of the conversation, the messages
+    // shown and the fields around them.
+    using Shown = std::tuple<std::size_t, std::vector<AgentMessage>, bool, std::optional<std::string>,
                              std::optional<PendingChoice>, TemporalContext>;
-    static Shown select(const Feature::State& state);
+    Shown select(const Feature::State& state) const;
 
     QWidget* buildHeader();
     QWidget* buildContext();
@@ -79,15 +81,22 @@ private:
     QWidget* buildErrorBanner();
     QWidget* buildInputRow();
 
+    // A batch of tool results is many actions in one pass of the event loop: the view
+    // draws the state once per pass, and only when what it shows has changed.
+    void scheduleRender();
+    void renderIfChanged();
     void render();
     void renderRows(const std::vector<AgentMessage>& history);
     void refreshRows();
     void orderTabStops();
     void refreshInput();
     void scrollToNewest();
-    SuggestionContext suggestionContext(std::size_t index) const;
-    // The history index of the newest message with suggestions.
+    SuggestionContext suggestionContext(std::size_t index, std::optional<std::size_t> active) const;
+    // The history index of the newest message with suggestions, if it is shown: the shown
+    // messages are the newest ones, so the search ends at the first of them.
     std::optional<std::size_t> activeSuggestionIndex() const;
+    // The history index of the oldest shown message.
+    std::size_t firstShown(std::size_t historySize) const;
 
     void toggleExpanded(std::size_t index) override;
     void suggestionTapped(const AgentMessage::Suggestion& suggestion) override;
@@ -105,6 +114,8 @@ private:
     // opens or closes something in it.
     bool followingNewest_ = false;
     bool rendered_ = false;
+    bool renderScheduled_ = false;
+    std::optional<Shown> drawn_;
     // The error that the user put out of the way, until another one comes: its text and
     // the length of the conversation then (each failed request adds its notice).
     struct HiddenError {

@@ -103,7 +103,13 @@ void MessageRow::buildToolResult() {
 
 void MessageRow::refresh(bool expanded, const SuggestionContext& suggestions, const QString& customText) {
     if (content_) content_->setExpanded(expanded);
-    if (suggestions_) suggestions_->refresh(suggestions, customText);
+    // The view refreshes every shown row when anything changes; a prompt with many
+    // choices restyles them only when what they show changes.
+    if (!suggestions_ ||
+        (refreshedWith_ && refreshedWith_->first == suggestions && refreshedWith_->second == customText))
+        return;
+    refreshedWith_.emplace(suggestions, customText);
+    suggestions_->refresh(suggestions, customText);
 }
 
 }  // namespace tavlen

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 class QLabel;
 
@@ -44,6 +46,7 @@ private:
     MessageContentView* content_ = nullptr;
     SuggestionsView* suggestions_ = nullptr;
     ToolResultRow* toolResult_ = nullptr;
+    std::optional<std::pair<SuggestionContext, QString>> refreshedWith_;
 };
 
 }  // namespace tavlen

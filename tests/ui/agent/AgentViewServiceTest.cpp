@@ -1,8 +1,12 @@
 // The chat in the popup against a scripted chat service on the loopback, with the live
-// chat client: where the list stands once a reply has arrived, and what a long error does
-// to the view.
+// chat client: where the list stands once a reply has arrived, what a long error does to
+// the view, and how much the view builds while a large batch of tool results comes in.
+#include "base/ActivityMonitor.h"
+#include "base/ManualClock.h"
+#include "base/StandardDependencies.h"
 #include "base/Store.h"
 #include "clients/openai/OpenAIClient.h"
+#include "features/agent/ScriptedTools.h"
 #include "features/app/AppFeature.h"
 #include "support/FakeChatService.h"
 #include "support/TempDir.h"
@@ -46,11 +50,29 @@ AgentMessage said(std::string role, std::string content) {
     return m;
 }
 
+// Counts the message rows that are built into the list.
+class RowsBuilt : public QObject {
+public:
+    explicit RowsBuilt(QWidget& list) { list.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded &&
+            dynamic_cast<MessageRow*>(static_cast<QChildEvent*>(event)->child()) != nullptr) {
+            ++count;
+        }
+        return false;
+    }
+};
+
 class AgentViewServiceTest : public ::testing::Test {
 protected:
     testing::ScopedXdgHome home;
     testing::ScopedTestDependencies dependencies;
     testing::FakeChatService service;
+    testing::ScriptedTools tools;
+    std::shared_ptr<ActivityMonitor> activity = std::make_shared<ActivityMonitor>();
     std::unique_ptr<Store<AppFeature>> store;
     std::unique_ptr<AppView> view;
 
@@ -67,9 +89,13 @@ protected:
         state.aiAgent.openAIBaseURL.set(service.url());
         if (prepare) prepare(state.aiAgent);
         DependencyValues values(DependencyValues::Context::test);
+        // The clock tells the store's monitor when tool runs wait, so that a test can
+        // wait for the effects to be idle.
+        values.set<ClockKey>(std::make_shared<ManualClock>(activity));
         values.set<OpenAIClient>(OpenAIClient::live(HttpLimits{10s, 30s}));
+        values.set<ToolRegistry>(tools.registry());
         store = std::make_unique<Store<AppFeature>>(std::move(state), AppFeature(),
-                                                    StoreOptions{nullptr, std::move(values), nullptr});
+                                                    StoreOptions{nullptr, std::move(values), activity});
         view = std::make_unique<AppView>(store->scoped());
         view->resize(400, 600);
         view->tabs()->setCurrentIndex(TabsView::ai);
@@ -191,6 +217,43 @@ TEST_F(AgentViewServiceTest, ALongErrorKeepsToAFewLinesAndCanBeHiddenWithoutClea
     ASSERT_TRUE(settles());
     EXPECT_TRUE(testing::eventually([&] { return banner.isVisible(); }, true));
     EXPECT_EQ(agent().conversationHistory.size(), conversation.size() + 2);
+}
+
+// A reply with a thousand tool calls: their results reach the store as a thousand actions,
+// here all between two passes of the event loop, as a fast batch does. The view draws once
+// for them and builds only the rows it shows, not a row per result.
+TEST_F(AgentViewServiceTest, AThousandToolResultsBuildOnlyTheShownRows) {
+    constexpr std::size_t count = 1000;
+    json calls = json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        calls.push_back({{"id", "call_" + std::to_string(i)},
+                         {"type", "function"},
+                         {"function", {{"name", "get_tasks"}, {"arguments", "{}"}}}});
+    }
+    const json reply = {
+        {"choices", {{{"message", {{"role", "assistant"}, {"content", nullptr}, {"tool_calls", calls}}}}}}};
+    service.answer(Reply::json(200, reply.dump()));
+    service.answer(Reply::json(200, answer("千件を確かめました。")));
+    tools.add("get_tasks", tools.gated("タスクはありません"));
+    open();
+
+    ask(QStringLiteral("全部確かめて"));
+    ASSERT_TRUE(testing::eventually([&] { return agent().pendingToolExecutionCount; }, int(count)));
+    ASSERT_TRUE(testing::eventually([&] { return chat().rows().size(); }, std::size_t(2)))
+        << "the question and the calls";
+    // The event loop stands still while every result is sent: the tools run and report
+    // until no effect is at work any more.
+    tools.openGate();
+    ASSERT_TRUE(activity->waitUntilIdle(60s));
+    RowsBuilt built(*chat().messageList()->widget());
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(testing::eventually([&] { return chat().rows().back()->message().content; },
+                                    std::optional<std::string>("千件を確かめました。")));
+    EXPECT_EQ(agent().conversationHistory.size(), count + 3);
+    EXPECT_EQ(chat().rows().size(), AgentView::pageSize);
+    // The shown window once for the results, and the final answer.
+    EXPECT_GE(built.count, int(AgentView::pageSize));
+    EXPECT_LE(built.count, int(AgentView::pageSize) + 1);
 }
 
 }  // namespace
