@@ -22,16 +22,24 @@ QLabel* ChatStyle::label(const QString& text, Theme::TextStyle style, const QCol
 }
 
 QLabel* ChatStyle::symbol(const char* name, int size, const QColor& color) {
+    return symbol(symbolPixmap(name, size, color), size);
+}
+
+QLabel* ChatStyle::symbol(const QPixmap& picture, int size) {
     auto* l = new QLabel;
-    l->setPixmap(Symbols::pixmap(QString::fromUtf8(name), size, color, 2.0));
+    l->setPixmap(picture);
     l->setFixedSize(size, size);
     return l;
+}
+
+QPixmap ChatStyle::symbolPixmap(const char* name, int size, const QColor& color) {
+    return Symbols::pixmap(QString::fromUtf8(name), size, color, 2.0);
 }
 
 QToolButton* ChatStyle::symbolButton(const char* name, const QString& accessibleName, const QColor& color, int size) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    button->setIcon(QIcon(Symbols::pixmap(QString::fromUtf8(name), size, color, 2.0)));
+    button->setIcon(QIcon(symbolPixmap(name, size, color)));
     button->setIconSize(QSize(size, size));
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);

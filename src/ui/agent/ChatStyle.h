@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QPixmap;
 class QToolButton;
 
 namespace tavlen {
@@ -17,6 +18,9 @@ public:
     static QLabel* label(const QString& text, Theme::TextStyle style, const QColor& color = QColor());
     // A symbol as a picture; screen readers skip it.
     static QLabel* symbol(const char* name, int size, const QColor& color);
+    static QLabel* symbol(const QPixmap& picture, int size);
+    // The picture of a symbol, for drawing it many times.
+    static QPixmap symbolPixmap(const char* name, int size, const QColor& color);
     // A borderless button showing a symbol, named for screen readers and reachable by Tab.
     static QToolButton* symbolButton(const char* name, const QString& accessibleName, const QColor& color,
                                      int size = 16);

@@ -9,7 +9,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavlen {
 namespace {
@@ -21,15 +24,15 @@ bool isChoiceAnswer(const std::optional<std::string>& content) {
     return content && content->rfind("{\"selected\"", 0) == 0;
 }
 
-QFrame* toolCallRow(const ToolCall& call) {
+// The frame is drawn by its message row's style sheet and the symbol is drawn once for all
+// the rows of a message.
+QFrame* toolCallRow(const ToolCall& call, const QPixmap& symbol) {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("toolCall"));
-    frame->setStyleSheet(QStringLiteral("QFrame#toolCall { background: %1; border-radius: 4px; }")
-                             .arg(Theme::css(ChatStyle::faded(Theme::blue(), 0.1))));
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    row->addWidget(ChatStyle::symbol("wrench.and.screwdriver", 10, Theme::blue()));
+    row->addWidget(ChatStyle::symbol(symbol, 10));
     auto* text = ChatStyle::label(QStringLiteral("ツール呼び出し: ") + QString::fromStdString(call.function.name),
                                   Theme::TextStyle::caption, Theme::blue());
     row->addWidget(text, 1);
@@ -82,15 +85,25 @@ void MessageRow::buildNormal(ChatRowHandler& handler) {
 }
 
 void MessageRow::buildToolCalls() {
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(2);
+    callStack_ = new QVBoxLayout(this);
+    callStack_->setContentsMargins(0, 0, 0, 0);
+    callStack_->setSpacing(2);
     if (!message_.toolCalls) return;
-    for (const auto& call : *message_.toolCalls) {
+    setStyleSheet(QStringLiteral("QFrame#toolCall { background: %1; border-radius: 4px; }")
+                      .arg(Theme::css(ChatStyle::faded(Theme::blue(), 0.1))));
+    callSymbol_ = ChatStyle::symbolPixmap("wrench.and.screwdriver", 10, Theme::blue());
+    addToolCallRows(0);
+}
+
+void MessageRow::addToolCallRows(std::size_t from) {
+    const auto& calls = *message_.toolCalls;
+    const std::size_t to = std::min(calls.size(), from + toolCallRowsPerPass);
+    for (std::size_t i = from; i < to; ++i) {
         // A choice prompt shows as its buttons instead.
-        if (call.function.name == "present_choices") continue;
-        stack->addWidget(toolCallRow(call));
+        if (calls[i].function.name == "present_choices") continue;
+        callStack_->addWidget(toolCallRow(calls[i], callSymbol_));
     }
+    if (to < calls.size()) QMetaObject::invokeMethod(this, [this, to] { addToolCallRows(to); }, Qt::QueuedConnection);
 }
 
 void MessageRow::buildToolResult() {

@@ -3,6 +3,7 @@
 #include "clients/openai/AgentMessage.h"
 #include "ui/agent/SuggestionContext.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <utility>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace tavlen {
 
@@ -23,6 +25,10 @@ class ToolResultRow;
 // and history index; `update` follows what changes around it.
 class MessageRow : public QWidget {
 public:
+    // A reply may call a thousand tools: their rows are built this many per pass of the
+    // event loop, so that the popup keeps answering meanwhile.
+    static constexpr std::size_t toolCallRowsPerPass = 50;
+
     MessageRow(AgentMessage message, std::size_t index, ChatRowHandler& handler, QWidget* parent = nullptr);
 
     void refresh(bool expanded, const SuggestionContext& suggestions, const QString& customText);
@@ -39,6 +45,7 @@ public:
 private:
     void buildNormal(ChatRowHandler& handler);
     void buildToolCalls();
+    void addToolCallRows(std::size_t from);
     void buildToolResult();
 
     AgentMessage message_;
@@ -46,6 +53,8 @@ private:
     MessageContentView* content_ = nullptr;
     SuggestionsView* suggestions_ = nullptr;
     ToolResultRow* toolResult_ = nullptr;
+    QVBoxLayout* callStack_ = nullptr;
+    QPixmap callSymbol_;
     std::optional<std::pair<SuggestionContext, QString>> refreshedWith_;
 };
 

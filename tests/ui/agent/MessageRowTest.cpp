@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -197,6 +198,39 @@ TEST(MessageRowTest, ToolRowsShowNamesAndFoldedResultsButNotChoices) {
     empty.role = "tool";
     empty.messageType = AgentMessage::MessageType::toolResult;
     EXPECT_NE(MessageRow(empty, 3, handler).toolResult(), nullptr);
+}
+
+// A reply that calls many tools (a thousand, say): its rows come a bounded number per pass
+// of the event loop, in the calls' order, so that the popup answers in between.
+TEST(MessageRowTest, ManyToolCallsAreBuiltAFewPerPassInTheirOrder) {
+    RecordingHandler handler;
+    AgentMessage calls;
+    calls.role = "assistant";
+    calls.messageType = AgentMessage::MessageType::toolCall;
+    calls.toolCalls = std::vector<ToolCall>{};
+    QStringList expected;
+    const std::size_t count = 3 * MessageRow::toolCallRowsPerPass + 7;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = "tool_" + std::to_string(i);
+        calls.toolCalls->push_back({"call_" + std::to_string(i), "function", {name, "{}"}});
+        expected << QStringLiteral("ツール呼び出し: ") + QString::fromStdString(name);
+    }
+    auto* row = new MessageRow(calls, 0, handler);
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (auto* label : row->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) texts << label->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(shownTexts().size(), qsizetype(MessageRow::toolCallRowsPerPass));
+    Shown shown(row);
+    for (int pass = 0; pass < 10 && shownTexts().size() < expected.size(); ++pass) {
+        const auto before = shownTexts().size();
+        QApplication::processEvents();
+        EXPECT_LE(shownTexts().size() - before, qsizetype(MessageRow::toolCallRowsPerPass));
+    }
+    EXPECT_EQ(shownTexts(), expected);
 }
 
 TEST(MessageRowTest, EverySymbolOfTheChatIsDrawn) {
