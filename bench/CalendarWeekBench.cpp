@@ -58,8 +58,8 @@ void BM_LoadAndLayOutWeek(benchmark::State& state) {
     auto& f = fixture();
     std::size_t blocks = 0;
     for (auto _ : state) {
-        const auto records = f.database.getRecords(DateRange{f.week.start, f.week.end});
-        const auto byDay = CalendarFeature::groupByStartDay(records, f.calendar);
+        const auto byDay =
+            CalendarFeature::groupByStartDay(f.database.getRecords(DateRange{f.week.start, f.week.end}), f.calendar);
         const auto days = f.week.days(f.calendar);
         blocks = 0;
         for (int d = 0; d < static_cast<int>(days.size()); ++d) {

@@ -5,8 +5,11 @@
 #include "model/Saturating.h"
 #include "storage/SessionRecordStorage.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <iterator>
+#include <utility>
 
 namespace tavlen {
 namespace {
@@ -30,20 +33,22 @@ std::optional<CalendarWeek> CalendarFeature::shownWeek(std::int64_t offset) {
     return CalendarWeek::containing(dependency<NowKey>()(), offset, dependency<CalendarKey>()());
 }
 
-CalendarFeature::WeeklyRecords CalendarFeature::groupByStartDay(const std::vector<SessionRecord>& records,
+CalendarFeature::WeeklyRecords CalendarFeature::groupByStartDay(std::vector<SessionRecord> records,
                                                                 const LocalCalendar& calendar) {
     WeeklyRecords byDay;
-    // Records come sorted, so most follow one of the same day: while the day keeps one
-    // offset, its span answers without asking the zone again.
-    std::optional<std::pair<Date, Date>> day;
-    std::vector<SessionRecord>* list = nullptr;
-    for (const auto& record : records) {
-        if (!day || record.startTime < day->first || !(record.startTime < day->second)) {
-            const Date start = calendar.startOfDay(record.startTime);
-            list = &byDay[start];
-            day = calendar.dayWithOneOffset(start);  // none: the next record asks again
-        }
-        list->push_back(record);
+    // Records come sorted, so they come in runs of one day: each run moves into its day's
+    // list at once, and while the day keeps one offset, its span tells where the run
+    // ends without asking the zone per record.
+    for (auto first = records.begin(); first != records.end();) {
+        const Date day = calendar.startOfDay(first->startTime);
+        const auto span = calendar.dayWithOneOffset(day);
+        const auto last = std::find_if_not(first + 1, records.end(), [&](const SessionRecord& record) {
+            return span ? record.startTime >= span->first && record.startTime < span->second
+                        : calendar.startOfDay(record.startTime) == day;
+        });
+        auto& list = byDay[day];
+        list.insert(list.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+        first = last;
     }
     return byDay;
 }
@@ -59,8 +64,8 @@ E CalendarFeature::loadWeeklyRecords(std::int64_t offset) {
             return;
         }
         try {
-            auto records = storage.getRecords(DateRange{week->start, week->end});
-            send(LoadWeeklyData{offset, week->start, groupByStartDay(records, calendar)});
+            send(LoadWeeklyData{offset, week->start,
+                                groupByStartDay(storage.getRecords(DateRange{week->start, week->end}), calendar)});
         } catch (...) {
             send(LoadWeeklyData{offset, week->start, CalendarError{describe(std::current_exception())}});
         }

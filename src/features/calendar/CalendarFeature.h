@@ -58,8 +58,9 @@ public:
 
     // The week `offset` weeks from the current one, by the current calendar and time.
     static std::optional<CalendarWeek> shownWeek(std::int64_t offset);
-    // Each record under the start of the day of its start, in the order given.
-    static WeeklyRecords groupByStartDay(const std::vector<SessionRecord>& records, const LocalCalendar& calendar);
+    // Each record under the start of the day of its start, in the order given. Takes the
+    // records to move them into their days: a busy week holds thousands.
+    static WeeklyRecords groupByStartDay(std::vector<SessionRecord> records, const LocalCalendar& calendar);
 
 private:
     static Effect<Action> loadWeeklyRecords(std::int64_t offset);
