@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string_view>
 
 namespace tavlen {
 namespace {
@@ -67,7 +68,11 @@ Layout::Color Layout::colorForRecord(const SessionRecord& record) {
                                          Color::teal, Color::indigo, Color::cyan,   Color::green};
     const bool isPomodoro = record.sessionType.isPomodoro();
     if (!record.taskID) return isPomodoro ? pomodoro.front() : freeForm.front();
-    const std::size_t hash = std::hash<std::string>{}(record.taskID->toString());
+    // The identifier's bytes, not its text: writing the text out took as long as the rest
+    // of the block's layout.
+    const auto& bytes = record.taskID->bytes();
+    const std::size_t hash =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return isPomodoro ? pomodoro[hash % pomodoro.size()] : freeForm[hash % freeForm.size()];
 }
 
