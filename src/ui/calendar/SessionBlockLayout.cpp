@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <functional>
 #include <string_view>
 
@@ -13,6 +14,14 @@ using Layout = SessionBlockLayout;
 Date endOf(const SessionRecord& record, Date now) { return record.endTime.value_or(now); }
 
 double pointsFor(double minutes) { return minutes / 60 * Layout::pointsPerHour; }
+
+// The texts of a week's blocks are written in place: thousands of them, each built of
+// short parts.
+template <typename Integer>
+std::string& appendNumber(std::string& text, Integer number) {
+    char digits[24];
+    return text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
 
 }  // namespace
 
@@ -77,17 +86,19 @@ Layout::Color Layout::colorForRecord(const SessionRecord& record) {
 }
 
 std::string Layout::tooltipForRecord(const SessionRecord& record, Date now) {
-    std::string text = record.taskTitle + " (" + std::to_string(record.durationMinutes(now)) + "min)";
-    if (const auto* pomodoro = record.sessionType.asPomodoro()) {
-        text += " [Pomodoro " + std::to_string(pomodoro->focusMinutes) + "min]";
-    } else {
-        text += " [FreeForm]";
-    }
     const auto& activities = record.activities;
+    std::string text;
+    text.reserve(record.taskTitle.size() + 40);  // room for the first line
+    appendNumber(text.append(record.taskTitle).append(" ("), record.durationMinutes(now)).append("min)");
+    if (const auto* pomodoro = record.sessionType.asPomodoro()) {
+        appendNumber(text.append(" [Pomodoro "), pomodoro->focusMinutes).append("min]");
+    } else {
+        text.append(" [FreeForm]");
+    }
     if (activities.empty()) return text;
-    text += "\n活動: " + std::to_string(activities.size()) + "件";
-    for (std::size_t i = 0; i < activities.size() && i < 3; ++i) text += "\n  • " + activities[i].title;
-    if (activities.size() > 3) text += "\n  ...他" + std::to_string(activities.size() - 3) + "件";
+    appendNumber(text.append("\n活動: "), activities.size()).append("件");
+    for (std::size_t i = 0; i < activities.size() && i < 3; ++i) text.append("\n  • ").append(activities[i].title);
+    if (activities.size() > 3) appendNumber(text.append("\n  ...他"), activities.size() - 3).append("件");
     return text;
 }
 
