@@ -1,14 +1,15 @@
 // Loading and laying out the calendar's week for a heavy user: 2,000 short sessions in one
 // week (about 290 a day, some with activities), against the same getRecords call alone.
 // The load is what the week load does (query, then file each session under its start
-// day); the layout is what the timeline computes for each block before painting (frame
-// with its overlap columns, colour, hover text). The ratio is what the calendar adds to
-// the query.
+// day); the layout is what the timeline computes for the blocks before painting (each
+// day's frames with their overlap columns, and for each block its colour and hover
+// text). The ratio is what the calendar adds to the query.
 
 #include "base/LocalCalendar.h"
 #include "features/calendar/CalendarFeature.h"
 #include "features/calendar/CalendarWeek.h"
 #include "storage/AppDatabase.h"
+#include "ui/calendar/DayWallTimes.h"
 #include "ui/calendar/SessionBlockLayout.h"
 
 #include "BenchRatios.h"
@@ -65,12 +66,12 @@ void BM_LoadAndLayOutWeek(benchmark::State& state) {
         for (int d = 0; d < static_cast<int>(days.size()); ++d) {
             const auto found = byDay.find(days[d]);
             if (found == byDay.end()) continue;
+            const DayWallTimes wallTimes(days[d], f.calendar);
+            benchmark::DoNotOptimize(SessionBlockLayout::framesForDay(found->second, d, f.now, wallTimes));
             for (const auto& record : found->second) {
-                benchmark::DoNotOptimize(
-                    SessionBlockLayout::frameForRecord(record, d, found->second, f.now, f.calendar));
                 benchmark::DoNotOptimize(SessionBlockLayout::colorForRecord(record));
                 benchmark::DoNotOptimize(SessionBlockLayout::tooltipForRecord(record, f.now));
-                benchmark::DoNotOptimize(SessionBlockLayout::showsActivityLine(record, f.now, f.calendar));
+                benchmark::DoNotOptimize(SessionBlockLayout::showsActivityLine(record, f.now));
                 ++blocks;
             }
         }

@@ -15,6 +15,14 @@ Date endOf(const SessionRecord& record, Date now) { return record.endTime.value_
 
 double pointsFor(double minutes) { return minutes / 60 * Layout::pointsPerHour; }
 
+double heightFor(const SessionRecord& record, Date now) {
+    return std::max(Layout::minimumHeight, pointsFor(static_cast<double>(record.durationMinutes(now))));
+}
+
+Layout::Position position(const SessionRecord& record, const LocalDateTime& start, Date now) {
+    return {std::max(0.0, pointsFor(start.hour * 60.0 + start.minute)), heightFor(record, now)};
+}
+
 // The texts of a week's blocks are written in place: thousands of them, each built of
 // short parts.
 template <typename Integer>
@@ -26,49 +34,67 @@ std::string& appendNumber(std::string& text, Integer number) {
 }  // namespace
 
 Layout::Position Layout::positionForRecord(const SessionRecord& record, Date now, const LocalCalendar& calendar) {
-    const auto start = calendar.components(record.startTime);
-    const double yOffset = std::max(0.0, pointsFor(start.hour * 60.0 + start.minute));
-    const double height = std::max(minimumHeight, pointsFor(static_cast<double>(record.durationMinutes(now))));
-    return {yOffset, height};
+    return position(record, calendar.components(record.startTime), now);
 }
 
-Layout::OverlapInfo Layout::calculateOverlap(const SessionRecord& record, const std::vector<SessionRecord>& dayRecords,
-                                             Date now) {
-    const Date end = endOf(record, now);
-    std::vector<const SessionRecord*> overlapping;
-    for (const auto& other : dayRecords) {
-        if (record.startTime < endOf(other, now) && end > other.startTime) overlapping.push_back(&other);
+std::vector<Layout::Column> Layout::columnsForDay(const std::vector<SessionRecord>& dayRecords, Date now) {
+    std::vector<Column> columns(dayRecords.size());
+    std::vector<std::size_t> byStart(dayRecords.size());
+    for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&](std::size_t a, std::size_t b) { return dayRecords[a].startTime < dayRecords[b].startTime; });
+    // One sweep in order of start: a group closes when a session starts at or after the
+    // latest end in it, and then every member learns the group's column count.
+    std::vector<std::size_t> group;
+    std::vector<Date> columnEnds;  // the end of the last session in each column of the group
+    Date groupEnd{};
+    const auto closeGroup = [&] {
+        for (const auto member : group) columns[member].count = static_cast<int>(columnEnds.size());
+        group.clear();
+        columnEnds.clear();
+    };
+    for (const auto i : byStart) {
+        const Date start = dayRecords[i].startTime;
+        const Date end = endOf(dayRecords[i], now);
+        if (!(end > start)) continue;  // the default: a column of its own
+        if (!group.empty() && !(start < groupEnd)) closeGroup();
+        const auto free = std::find_if(columnEnds.begin(), columnEnds.end(), [&](Date e) { return !(start < e); });
+        columns[i].index = static_cast<int>(free - columnEnds.begin());
+        if (free == columnEnds.end()) {
+            columnEnds.push_back(end);
+        } else {
+            *free = end;
+        }
+        groupEnd = group.empty() ? end : std::max(groupEnd, end);
+        group.push_back(i);
     }
-    std::stable_sort(overlapping.begin(), overlapping.end(),
-                     [](const SessionRecord* a, const SessionRecord* b) { return a->startTime < b->startTime; });
-    const auto self = std::find_if(overlapping.begin(), overlapping.end(),
-                                   [&](const SessionRecord* other) { return other->id == record.id; });
-    return {self == overlapping.end() ? 0 : static_cast<int>(self - overlapping.begin()),
-            static_cast<int>(overlapping.size())};
+    closeGroup();
+    return columns;
 }
 
-Layout::Frame Layout::frameForRecord(const SessionRecord& record, int dayIndex,
-                                     const std::vector<SessionRecord>& dayRecords, Date now,
-                                     const LocalCalendar& calendar) {
-    const auto position = positionForRecord(record, now, calendar);
-    const auto overlap = calculateOverlap(record, dayRecords, now);
-    // A session that ends before it starts overlaps nothing, not even itself: one column.
-    const int count = std::max(overlap.overlapCount, 1);
-    const int index = std::clamp(overlap.overlapIndex, 0, count - 1);
-    const double columnWidth = std::max(sharedDayWidth / count, minimumColumnWidth);
-    // Columns that would run on into the next day are drawn closer together instead,
-    // each covering part of the one before, so that a day's blocks stay in its column.
-    const double step =
-        count * columnWidth <= sharedDayWidth ? columnWidth : (sharedDayWidth - columnWidth) / (count - 1);
-    // A session running past midnight is cut at the end of its day; the last minutes of a
-    // day keep the minimum height by moving up.
-    const double y = std::min(position.yOffset, dayHeight - minimumHeight);
-    const double height = std::min(position.height, dayHeight - y);
-    return {dayIndex * dayColumnWidth + step * index + inset, y, columnWidth - inset, height};
+std::vector<Layout::Frame> Layout::framesForDay(const std::vector<SessionRecord>& dayRecords, int dayIndex, Date now,
+                                                const DayWallTimes& wallTimes) {
+    const auto columns = columnsForDay(dayRecords, now);
+    std::vector<Frame> frames;
+    frames.reserve(dayRecords.size());
+    for (std::size_t i = 0; i < dayRecords.size(); ++i) {
+        const auto [yOffset, blockHeight] = position(dayRecords[i], wallTimes.components(dayRecords[i].startTime), now);
+        const double columnWidth = sharedDayWidth / columns[i].count;
+        // Blocks stand 2 points apart; in columns narrower than 4 points (more than 38
+        // sessions at once) half the column, so that no block vanishes.
+        const double gap = std::min(inset, columnWidth / 2);
+        // A session running past midnight is cut at the end of its day; the last minutes
+        // of a day keep the minimum height by moving up.
+        const double y = std::min(yOffset, dayHeight - minimumHeight);
+        const double height = std::min(blockHeight, dayHeight - y);
+        frames.push_back(
+            {dayIndex * dayColumnWidth + inset + columnWidth * columns[i].index, y, columnWidth - gap, height});
+    }
+    return frames;
 }
 
-bool Layout::showsActivityLine(const SessionRecord& record, Date now, const LocalCalendar& calendar) {
-    return !record.activities.empty() && positionForRecord(record, now, calendar).height > activityLineHeight;
+bool Layout::showsActivityLine(const SessionRecord& record, Date now) {
+    return !record.activities.empty() && heightFor(record, now) > activityLineHeight;
 }
 
 Layout::Color Layout::colorForRecord(const SessionRecord& record) {

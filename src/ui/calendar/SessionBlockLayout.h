@@ -3,6 +3,7 @@
 #include "base/Date.h"
 #include "base/LocalCalendar.h"
 #include "model/SessionRecord.h"
+#include "ui/calendar/DayWallTimes.h"
 
 #include <string>
 #include <vector>
@@ -19,8 +20,7 @@ public:
     static constexpr double dayHeight = 24 * pointsPerHour;
     static constexpr double minimumHeight = 16;
     static constexpr double sharedDayWidth = 76;  // of the day column, shared by overlap columns
-    static constexpr double minimumColumnWidth = 35;
-    static constexpr double inset = 2;
+    static constexpr double inset = 2;            // before the first column, and between columns
     // Taller blocks (sessions over an hour) show the activity count.
     static constexpr double activityLineHeight = 40;
 
@@ -29,10 +29,13 @@ public:
         double height = 0;
         bool operator==(const Position&) const = default;
     };
-    struct OverlapInfo {
-        int overlapIndex = 0;  // among the records overlapping this one, by start
-        int overlapCount = 0;  // those records, itself included
-        bool operator==(const OverlapInfo&) const = default;
+    // A session's column in its group: the sessions of a day that overlap it, directly or
+    // through others. The group shares the day's width in `count` columns, as many as
+    // its sessions that run at one time; no two overlapping sessions share a column.
+    struct Column {
+        int index = 0;
+        int count = 1;
+        bool operator==(const Column&) const = default;
     };
     struct Frame {
         double x = 0;
@@ -45,15 +48,17 @@ public:
 
     // The start's wall time and the length; a running session lasts until `now`.
     static Position positionForRecord(const SessionRecord& record, Date now, const LocalCalendar& calendar);
-    // Overlap is decided against the record alone, strictly: sessions that only touch do
-    // not overlap.
-    static OverlapInfo calculateOverlap(const SessionRecord& record, const std::vector<SessionRecord>& dayRecords,
-                                        Date now);
-    // The block of the record in day `dayIndex` (0 for Monday), always inside that day's
-    // column and that day's 24 hours.
-    static Frame frameForRecord(const SessionRecord& record, int dayIndex, const std::vector<SessionRecord>& dayRecords,
-                                Date now, const LocalCalendar& calendar);
-    static bool showsActivityLine(const SessionRecord& record, Date now, const LocalCalendar& calendar);
+    // The columns of a day's records, in the list's order. Columns are taken in order of
+    // start, the list's order among equal starts, each session the first column free at
+    // its start. Overlap is strict: sessions that only touch do not overlap, and one that
+    // ends before it starts overlaps nothing and has a column to itself.
+    static std::vector<Column> columnsForDay(const std::vector<SessionRecord>& dayRecords, Date now);
+    // The blocks of a day's records in day `dayIndex` (0 for Monday), in the list's order:
+    // side by side where sessions overlap, never covering one another, and always inside
+    // that day's column and that day's 24 hours. `wallTimes` are those of that day.
+    static std::vector<Frame> framesForDay(const std::vector<SessionRecord>& dayRecords, int dayIndex, Date now,
+                                           const DayWallTimes& wallTimes);
+    static bool showsActivityLine(const SessionRecord& record, Date now);
     // The same colour for the records of one task and one kind while the program runs.
     static Color colorForRecord(const SessionRecord& record);
     static std::string tooltipForRecord(const SessionRecord& record, Date now);

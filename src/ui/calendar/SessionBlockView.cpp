@@ -81,13 +81,12 @@ QColor SessionBlockView::color(SessionBlockLayout::Color color) {
     return QColor(Qt::gray);
 }
 
-SessionBlockView::SessionBlockView(const SessionRecord& record, Date now, const LocalCalendar& calendar,
-                                   QWidget* parent)
+SessionBlockView::SessionBlockView(const SessionRecord& record, Date now, QWidget* parent)
     : QWidget(parent),
       title_(QString::fromStdString(record.taskTitle)),
       minutes_(QString::number(record.durationMinutes(now)) + QStringLiteral("min")),
       fill_(color(SessionBlockLayout::colorForRecord(record))) {
-    if (SessionBlockLayout::showsActivityLine(record, now, calendar)) {
+    if (SessionBlockLayout::showsActivityLine(record, now)) {
         activities_ = QString::number(record.activities.size());
     }
     const QString tooltip = QString::fromStdString(SessionBlockLayout::tooltipForRecord(record, now));

@@ -13,7 +13,7 @@ namespace tavlen {
 // activities. It takes the keyboard focus, so that the sessions can be read one by one.
 class SessionBlockView : public QWidget {
 public:
-    SessionBlockView(const SessionRecord& record, Date now, const LocalCalendar& calendar, QWidget* parent = nullptr);
+    SessionBlockView(const SessionRecord& record, Date now, QWidget* parent = nullptr);
 
     static QColor color(SessionBlockLayout::Color color);
 

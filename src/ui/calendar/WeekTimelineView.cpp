@@ -25,6 +25,15 @@ QLabel* label(QWidget* parent, Theme::TextStyle style, const QColor& color) {
     return l;
 }
 
+// The frame's edges each rounded to the nearest pixel, so that blocks apart in points
+// never share a pixel.
+QRect pixelRect(const SessionBlockLayout::Frame& frame) {
+    const double left = WeekTimelineView::gutterWidth + frame.x;
+    const double top = WeekTimelineView::headerHeight + frame.y;
+    return QRect(qRound(left), qRound(top), qRound(left + frame.width) - qRound(left),
+                 qRound(top + frame.height) - qRound(top));
+}
+
 }  // namespace
 
 WeekTimelineView::WeekTimelineView(LocaleDateFormatter weekdayFormatter, QWidget* parent)
@@ -75,16 +84,16 @@ void WeekTimelineView::display(const std::vector<Date>& days, const CalendarFeat
         weekdays_.push_back(weekday);
         dayNumbers_.push_back(number);
     }
-    // Day by day and within a day in the list's order, so that a later block covers an
-    // earlier one where they meet.
+    // Day by day and within a day in the list's order, the order the keyboard takes.
     for (int d = 0; d < dayCount_; ++d) {
         const auto found = records.find(days[d]);
         if (found == records.end()) continue;
-        for (const auto& record : found->second) {
-            const auto frame = SessionBlockLayout::frameForRecord(record, d, found->second, now, calendar);
-            auto* block = new SessionBlockView(record, now, calendar, this);
-            block->setGeometry(
-                QRectF(gutterWidth + frame.x, headerHeight + frame.y, frame.width, frame.height).toAlignedRect());
+        const auto& dayRecords = found->second;
+        const DayWallTimes wallTimes(days[d], calendar);
+        const auto frames = SessionBlockLayout::framesForDay(dayRecords, d, now, wallTimes);
+        for (std::size_t i = 0; i < dayRecords.size(); ++i) {
+            auto* block = new SessionBlockView(dayRecords[i], now, this);
+            block->setGeometry(pixelRect(frames[i]));
             block->show();
             blocks_.push_back(block);
         }

@@ -168,6 +168,50 @@ TEST_F(CalendarViewTest, TheWeeksSessionsStandOnTheTimeline) {
     EXPECT_TRUE(line->isVisible());
 }
 
+// However many sessions overlap, their blocks stand side by side within their day.
+TEST_F(CalendarViewTest, OverlappingSessionsStandSideBySide) {
+    setNow(at(2025, 6, 11, 14, 30));  // Wednesday
+    struct Day {
+        unsigned date;
+        int sessions;
+    };
+    const Day days[] = {{9, 1}, {10, 2}, {12, 3}, {13, 5}};
+    std::uint64_t id = 1;
+    for (const auto& day : days) {
+        for (int i = 0; i < day.sessions; ++i, ++id) {
+            add(id, "Session " + std::to_string(id), at(2025, 6, day.date, 9, 10 * i),
+                at(2025, 6, day.date, 10, 30 + 5 * i));
+        }
+    }
+    auto& calendar = openHistory();
+    const auto& blocks = calendar.timeline()->blocks();
+    ASSERT_EQ(blocks.size(), static_cast<std::size_t>(id - 1));
+
+    // One and two columns as ever; from three on, the columns share the day's width.
+    EXPECT_EQ(frameOf(calendar, "Session 1"), QRect(40 + 2, 35 + 360, 74, 60));
+    EXPECT_EQ(frameOf(calendar, "Session 2"), QRect(40 + 80 + 2, 35 + 360, 36, 60));
+    // 9:10 to 10:35: from 366.7 to 423.3 points below 0:00, each edge to the nearest pixel.
+    EXPECT_EQ(frameOf(calendar, "Session 3"), QRect(40 + 80 + 40, 35 + 367, 36, 56));
+    for (const auto& day : days) {
+        const int d = static_cast<int>(day.date) - 9;
+        const QRect column(40 + d * 80, 35, 80, 24 * 40);
+        std::vector<QRect> frames;
+        for (auto* block : blocks) {
+            if (block->geometry().intersects(column)) frames.push_back(block->geometry());
+        }
+        SCOPED_TRACE(std::to_string(day.sessions) + " at once");
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(day.sessions));
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_TRUE(column.contains(frames[i])) << i;
+            EXPECT_GE(frames[i].width(), 76 / day.sessions - 3) << i;
+            for (std::size_t j = i + 1; j < frames.size(); ++j) EXPECT_FALSE(frames[i].intersects(frames[j])) << i << j;
+        }
+    }
+
+    calendar.scrollArea()->verticalScrollBar()->setValue(8 * 40);
+    testing::saveSnapshot(*view, "calendar-overlaps");
+}
+
 // A week across New Year names both years; left open across Sunday midnight, the tab
 // moves to the new week and loads it.
 TEST_F(CalendarViewTest, TheTabFollowsTheCurrentWeekAcrossSundayMidnight) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,40 +58,62 @@ TEST(SessionBlockLayoutTest, PositionFollowsTheStartsWallTimeAndTheLength) {
     }
 }
 
-// Overlap is strict, decided against each record alone, and orders equal starts by the
-// day's list.
-TEST(SessionBlockLayoutTest, OverlapCountsTheRecordsEachOneMeets) {
+// Overlap is strict; a group of sessions that overlap, directly or through others, has
+// as many columns as it has sessions running at one time; equal starts take their
+// columns in the day's order.
+TEST(SessionBlockLayoutTest, ColumnsSeparateTheSessionsThatOverlap) {
     const Date now = at(10, 12);
     struct Case {
         const char* label;
         std::vector<SessionRecord> day;
-        std::vector<Layout::OverlapInfo> expected;  // per record of the list
+        std::vector<Layout::Column> expected;  // per record of the list
     };
     const Case cases[] = {
         {"alone", {minutes(1, at(10, 9), 60)}, {{0, 1}}},
         {"9:00-10:00 and 9:30-10:30", {minutes(1, at(10, 9, 30), 60), minutes(2, at(10, 9), 60)}, {{1, 2}, {0, 2}}},
         {"touching is not overlapping", {minutes(1, at(10, 10), 60), minutes(2, at(10, 9), 60)}, {{0, 1}, {0, 1}}},
-        {"a chain: A meets B, B meets C, A not C",
+        {"three at once",
+         {minutes(1, at(10, 9), 60), minutes(2, at(10, 9, 15), 60), minutes(3, at(10, 9, 30), 60)},
+         {{0, 3}, {1, 3}, {2, 3}}},
+        {"a chain: A meets B, B meets C, A not C: C takes A's column",
          {minutes(1, at(10, 9), 60), minutes(2, at(10, 9, 30), 60), minutes(3, at(10, 10, 15), 60)},
-         {{0, 2}, {1, 3}, {1, 2}}},
+         {{0, 2}, {1, 2}, {0, 2}}},
+        {"a column is free again when its session ends",
+         {minutes(1, at(10, 9), 180), minutes(2, at(10, 9, 30), 30), minutes(3, at(10, 10), 30),
+          minutes(4, at(10, 10, 15), 30)},
+         {{0, 3}, {1, 3}, {1, 3}, {2, 3}}},
         {"equal starts keep the list's order",
          {minutes(1, at(10, 9), 30), minutes(2, at(10, 9), 60)},
          {{0, 2}, {1, 2}}},
         {"running meets what ends after its start",
          {session(1, at(10, 11), std::nullopt), minutes(2, at(10, 9), 60), minutes(3, at(10, 10, 30), 60)},
          {{1, 2}, {0, 1}, {0, 2}}},
-        {"ends before it starts: meets nothing, not even itself", {session(1, at(10, 9), at(10, 8))}, {{0, 0}}},
+        {"ends before it starts: meets nothing, not even itself", {session(1, at(10, 9), at(10, 8))}, {{0, 1}}},
+        {"ends before it starts, among others",
+         {minutes(1, at(10, 9), 60), session(2, at(10, 9, 30), at(10, 9, 20)), minutes(3, at(10, 9, 40), 60)},
+         {{0, 2}, {0, 1}, {1, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        for (std::size_t i = 0; i < c.day.size(); ++i) {
-            EXPECT_EQ(Layout::calculateOverlap(c.day[i], c.day, now), c.expected[i]) << "record " << i;
-        }
+        EXPECT_EQ(Layout::columnsForDay(c.day, now), c.expected);
     }
+}
+
+void expectFrame(const Layout::Frame& actual, const Layout::Frame& expected) {
+    constexpr double tolerance = 1e-9;
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.width, expected.width, tolerance);
+    EXPECT_NEAR(actual.height, expected.height, tolerance);
+}
+
+bool meet(double firstStart, double firstLength, double secondStart, double secondLength) {
+    return firstStart < secondStart + secondLength && secondStart < firstStart + firstLength;
 }
 
 TEST(SessionBlockLayoutTest, BlocksStayInsideTheirDayColumnAndDay) {
     const Date now = at(11, 14, 30);
+    const DayWallTimes wallTimes(at(10, 12), berlin);
     const int d = 2;
     const double left = d * Layout::dayColumnWidth;
     struct Case {
@@ -98,14 +121,17 @@ TEST(SessionBlockLayoutTest, BlocksStayInsideTheirDayColumnAndDay) {
         std::vector<SessionRecord> day;
         std::vector<Layout::Frame> expected;
     };
+    const double third = 76.0 / 3;
     const Case cases[] = {
         {"one column", {minutes(1, at(10, 9), 60)}, {{left + 2, 360, 74, 40}}},
         {"two columns",
          {minutes(1, at(10, 9), 60), minutes(2, at(10, 9, 30), 60)},
          {{left + 2, 360, 36, 40}, {left + 40, 380, 36, 40}}},
-        {"three columns of 35 overlap each other within the day",
+        {"three columns side by side",
          {minutes(1, at(10, 9), 60), minutes(2, at(10, 9, 15), 60), minutes(3, at(10, 9, 30), 60)},
-         {{left + 2, 360, 33, 40}, {left + 22.5, 370, 33, 40}, {left + 43, 380, 33, 40}}},
+         {{left + 2, 360, third - 2, 40},
+          {left + 2 + third, 370, third - 2, 40},
+          {left + 2 + 2 * third, 380, third - 2, 40}}},
         {"ends before it starts: one full column", {session(1, at(10, 9), at(10, 8))}, {{left + 2, 360, 74, 16}}},
         {"across midnight: cut at the day's end", {minutes(1, at(10, 23, 30), 90)}, {{left + 2, 940, 74, 20}}},
         {"the day's last minutes keep the minimum height", {minutes(1, at(10, 23, 58), 1)}, {{left + 2, 944, 74, 16}}},
@@ -113,19 +139,67 @@ TEST(SessionBlockLayoutTest, BlocksStayInsideTheirDayColumnAndDay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        for (std::size_t i = 0; i < c.day.size(); ++i) {
-            const auto frame = Layout::frameForRecord(c.day[i], d, c.day, now, berlin);
-            EXPECT_EQ(frame, c.expected[i])
-                << "record " << i << ": " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+        const auto frames = Layout::framesForDay(c.day, d, now, wallTimes);
+        ASSERT_EQ(frames.size(), c.expected.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i));
+            expectFrame(frames[i], c.expected[i]);
         }
     }
-    // However many sessions meet, every block lies within the day's column.
-    std::vector<SessionRecord> crowded;
-    for (std::uint64_t i = 0; i < 12; ++i) crowded.push_back(minutes(i, at(10, 9, static_cast<int>(i)), 30));
-    for (const auto& record : crowded) {
-        const auto frame = Layout::frameForRecord(record, d, crowded, now, berlin);
-        EXPECT_GE(frame.x, left);
-        EXPECT_LE(frame.x + frame.width, left + Layout::dayColumnWidth);
+}
+
+// However many sessions meet, the blocks of those that overlap stand side by side, none
+// over another, all within the day's column and its 24 hours.
+TEST(SessionBlockLayoutTest, OverlappingSessionsNeverCoverEachOther) {
+    const Date now = at(11, 14, 30);
+    const DayWallTimes wallTimes(at(10, 12), berlin);
+    const int d = 6;
+    const double left = d * Layout::dayColumnWidth;
+    const auto expectApart = [&](const std::vector<SessionRecord>& day) {
+        const auto frames = Layout::framesForDay(day, d, now, wallTimes);
+        ASSERT_EQ(frames.size(), day.size());
+        for (std::size_t i = 0; i < day.size(); ++i) {
+            const auto& a = frames[i];
+            EXPECT_GT(a.width, 0) << i;
+            EXPECT_GE(a.x, left) << i;
+            EXPECT_LE(a.x + a.width, left + Layout::dayColumnWidth) << i;
+            EXPECT_GE(a.y, 0) << i;
+            EXPECT_LE(a.y + a.height, Layout::dayHeight) << i;
+            for (std::size_t j = i + 1; j < day.size(); ++j) {
+                const double start = day[i].startTime - day[j].startTime;
+                if (!meet(start, day[i].durationMinutes(now) * 60.0, 0, day[j].durationMinutes(now) * 60.0)) continue;
+                const auto& b = frames[j];
+                EXPECT_FALSE(meet(a.x, a.width, b.x, b.width)) << i << " and " << j << " cover each other";
+            }
+        }
+    };
+    for (const int count : {1, 2, 3, 5, 12, 40}) {
+        SCOPED_TRACE(std::to_string(count) + " at once");
+        std::vector<SessionRecord> day;
+        for (int i = 0; i < count; ++i) {
+            day.push_back(minutes(static_cast<std::uint64_t>(i), at(10, 9, i % 60), 90));
+        }
+        expectApart(day);
+        // The columns share out the day's width between them, from its first point on.
+        const auto frames = Layout::framesForDay(day, d, now, wallTimes);
+        double right = 0;
+        for (const auto& frame : frames) right = std::max(right, frame.x + frame.width);
+        EXPECT_DOUBLE_EQ(frames.front().x, left + Layout::inset);
+        EXPECT_GE(right, left + Layout::sharedDayWidth - 1e-9);
+    }
+    {
+        SCOPED_TRACE("a busy day of chains and groups");
+        std::vector<SessionRecord> day;
+        std::uint32_t seed = 12345;
+        const auto next = [&](std::uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        for (std::uint64_t i = 0; i < 80; ++i) {
+            const int start = static_cast<int>(next(22 * 60));
+            day.push_back(minutes(i, at(10, start / 60, start % 60), 5 + next(120)));
+        }
+        expectApart(day);
     }
 }
 
@@ -135,10 +209,10 @@ TEST(SessionBlockLayoutTest, ActivityLineOnlyOnBlocksTallerThanAnHour) {
     hour.activities = {activity(1, "A")};
     auto longer = minutes(2, at(10, 9), 61);
     longer.activities = hour.activities;
-    EXPECT_FALSE(Layout::showsActivityLine(hour, now, berlin));
-    EXPECT_TRUE(Layout::showsActivityLine(longer, now, berlin));
+    EXPECT_FALSE(Layout::showsActivityLine(hour, now));
+    EXPECT_TRUE(Layout::showsActivityLine(longer, now));
     longer.activities.clear();
-    EXPECT_FALSE(Layout::showsActivityLine(longer, now, berlin));
+    EXPECT_FALSE(Layout::showsActivityLine(longer, now));
 }
 
 TEST(SessionBlockLayoutTest, ColoursFollowTheKindAndTheTask) {
