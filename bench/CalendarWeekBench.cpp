@@ -2,8 +2,9 @@
 // week (about 290 a day, some with activities), against the same getRecords call alone.
 // The load is what the week load does (query, then file each session under its start
 // day); the layout is what the timeline computes for the blocks before painting (each
-// day's frames with their overlap columns, and for each block its colour and hover
-// text). The ratio is what the calendar adds to the query.
+// day's frames with their overlap columns, and for each block its colour, hover text and
+// accessible description). The day headers, seven whatever the week holds, are left out.
+// The ratio is what the calendar adds to the query.
 
 #include "base/LocalCalendar.h"
 #include "features/calendar/CalendarFeature.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -57,6 +59,7 @@ void BM_GetRecordsWeek(benchmark::State& state) {
 
 void BM_LoadAndLayOutWeek(benchmark::State& state) {
     auto& f = fixture();
+    const std::string dayText = "6/11(水)";
     std::size_t blocks = 0;
     for (auto _ : state) {
         const auto byDay =
@@ -71,6 +74,7 @@ void BM_LoadAndLayOutWeek(benchmark::State& state) {
             for (const auto& record : found->second) {
                 benchmark::DoNotOptimize(SessionBlockLayout::colorForRecord(record));
                 benchmark::DoNotOptimize(SessionBlockLayout::tooltipForRecord(record, f.now));
+                benchmark::DoNotOptimize(SessionBlockLayout::whenText(record, dayText, wallTimes));
                 benchmark::DoNotOptimize(SessionBlockLayout::showsActivityLine(record, f.now));
                 ++blocks;
             }

@@ -1,5 +1,7 @@
 #include "ui/calendar/SessionBlockLayout.h"
 
+#include "base/DateFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -29,6 +31,15 @@ template <typename Integer>
 std::string& appendNumber(std::string& text, Integer number) {
     char digits[24];
     return text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// "9:05", as the hour rows are labelled.
+void appendClock(std::string& text, const LocalDateTime& wall) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + 8, wall.hour).ptr;
+    *end++ = ':';
+    if (wall.minute < 10) *end++ = '0';
+    text.append(digits, std::to_chars(end, digits + sizeof digits, wall.minute).ptr);
 }
 
 }  // namespace
@@ -125,6 +136,22 @@ std::string Layout::tooltipForRecord(const SessionRecord& record, Date now) {
     appendNumber(text.append("\n活動: "), activities.size()).append("件");
     for (std::size_t i = 0; i < activities.size() && i < 3; ++i) text.append("\n  • ").append(activities[i].title);
     if (activities.size() > 3) appendNumber(text.append("\n  ...他"), activities.size() - 3).append("件");
+    return text;
+}
+
+std::string Layout::whenText(const SessionRecord& record, std::string_view dayText, const DayWallTimes& wallTimes) {
+    const auto start = wallTimes.components(record.startTime);
+    std::string text;
+    text.reserve(dayText.size() + 24);
+    appendClock(text.append(dayText).append(" "), start);
+    text.append(" - ");
+    if (!record.endTime) return text.append("now");
+    const auto end = wallTimes.components(*record.endTime);
+    if (end.year != start.year || end.month != start.month || end.day != start.day) {
+        text.append(DateFormat::format(*record.endTime, DateFormat::Pattern::monthDay, wallTimes.calendar()))
+            .append(" ");
+    }
+    appendClock(text, end);
     return text;
 }
 

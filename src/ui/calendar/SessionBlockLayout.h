@@ -6,6 +6,7 @@
 #include "ui/calendar/DayWallTimes.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavlen {
@@ -62,6 +63,10 @@ public:
     // The same colour for the records of one task and one kind while the program runs.
     static Color colorForRecord(const SessionRecord& record);
     static std::string tooltipForRecord(const SessionRecord& record, Date now);
+    // When the session was, for those who do not see where its block stands: `dayText`,
+    // then the wall times "9:15 - 10:00"; the end's day is named when it is another
+    // ("23:30 - 6/11 1:00"), and a running session ends "now".
+    static std::string whenText(const SessionRecord& record, std::string_view dayText, const DayWallTimes& wallTimes);
 };
 
 }  // namespace tavlen

@@ -81,7 +81,8 @@ QColor SessionBlockView::color(SessionBlockLayout::Color color) {
     return QColor(Qt::gray);
 }
 
-SessionBlockView::SessionBlockView(const SessionRecord& record, Date now, QWidget* parent)
+SessionBlockView::SessionBlockView(const SessionRecord& record, std::string_view dayText, Date now,
+                                   const DayWallTimes& wallTimes, QWidget* parent)
     : QWidget(parent),
       title_(QString::fromStdString(record.taskTitle)),
       minutes_(QString::number(record.durationMinutes(now)) + QStringLiteral("min")),
@@ -89,10 +90,11 @@ SessionBlockView::SessionBlockView(const SessionRecord& record, Date now, QWidge
     if (SessionBlockLayout::showsActivityLine(record, now)) {
         activities_ = QString::number(record.activities.size());
     }
-    const QString tooltip = QString::fromStdString(SessionBlockLayout::tooltipForRecord(record, now));
-    setToolTip(tooltip);
+    const std::string tooltip = SessionBlockLayout::tooltipForRecord(record, now);
+    setToolTip(QString::fromStdString(tooltip));
     setAccessibleName(title_);
-    setAccessibleDescription(tooltip);
+    setAccessibleDescription(
+        QString::fromStdString(SessionBlockLayout::whenText(record, dayText, wallTimes) + "\n" + tooltip));
     setFocusPolicy(Qt::StrongFocus);
 }
 

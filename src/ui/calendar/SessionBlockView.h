@@ -6,14 +6,18 @@
 #include <QColor>
 #include <QWidget>
 
+#include <string_view>
+
 namespace tavlen {
 
 // One session on the week timeline: a rounded block in its colour with the title, the
 // minutes and, on tall blocks, the number of activities; the hover text lists the first
-// activities. It takes the keyboard focus, so that the sessions can be read one by one.
+// activities. It takes the keyboard focus, so that the sessions can be read one by one;
+// its accessible description tells its day (`dayText`) and times before the hover text.
 class SessionBlockView : public QWidget {
 public:
-    SessionBlockView(const SessionRecord& record, Date now, QWidget* parent = nullptr);
+    SessionBlockView(const SessionRecord& record, std::string_view dayText, Date now, const DayWallTimes& wallTimes,
+                     QWidget* parent = nullptr);
 
     static QColor color(SessionBlockLayout::Color color);
 

@@ -1,5 +1,6 @@
 #include "ui/calendar/WeekTimelineView.h"
 
+#include "base/DateFormat.h"
 #include "ui/Theme.h"
 #include "ui/calendar/SessionBlockLayout.h"
 #include "ui/calendar/SessionBlockView.h"
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <string>
 
 namespace tavlen {
 namespace {
@@ -68,10 +70,15 @@ void WeekTimelineView::display(const std::vector<Date>& days, const CalendarFeat
     clear();
     dayCount_ = static_cast<int>(days.size());
     const Date today = calendar.startOfDay(now);
+    // "6/10(火)": how a session's accessible description names its day.
+    std::vector<std::string> dayTexts;
     for (int d = 0; d < dayCount_; ++d) {
         const int x = gutterWidth + d * dayWidth;
+        const std::string weekdayText = weekdayFormatter_.format(days[d], calendar);
+        dayTexts.push_back(DateFormat::format(days[d], DateFormat::Pattern::monthDay, calendar) + "(" + weekdayText +
+                           ")");
         auto* weekday = label(this, Theme::TextStyle::caption2, Theme::secondaryText());
-        weekday->setText(QString::fromStdString(weekdayFormatter_.format(days[d], calendar)));
+        weekday->setText(QString::fromStdString(weekdayText));
         auto* number = label(this, Theme::TextStyle::headline, days[d] == today ? Theme::blue() : QColor());
         number->setText(QString::number(calendar.components(days[d]).day));
         const int weekdayHeight = weekday->sizeHint().height();
@@ -92,7 +99,8 @@ void WeekTimelineView::display(const std::vector<Date>& days, const CalendarFeat
         const DayWallTimes wallTimes(days[d], calendar);
         const auto frames = SessionBlockLayout::framesForDay(dayRecords, d, now, wallTimes);
         for (std::size_t i = 0; i < dayRecords.size(); ++i) {
-            auto* block = new SessionBlockView(dayRecords[i], now, this);
+            auto* block =
+                new SessionBlockView(dayRecords[i], dayTexts[static_cast<std::size_t>(d)], now, wallTimes, this);
             block->setGeometry(pixelRect(frames[i]));
             block->show();
             blocks_.push_back(block);

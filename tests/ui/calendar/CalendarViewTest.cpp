@@ -11,6 +11,7 @@
 #include "ui/calendar/SessionBlockView.h"
 #include "ui/calendar/WeekTimelineView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -94,6 +95,11 @@ protected:
         }
         return {};
     }
+    // What a screen reader reads as the widget's description.
+    static QString accessibleDescription(QWidget& widget) {
+        auto* accessible = QAccessible::queryAccessibleInterface(&widget);
+        return accessible ? accessible->text(QAccessible::Description) : QString();
+    }
     static QStringList texts(const std::vector<QLabel*>& labels) {
         QStringList list;
         for (auto* label : labels) list << label->text();
@@ -157,6 +163,8 @@ TEST_F(CalendarViewTest, TheWeeksSessionsStandOnTheTimeline) {
     EXPECT_FALSE(line->isVisible());
     ASSERT_EQ(calendar.timeline()->blocks().size(), 1u);
     EXPECT_EQ(frameOf(calendar, "Late Sunday"), QRect(40 + 6 * 80 + 2, 35 + 920, 74, 40));
+    EXPECT_EQ(accessibleDescription(*calendar.timeline()->blocks().front()),
+              "6/8(日) 23:00 - 6/9 1:00\nLate Sunday (120min) [Pomodoro 25min]");
     calendar.scrollArea()->verticalScrollBar()->setValue(18 * 40);
     calendar.scrollArea()->horizontalScrollBar()->setValue(calendar.scrollArea()->horizontalScrollBar()->maximum());
     testing::saveSnapshot(*view, "calendar-previous-week");
@@ -168,7 +176,8 @@ TEST_F(CalendarViewTest, TheWeeksSessionsStandOnTheTimeline) {
     EXPECT_TRUE(line->isVisible());
 }
 
-// However many sessions overlap, their blocks stand side by side within their day.
+// However many sessions overlap, their blocks stand side by side within their day, and
+// each tells a screen reader its day and times before its hover text.
 TEST_F(CalendarViewTest, OverlappingSessionsStandSideBySide) {
     setNow(at(2025, 6, 11, 14, 30));  // Wednesday
     struct Day {
@@ -210,6 +219,12 @@ TEST_F(CalendarViewTest, OverlappingSessionsStandSideBySide) {
 
     calendar.scrollArea()->verticalScrollBar()->setValue(8 * 40);
     testing::saveSnapshot(*view, "calendar-overlaps");
+
+    for (auto* block : blocks) {
+        if (block->title() != "Session 5") continue;
+        EXPECT_EQ(accessibleDescription(*block), "6/12(木) 9:10 - 10:35\nSession 5 (85min) [Pomodoro 25min]");
+        EXPECT_EQ(block->toolTip(), "Session 5 (85min) [Pomodoro 25min]");
+    }
 }
 
 // A week across New Year names both years; left open across Sunday midnight, the tab

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace tavlen {
 namespace {
 
@@ -35,11 +37,13 @@ TEST(HistoryTabEndToEndTest, ASessionClockedInAndOutStandsOnTheWeek) {
     const auto history = tree.named(QStringLiteral("History"));
     ASSERT_TRUE(history.has_value());
     ASSERT_TRUE(tree.activate(*history));
-    // The block of the session, told apart from the Timer tab's texts by its hover text.
-    const auto isTheSession = [](const testing::AccessibleNode& node) {
-        return node.visible && node.name == QStringLiteral("No Task") &&
-               node.description.startsWith(QStringLiteral("No Task (")) &&
-               node.description.contains(QStringLiteral("min) [FreeForm]"));
+    // The block of the session, told apart from the Timer tab's texts by its description:
+    // its day and times, then its hover text.
+    const QRegularExpression description(
+        QStringLiteral("^\\d{1,2}/\\d{1,2}\\(.\\) \\d{1,2}:\\d\\d - (\\d{1,2}/\\d{1,2} )?\\d{1,2}:\\d\\d\\nNo Task "
+                       "\\(\\d+min\\) \\[FreeForm\\]$"));
+    const auto isTheSession = [&](const testing::AccessibleNode& node) {
+        return node.visible && node.name == QStringLiteral("No Task") && description.match(node.description).hasMatch();
     };
     EXPECT_TRUE(testing::eventually([&] { return tree.find(isTheSession).has_value(); }, true, generous))
         << output.text();

@@ -272,5 +272,26 @@ TEST(SessionBlockLayoutTest, TooltipsListTheFirstActivities) {
     }
 }
 
+// Told with the block, so that a screen-reader user knows when each session was.
+TEST(SessionBlockLayoutTest, WhenTextsNameTheDayAndTheWallTimes) {
+    const DayWallTimes wallTimes(at(10, 12), berlin);
+    struct Case {
+        const char* label;
+        SessionRecord record;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"within the day", minutes(1, at(10, 9, 15), 45), "6/10(火) 9:15 - 10:00"},
+        {"minutes below ten", minutes(2, at(10, 9, 5), 3), "6/10(火) 9:05 - 9:08"},
+        {"from midnight", minutes(3, at(10, 0), 30), "6/10(火) 0:00 - 0:30"},
+        {"into the next day", minutes(4, at(10, 23, 30), 90), "6/10(火) 23:30 - 6/11 1:00"},
+        {"running", session(5, at(10, 13), std::nullopt), "6/10(火) 13:00 - now"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Layout::whenText(c.record, "6/10(火)", wallTimes), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace tavlen
