@@ -5,6 +5,12 @@
 // day's frames with their overlap columns, and for each block its colour, hover text and
 // accessible description). The day headers, seven whatever the week holds, are left out.
 // The ratio is what the calendar adds to the query.
+//
+// The two are timed in turns within each iteration, the order swapped every other one,
+// so that both meet the same machine: on a busy one the speed of a core changes from one
+// second to the next, and the two timed as benchmarks of their own, one after the other,
+// gave ratios from x0.7 to x1.8 for the same code. The ratio divides the sums of all
+// iterations of all repetitions.
 
 #include "base/LocalCalendar.h"
 #include "features/calendar/CalendarFeature.h"
@@ -13,13 +19,15 @@
 #include "ui/calendar/DayWallTimes.h"
 #include "ui/calendar/SessionBlockLayout.h"
 
-#include "BenchRatios.h"
 #include "SeededSessionDatabase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,48 +54,106 @@ Fixture& fixture() {
     return instance;
 }
 
-void BM_GetRecordsWeek(benchmark::State& state) {
-    auto& f = fixture();
-    std::size_t count = 0;
-    for (auto _ : state) {
-        const auto records = f.database.getRecords(DateRange{f.week.start, f.week.end});
-        count = records.size();
-        benchmark::DoNotOptimize(records.data());
-    }
-    state.counters["rows"] = static_cast<double>(count);
+std::size_t queryWeek(const Fixture& f) {
+    const auto records = f.database.getRecords(DateRange{f.week.start, f.week.end});
+    benchmark::DoNotOptimize(records.data());
+    return records.size();
 }
 
-void BM_LoadAndLayOutWeek(benchmark::State& state) {
-    auto& f = fixture();
+// What the calendar does with the week; gives the number of blocks laid out.
+std::size_t loadAndLayOutWeek(const Fixture& f) {
     const std::string dayText = "6/11(水)";
+    const auto byDay =
+        CalendarFeature::groupByStartDay(f.database.getRecords(DateRange{f.week.start, f.week.end}), f.calendar);
+    const auto days = f.week.days(f.calendar);
     std::size_t blocks = 0;
-    for (auto _ : state) {
-        const auto byDay =
-            CalendarFeature::groupByStartDay(f.database.getRecords(DateRange{f.week.start, f.week.end}), f.calendar);
-        const auto days = f.week.days(f.calendar);
-        blocks = 0;
-        for (int d = 0; d < static_cast<int>(days.size()); ++d) {
-            const auto found = byDay.find(days[d]);
-            if (found == byDay.end()) continue;
-            const DayWallTimes wallTimes(days[d], f.calendar);
-            benchmark::DoNotOptimize(SessionBlockLayout::framesForDay(found->second, d, f.now, wallTimes));
-            for (const auto& record : found->second) {
-                benchmark::DoNotOptimize(SessionBlockLayout::colorForRecord(record));
-                benchmark::DoNotOptimize(SessionBlockLayout::tooltipForRecord(record, f.now));
-                benchmark::DoNotOptimize(SessionBlockLayout::whenText(record, dayText, wallTimes));
-                benchmark::DoNotOptimize(SessionBlockLayout::showsActivityLine(record, f.now));
-                ++blocks;
-            }
+    for (int d = 0; d < static_cast<int>(days.size()); ++d) {
+        const auto found = byDay.find(days[d]);
+        if (found == byDay.end()) continue;
+        const DayWallTimes wallTimes(days[d], f.calendar);
+        benchmark::DoNotOptimize(SessionBlockLayout::framesForDay(found->second, d, f.now, wallTimes));
+        for (const auto& record : found->second) {
+            benchmark::DoNotOptimize(SessionBlockLayout::colorForRecord(record));
+            benchmark::DoNotOptimize(SessionBlockLayout::tooltipForRecord(record, f.now));
+            benchmark::DoNotOptimize(SessionBlockLayout::whenText(record, dayText, wallTimes));
+            benchmark::DoNotOptimize(SessionBlockLayout::showsActivityLine(record, f.now));
+            ++blocks;
         }
     }
+    return blocks;
+}
+
+template <typename Body>
+double secondsTaken(Body&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_WeekInTurns(benchmark::State& state) {
+    const auto& f = fixture();
+    double query = 0;
+    double calendar = 0;
+    std::size_t rows = 0;
+    std::size_t blocks = 0;
+    bool queryFirst = true;
+    for (auto _ : state) {
+        const auto timeQuery = [&] { query += secondsTaken([&] { rows = queryWeek(f); }); };
+        const auto timeCalendar = [&] { calendar += secondsTaken([&] { blocks = loadAndLayOutWeek(f); }); };
+        if (queryFirst) {
+            timeQuery();
+            timeCalendar();
+        } else {
+            timeCalendar();
+            timeQuery();
+        }
+        queryFirst = !queryFirst;
+    }
+    using benchmark::Counter;
+    state.counters["getRecords_ms"] = Counter(query * 1e3, Counter::kAvgIterations);
+    state.counters["calendar_ms"] = Counter(calendar * 1e3, Counter::kAvgIterations);
+    state.counters["rows"] = static_cast<double>(rows);
     state.counters["blocks"] = static_cast<double>(blocks);
 }
 
-BENCHMARK(BM_GetRecordsWeek)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAndLayOutWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekInTurns)->Unit(benchmark::kMillisecond);
+
+// After the runs, the calendar's time over the query's, in the form of the other
+// benchmarks' ratios.
+class InTurnsReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+            const auto iterations = static_cast<double>(run.iterations);
+            query_ += run.counters.at("getRecords_ms").value * iterations;
+            calendar_ += run.counters.at("calendar_ms").value * iterations;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (query_ <= 0) return;
+        const double ratio = calendar_ / query_;
+        std::printf("ratio week load and layout / getRecords, in turns: x%.2f (goal x%.2f: %s)\n", ratio, goal,
+                    ratio <= goal ? "met" : "NOT met");
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr double goal = 1.2;
+    double query_ = 0;
+    double calendar_ = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tavlen::bench::runWithRatios(argc, argv, {{"BM_LoadAndLayOutWeek", "BM_GetRecordsWeek", 1.2}});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    InTurnsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
 }
