@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -139,7 +140,7 @@ TEST(MessageRowTest, TextsUpToTheLimitAndOfOtherRolesShowWhole) {
         EXPECT_EQ(row->content()->textBlock()->text().toStdString(), content) << role;
     }
     // An empty text shows no card, only the role.
-    auto* empty = new MessageRow(message("assistant", ""), 0, handler);
+    const auto empty = std::make_unique<MessageRow>(message("assistant", ""), 0, handler);
     EXPECT_EQ(empty->content(), nullptr);
 }
 
