@@ -1,10 +1,10 @@
 #include "ui/settings/SettingsView.h"
 
+#include "ui/NamedComboBox.h"
+#include "ui/SegmentedPicker.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/app/ElidedLabel.h"
-#include "ui/settings/NamedComboBox.h"
-#include "ui/settings/SegmentedPicker.h"
 #include "ui/settings/Stepper.h"
 
 #include <QCheckBox>

@@ -10,12 +10,12 @@
 #include "support/TempDir.h"
 #include "ui/AssistiveTool.h"
 #include "ui/ContentFit.h"
+#include "ui/SegmentedPicker.h"
 #include "ui/TabsView.h"
 #include "ui/Theme.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/app/AppView.h"
 #include "ui/app/ElidedLabel.h"
-#include "ui/settings/SegmentedPicker.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/Stepper.h"
 

@@ -1,4 +1,4 @@
-#include "ui/settings/NamedComboBox.h"
+#include "ui/NamedComboBox.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
