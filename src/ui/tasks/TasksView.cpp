@@ -1,6 +1,7 @@
 #include "ui/tasks/TasksView.h"
 
 #include "features/tasks/TaskFilter.h"
+#include "ui/SegmentedPicker.h"
 #include "ui/Theme.h"
 #include "ui/tasks/DimmingOverlay.h"
 #include "ui/tasks/TaskEditView.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavlen {
 namespace {
 constexpr int sidePadding = 12;
@@ -30,6 +33,12 @@ QString segmentStyle(bool first, bool last) {
                " border-top-right-radius: %2; border-bottom-right-radius: %2; }"
                "QPushButton:checked { background-color: palette(light); }")
         .arg(left, right);
+}
+
+// The filter's segment, in the order of the filters.
+int segmentOf(TaskFilter filter) {
+    const auto filters = allTaskFilters();
+    return static_cast<int>(std::find(filters.begin(), filters.end(), filter) - filters.begin());
 }
 }  // namespace
 
@@ -99,24 +108,23 @@ QWidget* TasksView::buildFilter() {
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(sidePadding, 4, sidePadding, 4);
     layout->setSpacing(0);
-    auto* label = new QLabel(QStringLiteral("Filter"), bar);
-    layout->addWidget(label);
+    const QString name = QStringLiteral("Filter");
+    layout->addWidget(new QLabel(name, bar));
     layout->addSpacing(8);
-    const auto filters = allTaskFilters();
-    for (std::size_t i = 0; i < filters.size(); ++i) {
-        const TaskFilter filter = filters[i];
-        auto* segment = new QPushButton(QString::fromUtf8(rawValue(filter).data(), rawValue(filter).size()), bar);
-        segment->setCheckable(true);
-        segment->setStyleSheet(segmentStyle(i == 0, i + 1 == filters.size()));
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        filterButtons_[i] = segment;
-        layout->addWidget(segment, 1);
-        connect(segment, &QPushButton::clicked, this, [this, filter] {
-            store_.send(TasksFeature::SetFilter{filter});
-            // The picker shows the state's filter, not the click.
-            showFilter(store_.state().taskFilter);
-        });
+    QStringList labels;
+    for (const TaskFilter filter : allTaskFilters()) {
+        labels << QString::fromUtf8(rawValue(filter).data(), rawValue(filter).size());
     }
+    filter_ = new SegmentedPicker(name, labels, bar);
+    for (int i = 0; i < labels.size(); ++i) {
+        filter_->segment(i)->setStyleSheet(segmentStyle(i == 0, i + 1 == labels.size()));
+    }
+    layout->addWidget(filter_, 1);
+    connect(filter_, &SegmentedPicker::chosen, this, [this](int index) {
+        store_.send(TasksFeature::SetFilter{allTaskFilters()[static_cast<std::size_t>(index)]});
+        // The picker shows the state's filter, not the choice.
+        showFilter(store_.state().taskFilter);
+    });
     return bar;
 }
 
@@ -147,10 +155,7 @@ void TasksView::render(const TaskListSlice& shown) {
     showMemoDialog(shown.previousTaskTitle());
 }
 
-void TasksView::showFilter(TaskFilter filter) {
-    const auto filters = allTaskFilters();
-    for (std::size_t i = 0; i < filters.size(); ++i) filterButtons_[i]->setChecked(filters[i] == filter);
-}
+void TasksView::showFilter(TaskFilter filter) { filter_->setCurrentIndex(segmentOf(filter)); }
 
 void TasksView::showMemoDialog(const std::optional<std::string>& previousTaskTitle) {
     if (!previousTaskTitle) {
@@ -218,13 +223,7 @@ void TasksView::closeEditSheet() {
     editSheet_ = nullptr;
 }
 
-QPushButton* TasksView::filterButton(TaskFilter filter) const {
-    const auto filters = allTaskFilters();
-    for (std::size_t i = 0; i < filters.size(); ++i) {
-        if (filters[i] == filter) return filterButtons_[i];
-    }
-    return nullptr;
-}
+QPushButton* TasksView::filterButton(TaskFilter filter) const { return filter_->segment(segmentOf(filter)); }
 
 QLabel* TasksView::sectionHeader(TaskType type) const { return list_->sectionHeader(type); }
 

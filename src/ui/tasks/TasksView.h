@@ -9,7 +9,6 @@
 
 #include <QWidget>
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@ class QPushButton;
 namespace tavlen {
 
 class DimmingOverlay;
+class SegmentedPicker;
 class TaskEditView;
 class TaskListView;
 class TaskRowView;
@@ -73,7 +73,7 @@ private:
     QComboBox* newTaskType_ = nullptr;
     QLineEdit* newTaskNotes_ = nullptr;
     QPushButton* add_ = nullptr;
-    std::array<QPushButton*, 3> filterButtons_{};
+    SegmentedPicker* filter_ = nullptr;
     TaskListView* list_ = nullptr;
     DimmingOverlay* editLayer_ = nullptr;
     TaskEditView* editSheet_ = nullptr;

@@ -1,9 +1,11 @@
 #include "TasksViewFixture.h"
+#include "ui/AssistiveTool.h"
 #include "ui/tasks/DimmingOverlay.h"
 #include "ui/tasks/TaskEditView.h"
 #include "ui/tasks/TaskRowView.h"
 #include "ui/tasks/TaskSwitchMemoView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace tavlen {
 namespace {
@@ -115,6 +119,41 @@ TEST_F(TasksViewTest, FilterPickerShowsTheRawValuesAndEachFilterKeepsBothSection
     EXPECT_EQ(view->sectionHeader(TaskType::notTodo)->text(), "NotToDo");
     EXPECT_TRUE(view->sectionHeader(TaskType::notTodo)->isVisible());
     settle();
+}
+
+// A segment checked by a screen reader's toggle or by Space sets the filter as a click does;
+// the filter that the view shows for another sender's change is not sent back.
+TEST_F(TasksViewTest, EveryWayOfCheckingAFilterSegmentSetsTheFilter) {
+    auto done = task(2, "Done");
+    done.status = TaskStatus::completed;
+    open({task(1, "Open"), done});
+    const std::pair<const char*, std::function<void(QPushButton*)>> ways[] = {
+        {"mouse", [](QPushButton* segment) { QTest::mouseClick(segment, Qt::LeftButton); }},
+        {"Space", [](QPushButton* segment) { QTest::keyClick(segment, Qt::Key_Space); }},
+        {"toggle",
+         [](QPushButton* segment) {
+             EXPECT_TRUE(testing::performAction(*segment, QAccessibleActionInterface::toggleAction()));
+         }},
+    };
+    for (const auto& [way, check] : ways) {
+        SCOPED_TRACE(way);
+        for (const TaskFilter filter : {TaskFilter::completed, TaskFilter::all, TaskFilter::active}) {
+            SCOPED_TRACE(std::string(rawValue(filter)));
+            sent.clear();
+            check(view->filterButton(filter));
+            EXPECT_EQ(sentOf<T::SetFilter>(), std::vector<T::SetFilter>{{filter}});
+            EXPECT_EQ(tasksState().taskFilter, filter);
+            for (auto other : allTaskFilters()) EXPECT_EQ(view->filterButton(other)->isChecked(), other == filter);
+            EXPECT_EQ(titles(TaskType::todo).size(), filter == TaskFilter::all ? 2u : 1u);
+        }
+    }
+
+    sent.clear();
+    store->send(AppFeature::Tasks{T::SetFilter{TaskFilter::completed}});
+    EXPECT_TRUE(view->filterButton(TaskFilter::completed)->isChecked());
+    EXPECT_FALSE(view->filterButton(TaskFilter::active)->isChecked());
+    EXPECT_EQ(titles(TaskType::todo), std::vector<std::string>{"Done"});
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(TasksViewTest, StarringWhileATaskHasTheFocusAsksForAMemoAndTheDimmedLayerCancelsKeepingIt) {
