@@ -1,6 +1,7 @@
 #include "ui/tasks/TasksView.h"
 
 #include "features/tasks/TaskFilter.h"
+#include "ui/NamedComboBox.h"
 #include "ui/SegmentedPicker.h"
 #include "ui/Theme.h"
 #include "ui/tasks/DimmingOverlay.h"
@@ -9,7 +10,6 @@
 #include "ui/tasks/TaskRowView.h"
 #include "ui/tasks/TaskSwitchMemoView.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +74,7 @@ QWidget* TasksView::buildAddForm() {
     newTaskTitle_->setObjectName(QStringLiteral("newTaskTitle"));
     newTaskTitle_->setPlaceholderText(QStringLiteral("New task..."));
     newTaskTitle_->setAccessibleName(QStringLiteral("New task title"));
-    newTaskType_ = new QComboBox(form);
+    newTaskType_ = new NamedComboBox(QStringLiteral("New task type"), form);
     newTaskType_->setObjectName(QStringLiteral("newTaskType"));
     newTaskType_->addItem(QStringLiteral("ToDo"), static_cast<int>(TaskType::todo));
     newTaskType_->addItem(QStringLiteral("NotToDo"), static_cast<int>(TaskType::notTodo));

@@ -1,5 +1,6 @@
 #include "TasksViewFixture.h"
 #include "ui/AssistiveTool.h"
+#include "ui/WidgetSnapshot.h"
 #include "ui/tasks/DimmingOverlay.h"
 #include "ui/tasks/TaskEditView.h"
 #include "ui/tasks/TaskRowView.h"
@@ -76,6 +77,35 @@ TEST_F(TasksViewTest, AddFormIgnoresAnEmptyTitleKeepsWhiteSpaceAndStartsAfreshAf
     QTest::mouseClick(view->addButton(), Qt::LeftButton);
     EXPECT_EQ(titles(TaskType::todo), (std::vector<std::string>{"日本語のタスク", "Second"}));
     EXPECT_EQ(tasksState().tasks.get().size(), 3u);
+}
+
+// Screen readers know each field of the form by its name, and dictation fills it as typing
+// does; the type picker is read by its name with the chosen type as its value.
+TEST_F(TasksViewTest, TheAddFormIsReadByNameAndTakesDictatedText) {
+    open({});
+    const std::pair<QWidget*, const char*> names[] = {
+        {view->newTaskTitleField(), "New task title"},
+        {view->newTaskTypePicker(), "New task type"},
+        {view->newTaskNotesField(), "New task notes"},
+    };
+    for (const auto& [control, name] : names) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).toStdString(), name);
+    }
+    auto* type = QAccessible::queryAccessibleInterface(view->newTaskTypePicker());
+    EXPECT_EQ(type->role(), QAccessible::ComboBox);
+    EXPECT_EQ(type->text(QAccessible::Value), "ToDo");
+
+    ASSERT_TRUE(testing::replaceText(*view->newTaskTitleField(), "口述したタスク"));
+    ASSERT_TRUE(testing::replaceText(*view->newTaskNotesField(), "dictated notes"));
+    view->newTaskTypePicker()->setFocus();
+    QTest::keyClick(view->newTaskTypePicker(), Qt::Key_Down);
+    EXPECT_EQ(type->text(QAccessible::Name), "New task type");
+    EXPECT_EQ(type->text(QAccessible::Value), "NotToDo");
+    // A pressed button is let go, and clicks, a moment later.
+    ASSERT_TRUE(testing::performAction(*view->addButton(), QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(testing::eventually([&] { return sentOf<T::AddTask>().size(); }, 1u));
+    EXPECT_EQ(sentOf<T::AddTask>(), (std::vector<T::AddTask>{{"口述したタスク", TaskType::notTodo, "dictated notes"}}));
+    EXPECT_EQ(type->text(QAccessible::Value), "ToDo");
 }
 
 TEST_F(TasksViewTest, FilterPickerShowsTheRawValuesAndEachFilterKeepsBothSectionsInStoredOrder) {
