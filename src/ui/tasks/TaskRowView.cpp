@@ -183,7 +183,9 @@ void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
     showProgress();
 }
 
-std::vector<QWidget*> TaskRowView::focusOrder() const { return {completion_, edit_, noteMenu_, star_, delete_}; }
+std::vector<QWidget*> TaskRowView::focusOrder() const {
+    return {completion_, edit_, noteMenu_, star_, delete_, slider_};
+}
 
 double TaskRowView::progressValue() const { return draggingProgress_.value_or(task_.progress); }
 

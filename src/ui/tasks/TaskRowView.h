@@ -19,8 +19,9 @@ namespace tavlen {
 class TaskProgressSlider;
 
 // One task in the task list: completion mark, title, notes, the row's buttons and its
-// progress slider. Each control sends one tasks action for this task; a dragged progress
-// stays in the row until the drag ends and is then sent once.
+// progress slider. Each control sends one tasks action for this task; a progress being
+// edited (dragged, or moved by a held key) stays in the row until the edit ends and is
+// then sent once.
 class TaskRowView : public QWidget {
 public:
     using Store = ScopedStore<TasksFeature::State, TasksFeature::Action>;
@@ -29,11 +30,11 @@ public:
     TaskRowView(Store store, std::function<void(const TavlenTask&)> onEdit, QWidget* parent = nullptr);
 
     // Shows `task` as it is now stored; `focused` stars it, `hasVault` offers the note menu.
-    // A row given another task drops the drag of the one it showed.
+    // A row given another task drops the edit of the one it showed.
     void setTask(const TavlenTask& task, bool focused, bool hasVault);
     const TavlenTask& task() const { return task_; }
 
-    // The value of a drag in progress, shown in place of the stored progress.
+    // The value of an edit in progress, shown in place of the stored progress.
     const std::optional<double>& draggingProgress() const { return draggingProgress_; }
     // The progress as a whole percentage, truncated toward zero and not clamped: 0.999 → "99%".
     static QString percentText(double progress);

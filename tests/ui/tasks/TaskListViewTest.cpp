@@ -231,8 +231,9 @@ TEST_F(TaskListViewTest, TabWalksEveryTaskOfALongListScrollingEachIntoViewForThe
         }
         return nullptr;
     };
+    const auto stops = static_cast<int>(view->rows(TaskType::todo).front()->focusOrder().size());
     std::vector<Uuid> visited;
-    for (int press = 0; press < 60 * 5 + 5; ++press) {
+    for (int press = 0; press < 60 * stops + 5; ++press) {
         TaskRowView* row = focusedRow();
         if (!row) break;
         if (visited.empty() || visited.back() != row->task().id) visited.push_back(row->task().id);
@@ -253,9 +254,9 @@ TEST_F(TaskListViewTest, TabWalksEveryTaskOfALongListScrollingEachIntoViewForThe
     // Back up with Shift+Tab from the end: the rows come back into view in reverse.
     list()->scrollTo(listed.back());
     settle();
-    view->row(listed.back())->deleteButton()->setFocus(Qt::TabFocusReason);
+    view->row(listed.back())->focusOrder().back()->setFocus(Qt::TabFocusReason);
     std::vector<Uuid> back;
-    for (int press = 0; press < 5 * 5; ++press) {
+    for (int press = 0; press < 5 * stops; ++press) {
         TaskRowView* row = focusedRow();
         if (!row) break;
         if (back.empty() || back.back() != row->task().id) back.push_back(row->task().id);
