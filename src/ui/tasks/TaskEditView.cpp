@@ -43,10 +43,12 @@ TaskEditView::TaskEditView(const TavlenTask& task, Store store, SaveCallback onS
     heading->setAlignment(Qt::AlignCenter);
 
     title_->setPlaceholderText(QStringLiteral("Title"));
+    title_->setAccessibleName(title_->placeholderText());
     title_->setText(QString::fromStdString(task.title));
     title_->setCursorPosition(0);  // a long title shows its beginning
 
     notes_->setPlainText(QString::fromStdString(task.notes));
+    notes_->setAccessibleName(QStringLiteral("Notes"));
     notes_->setFixedHeight(100);
     TaskListStyle::outlineEditor(*notes_);
 
@@ -56,6 +58,7 @@ TaskEditView::TaskEditView(const TavlenTask& task, Store store, SaveCallback onS
 
     auto* switchLabel = new QLabel(QStringLiteral("Custom Focus Duration"), this);
     useCustomDuration_->setAccessibleName(switchLabel->text());
+    customDuration_->setAccessibleName(QStringLiteral("Focus minutes"));
     auto* switchRow = new QHBoxLayout;
     switchRow->addStretch();
     switchRow->addWidget(switchLabel);

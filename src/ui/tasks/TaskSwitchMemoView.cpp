@@ -78,6 +78,8 @@ TaskSwitchMemoView::TaskSwitchMemoView(const std::string& previousTaskTitle, con
 
 void TaskSwitchMemoView::setPreviousTaskTitle(const std::string& title) {
     previousTaskLine_->setText(QStringLiteral("「") + QString::fromStdString(title) + QStringLiteral("」の進捗メモ"));
+    // The editor is read by the line above it, which says whose memo it takes.
+    memo_->setAccessibleName(previousTaskLine_->text());
 }
 
 void TaskSwitchMemoView::setMemoText(const std::string& text) {

@@ -1,12 +1,16 @@
 #include "TasksViewFixture.h"
+#include "ui/AssistiveTool.h"
 #include "ui/tasks/TaskEditView.h"
 #include "ui/tasks/TaskRowView.h"
 #include "ui/tasks/ToggleSwitch.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace tavlen {
 namespace {
@@ -89,6 +93,43 @@ TEST_F(TaskEditViewTest, EveryStepIsSentAtOnceTurningOffClearsAndTheEndsSendNoth
     EXPECT_EQ(sheet->customDurationStepper()->value(), 1);
     close(sheet);
     EXPECT_TRUE(durationsSent().empty());
+}
+
+// The switch turns by a click, by Space and by a screen reader's toggle alike, and the
+// length is set by the screen reader's value as by the arrows: each change is stored.
+TEST_F(TaskEditViewTest, EveryWayOfTurningTheSwitchOrSettingTheLengthIsStored) {
+    open({task(1, "Deep work")});
+    auto* sheet = openSheet(1);
+    ASSERT_NE(sheet, nullptr);
+    const auto accessible = [](QWidget* control) { return QAccessible::queryAccessibleInterface(control); };
+    EXPECT_EQ(accessible(sheet->customDurationSwitch())->text(QAccessible::Name), "Custom Focus Duration");
+    EXPECT_EQ(accessible(sheet->customDurationStepper())->text(QAccessible::Name), "Focus minutes");
+
+    const std::pair<const char*, std::function<void(ToggleSwitch*)>> ways[] = {
+        {"mouse", [](ToggleSwitch* on) { QTest::mouseClick(on, Qt::LeftButton); }},
+        {"Space", [](ToggleSwitch* on) { QTest::keyClick(on, Qt::Key_Space); }},
+        {"toggle",
+         [](ToggleSwitch* on) {
+             EXPECT_TRUE(testing::performAction(*on, QAccessibleActionInterface::toggleAction()));
+         }},
+    };
+    for (const auto& [way, turn] : ways) {
+        SCOPED_TRACE(way);
+        sent.clear();
+        turn(sheet->customDurationSwitch());
+        EXPECT_TRUE(sheet->customDurationSwitch()->isChecked());
+        EXPECT_EQ(stored(1).customFocusDurationMin, 25);
+        auto* value = accessible(sheet->customDurationStepper())->valueInterface();
+        ASSERT_NE(value, nullptr);
+        value->setCurrentValue(50);
+        EXPECT_EQ(sheet->customDurationStepper()->value(), 50);
+        EXPECT_EQ(stored(1).customFocusDurationMin, 50);
+        value->setCurrentValue(25);
+        turn(sheet->customDurationSwitch());
+        EXPECT_FALSE(sheet->customDurationSwitch()->isChecked());
+        EXPECT_EQ(stored(1).customFocusDurationMin, std::nullopt);
+        EXPECT_EQ(durationsSent(), (std::vector<std::optional<std::int64_t>>{25, 50, 25, std::nullopt}));
+    }
 }
 
 }  // namespace

@@ -374,6 +374,66 @@ TEST_F(TasksViewTest, RowControlsSendTheirActionForTheRowsTask) {
     EXPECT_FALSE(view->row(Uuid::fromInt(1))->noteMenuButton()->isVisible());
 }
 
+// A screen reader presses the row's buttons and a dictation tool fills the memo and the
+// edit sheet: each does what a click and typing do. A pressed button is let go, and
+// clicks, a moment later.
+TEST_F(TasksViewTest, EveryRowControlAndEveryDialogFieldAnswersAScreenReader) {
+    open({task(1, "Now"), task(2, "Next")}, Uuid::fromInt(1), "/vault");
+    // "All" keeps a completed task's row in the list.
+    QTest::mouseClick(view->filterButton(TaskFilter::all), Qt::LeftButton);
+    const auto press = [&](QAbstractButton* button) {
+        const auto before = sent.size();
+        EXPECT_TRUE(testing::performAction(*button, QAccessibleActionInterface::pressAction()));
+        EXPECT_TRUE(testing::eventually([&] { return sent.size() > before; }, true));
+    };
+    const auto named = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).toStdString();
+    };
+    auto* row = view->row(Uuid::fromInt(2));
+    for (QWidget* control : row->focusOrder()) {
+        EXPECT_FALSE(named(control).empty()) << control->objectName().toStdString();
+        EXPECT_NE(control->focusPolicy() & Qt::TabFocus, 0) << control->objectName().toStdString();
+    }
+
+    press(row->completionButton());
+    EXPECT_EQ(sentOf<T::ToggleTaskCompletion>(), std::vector<T::ToggleTaskCompletion>{{Uuid::fromInt(2)}});
+    EXPECT_EQ(stored(2).status, TaskStatus::completed);
+    settle();
+    press(view->row(Uuid::fromInt(2))->completionButton());
+    EXPECT_EQ(stored(2).status, TaskStatus::inProgress);
+    settle();
+
+    // The memo asked for by a pressed star takes dictated text and a pressed confirm.
+    press(view->row(Uuid::fromInt(2))->starButton());
+    ASSERT_NE(view->memoDialog(), nullptr);
+    EXPECT_EQ(named(view->memoDialog()->memoEditor()), "「Now」の進捗メモ");
+    ASSERT_TRUE(testing::replaceText(*view->memoDialog()->memoEditor(), "口述メモ"));
+    press(view->memoDialog()->confirmButton());
+    EXPECT_EQ(sentOf<T::ConfirmTaskSwitch>(), std::vector<T::ConfirmTaskSwitch>{{"口述メモ"}});
+    EXPECT_EQ(tasksState().currentFocusedTaskID, Uuid::fromInt(2));
+    settle();
+
+    // The edit sheet opened by a pressed pencil saves dictated text on a pressed Save.
+    const auto before = sent.size();
+    EXPECT_TRUE(testing::performAction(*view->row(Uuid::fromInt(1))->editButton(),
+                                       QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(testing::eventually([&] { return view->editSheet() != nullptr; }, true));
+    EXPECT_EQ(sent.size(), before);
+    auto* sheet = view->editSheet();
+    EXPECT_EQ(named(sheet->titleField()), "Title");
+    EXPECT_EQ(named(sheet->notesEditor()), "Notes");
+    ASSERT_TRUE(testing::replaceText(*sheet->titleField(), "口述した題"));
+    ASSERT_TRUE(testing::replaceText(*sheet->notesEditor(), "dictated\nnotes"));
+    press(sheet->saveButton());
+    EXPECT_EQ(sentOf<T::UpdateTask>(), (std::vector<T::UpdateTask>{{Uuid::fromInt(1), "口述した題", "dictated\nnotes"}}));
+    EXPECT_EQ(stored(1).title, "口述した題");
+    settle();
+
+    press(view->row(Uuid::fromInt(1))->deleteButton());
+    EXPECT_EQ(sentOf<T::DeleteTask>(), std::vector<T::DeleteTask>{{Uuid::fromInt(1)}});
+    settle();
+}
+
 TEST_F(TasksViewTest, ACompletedTaskIsStruckThroughAndTitlesAreNeverMarkup) {
     auto done = task(1, "<b>bold</b> & done");
     done.status = TaskStatus::completed;
