@@ -3,6 +3,7 @@
 #include "base/Store.h"
 #include "features/timer/TimerFeature.h"
 #include "support/TestDependencies.h"
+#include "ui/AssistiveTool.h"
 #include "ui/Theme.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/timer/StageProgressBar.h"
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QAccessible>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -202,41 +206,59 @@ TEST_F(TimerViewTest, ShowsEachStateWithItsTextsClockColourAndBar) {
     }
 }
 
-TEST_F(TimerViewTest, EachButtonSendsItsTimerAction) {
-    T::State initial;
-    initial.focusDurationMin.set(25);
-    initial.shortBreakDurationMin.set(5);
-    initial.longBreakDurationMin.set(15);
-    initial.autoStartNextSession.set(false);
-    auto store = storeWith(std::move(initial));
-    TimerView view(store->scoped());
-    view.resize(360, 500);
-    view.show();
-    const auto stage = [&] { return store->state().status.activity(); };
+// Each button does the same whether clicked, pressed with Space or pressed by a screen
+// reader, whose press lets go, and clicks, a moment later.
+TEST_F(TimerViewTest, EachButtonSendsItsTimerActionHoweverItIsPressed) {
+    const std::pair<const char*, std::function<void(QPushButton*)>> ways[] = {
+        {"mouse", [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+        {"Space", [](QPushButton* b) { QTest::keyClick(b, Qt::Key_Space); }},
+        {"screen reader",
+         [](QPushButton* b) { EXPECT_TRUE(testing::performAction(*b, QAccessibleActionInterface::pressAction())); }},
+    };
+    for (const auto& [way, use] : ways) {
+        SCOPED_TRACE(way);
+        T::State initial;
+        initial.focusDurationMin.set(25);
+        initial.shortBreakDurationMin.set(5);
+        initial.longBreakDurationMin.set(15);
+        initial.autoStartNextSession.set(false);
+        auto store = storeWith(std::move(initial));
+        TimerView view(store->scoped());
+        view.resize(360, 500);
+        view.show();
+        const auto stage = [&] { return store->state().status.activity(); };
+        const auto press = [&, &use = use](const char* title) {
+            QPushButton* b = button(view, title);
+            ASSERT_NE(b, nullptr) << title;
+            EXPECT_EQ(b->focusPolicy() & Qt::TabFocus, Qt::TabFocus) << title;
+            QSignalSpy clicked(b, &QPushButton::clicked);
+            use(b);
+            EXPECT_TRUE(!clicked.isEmpty() || clicked.wait(30000)) << title;
+        };
 
-    QTest::mouseClick(button(view, "Clock In"), Qt::LeftButton);
-    ASSERT_TRUE(stage());
-    EXPECT_EQ(*stage(), TimerActivityState::focusing(1500));
+        press("Clock In");
+        ASSERT_TRUE(stage());
+        EXPECT_EQ(*stage(), TimerActivityState::focusing(1500));
 
-    // Without automatic start a break waits: the panel offers to start it.
-    QTest::mouseClick(button(view, "Start Break"), Qt::LeftButton);
-    EXPECT_EQ(*stage(), TimerActivityState::breakTime(300));
-    EXPECT_TRUE(store->state().isPaused);
-    QTest::mouseClick(button(view, "Start Next Stage"), Qt::LeftButton);
-    EXPECT_FALSE(store->state().isPaused);
+        // Without automatic start a break waits: the panel offers to start it.
+        press("Start Break");
+        EXPECT_EQ(*stage(), TimerActivityState::breakTime(300));
+        EXPECT_TRUE(store->state().isPaused);
+        press("Start Next Stage");
+        EXPECT_FALSE(store->state().isPaused);
 
-    // Both ways out of a break lead to focus.
-    for (const char* title : {"Start Focus", "Skip"}) {
-        ASSERT_NE(button(view, title), nullptr) << title;
-        QTest::mouseClick(button(view, title), Qt::LeftButton);
-        EXPECT_EQ(*stage(), TimerActivityState::focusing(1500)) << title;
-        QTest::mouseClick(button(view, "Long Break"), Qt::LeftButton);
-        EXPECT_EQ(*stage(), TimerActivityState::longBreak(900)) << title;
+        // Both ways out of a break lead to focus.
+        for (const char* title : {"Start Focus", "Skip"}) {
+            press(title);
+            EXPECT_EQ(*stage(), TimerActivityState::focusing(1500)) << title;
+            press("Long Break");
+            EXPECT_EQ(*stage(), TimerActivityState::longBreak(900)) << title;
+        }
+
+        press("Clock Out");
+        EXPECT_FALSE(store->state().status.isClockedIn());
+        EXPECT_TRUE(button(view, "Clock In"));
     }
-
-    QTest::mouseClick(button(view, "Clock Out"), Qt::LeftButton);
-    EXPECT_FALSE(store->state().status.isClockedIn());
-    EXPECT_TRUE(button(view, "Clock In"));
 }
 
 TEST_F(TimerViewTest, TheClockFollowsTheTicksOfTheCountdown) {
