@@ -103,4 +103,12 @@ bool AccessibilityTree::setText(const AccessibleNode& node, const QString& text)
            reply.arguments().constFirst().toBool();
 }
 
+bool AccessibilityTree::setValue(const AccessibleNode& node, double value) const {
+    auto call = QDBusMessage::createMethodCall(node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                               QStringLiteral("Set"));
+    call << QStringLiteral("org.a11y.atspi.Value") << QStringLiteral("CurrentValue")
+         << QVariant::fromValue(QDBusVariant(value));
+    return connection_.call(call, QDBus::Block, callTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
 }  // namespace tavlen::testing

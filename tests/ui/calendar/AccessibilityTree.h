@@ -33,6 +33,8 @@ public:
     bool activate(const AccessibleNode& node) const;
     // Replaces the text of an editable object, as a screen reader's typing does.
     bool setText(const AccessibleNode& node, const QString& text) const;
+    // Sets the current value of an object that has one (a slider's), as a screen reader does.
+    bool setValue(const AccessibleNode& node, double value) const;
 
 private:
     void collect(const QString& service, const QString& path, int depth, int limit,
