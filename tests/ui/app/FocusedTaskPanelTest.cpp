@@ -1,6 +1,7 @@
 #include "ui/app/DesktopFixture.h"
 
 #include "ui/DesktopApp.h"
+#include "ui/AssistiveTool.h"
 #include "ui/TabsView.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/app/AppView.h"
@@ -88,6 +89,18 @@ TEST_F(FocusedTaskPanelTest, TypedNotesReachTheTaskFileOneSecondAfterTheLastKeys
     ASSERT_EQ(onDisk.size(), 2u);
     EXPECT_EQ(onDisk.find(Uuid::fromInt(1))->notes, "abc");
     EXPECT_EQ(onDisk.find(Uuid::fromInt(2))->notes, "read notes");
+}
+
+// Dictation and screen readers replace the notes through the accessible text interface,
+// which types nothing: the text is stored like typed text.
+TEST_F(FocusedTaskPanelTest, DictatedNotesReachTheTaskFileLikeTypedNotes) {
+    auto app = start({task(1, "Write", "old notes")});
+    app->store().send(focus(1));
+    ASSERT_TRUE(testing::replaceText(editor(*app), "口述したメモ"));
+    ASSERT_TRUE(testing::eventually([&] { return notesOfTask(app->store().state(), 1); }, std::string("口述したメモ"),
+                                    generous));
+    EXPECT_EQ(tasksOnDisk().find(Uuid::fromInt(1))->notes, "口述したメモ");
+    EXPECT_EQ(editor(*app).toPlainText(), "口述したメモ");
 }
 
 TEST_F(FocusedTaskPanelTest, QuittingWithinTheSecondStillStoresTheTypedNotes) {
