@@ -6,10 +6,13 @@
 #include "ui/agent/ChatStyle.h"
 #include "ui/agent/CustomAnswerRow.h"
 
-#include <QGridLayout>
+#include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,61 +25,61 @@ using Type = AgentMessage::Suggestion::SuggestionType;
 constexpr int narrowestCell = 80;
 constexpr int cellSpacing = 8;
 constexpr int cornerRadius = 14;
+constexpr char confirmLook[] = "confirm";
 
-// Every cell of the grid is drawn by this one rule. A style sheet draws square corners on
-// a button lower than twice its radius, as a cell without an icon would be ("決定"), so a
-// cell is never lower than that.
-void styleCell(QPushButton& button, const QColor& background, const QColor& text) {
-    button.setMinimumHeight(2 * cornerRadius);
-    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                                        " padding: 6px 12px; }"
-                                        "QPushButton:focus { border: 2px solid %4; }")
-                             .arg(Theme::css(background), Theme::css(text))
-                             .arg(cornerRadius)
-                             .arg(Theme::css(ChatStyle::accent())));
+// Every cell of the grid is drawn by this one sheet, set once on the grid: a sheet per
+// button costs more than the button. The confirm button's look is its "confirm" property,
+// as it is filled while enabled buttons wait for the assistant.
+QString gridStyle(bool active) {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                          " padding: 6px 12px; }"
+                          "QPushButton:checked { background: %4; }"
+                          "QPushButton[confirm=\"ready\"] { background: %5; color: %6; }"
+                          "QPushButton[confirm=\"waiting\"] { background: %7; }"
+                          "QPushButton:focus { border: 2px solid %5; }")
+        .arg(Theme::css(ChatStyle::faded(Theme::secondaryText(), 0.2)),
+             Theme::css(active ? Theme::primaryText() : Theme::secondaryText()))
+        .arg(cornerRadius)
+        .arg(Theme::css(ChatStyle::faded(ChatStyle::accent(), 0.15)), Theme::css(ChatStyle::accent()),
+             Theme::css(active ? QColor(Qt::white) : Theme::secondaryText()),
+             Theme::css(ChatStyle::faded(Theme::secondaryText(), 0.3)));
 }
+
+// A sheet draws square corners on a button lower than twice its radius, as a cell without
+// an icon would be ("決定"), so a cell is never lower than that.
+void keepCornersRound(QPushButton& button) { button.setMinimumHeight(2 * cornerRadius); }
 
 }  // namespace
 
 SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestions, ChatRowHandler& handler,
                                  QWidget* parent)
-    : QWidget(parent), suggestions_(std::move(suggestions)), handler_(handler) {
+    : QWidget(parent), suggestions_(std::move(suggestions)), handler_(handler), buttons_(suggestions_.size()) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 4, 0, 0);
     stack->setSpacing(8);
 
-    grid_ = new QWidget;
-    gridLayout_ = new QGridLayout(grid_);
-    gridLayout_->setContentsMargins(0, 0, 0, 0);
-    gridLayout_->setSpacing(cellSpacing);
-    // Children of the grid from the start, in order and before "その他", so that Tab meets
-    // them as they stand.
+    grid_ = new QWidget(this);
+    grid_->setFont(Theme::font(Theme::TextStyle::caption));
+    grid_->setStyleSheet(gridStyle(context_.isActive));
+    grid_->installEventFilter(this);
+    tickBox_.addPixmap(Symbols::pixmap(QStringLiteral("square"), 12, Theme::secondaryText(), 2.0), QIcon::Normal,
+                       QIcon::Off);
+    tickBox_.addPixmap(Symbols::pixmap(QStringLiteral("checkmark.square.fill"), 12, ChatStyle::accent(), 2.0),
+                       QIcon::Normal, QIcon::On);
+    const QFontMetrics metrics(grid_->font());
     for (const auto& suggestion : suggestions_) {
-        auto* button = new QPushButton(QString::fromStdString(suggestion.label), grid_);
-        button->setFont(Theme::font(Theme::TextStyle::caption));
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setCheckable(suggestion.type == Type::multiple);
-        if (button->isCheckable()) {
-            // A screen reader's toggle ticks the box without a click.
-            connect(button, &QPushButton::toggled, this, [this, button, suggestion] {
-                if (refreshing_) return;
-                // The tick follows the assistant's state, not the toggle.
-                {
-                    const QScopedValueRollback refreshing(refreshing_, true);
-                    button->setChecked(context_.isChoiceSelected(suggestion.id));
-                }
-                handler_.suggestionTapped(suggestion);
-            });
-        } else {
-            connect(button, &QPushButton::clicked, this, [this, suggestion] { handler_.suggestionTapped(suggestion); });
-        }
-        buttons_.push_back(button);
+        widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(QString::fromStdString(suggestion.label)));
+    }
+    // The ends first and in order, so that Tab meets them as they stand, before "その他".
+    if (!suggestions_.empty()) {
+        build(0);
+        if (suggestions_.size() > 1) build(suggestions_.size() - 1);
     }
     other_ = new QPushButton(QStringLiteral("その他"), grid_);
-    other_->setFont(Theme::font(Theme::TextStyle::caption));
     other_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("pencil"), 12, Theme::primaryText(), 2.0)));
     other_->setFocusPolicy(Qt::StrongFocus);
-    styleCell(*other_, ChatStyle::faded(Theme::secondaryText(), 0.2), Theme::primaryText());
+    keepCornersRound(*other_);
+    other_->hide();
     connect(other_, &QPushButton::clicked, this, [this] { handler_.customAnswerOpened(); });
     stack->addWidget(grid_);
 
@@ -86,8 +89,44 @@ SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestio
     arrangeGrid();
 }
 
+QPushButton* SuggestionsView::button(std::size_t index) {
+    if (!buttons_.at(index)) {
+        build(index);
+        buttons_[index]->setGeometry(cellRect(index));
+        buttons_[index]->show();
+    }
+    return buttons_[index];
+}
+
+QPushButton* SuggestionsView::build(std::size_t index) {
+    const auto& suggestion = suggestions_[index];
+    auto* button = new QPushButton(QString::fromStdString(suggestion.label), grid_);
+    button->setFocusPolicy(Qt::StrongFocus);
+    keepCornersRound(*button);
+    button->setCheckable(suggestion.type == Type::multiple);
+    if (button->isCheckable()) {
+        button->setIcon(tickBox_);
+        // A screen reader's toggle ticks the box without a click.
+        connect(button, &QPushButton::toggled, this, [this, index] {
+            if (refreshing_) return;
+            // The tick follows the assistant's state, not the toggle.
+            showState(index);
+            handler_.suggestionTapped(suggestions_[index]);
+        });
+    } else {
+        connect(button, &QPushButton::clicked, this, [this, index] { handler_.suggestionTapped(suggestions_[index]); });
+    }
+    // Tab follows the suggestions, whenever a button is built.
+    const auto before = std::find_if(buttons_.rbegin() + long(buttons_.size() - index), buttons_.rend(),
+                                     [](QPushButton* built) { return built != nullptr; });
+    if (before != buttons_.rend()) setTabOrder(*before, button);
+    buttons_[index] = button;
+    showState(index);
+    return button;
+}
+
 void SuggestionsView::refresh(const SuggestionContext& context, const QString& customText) {
-    const QScopedValueRollback refreshing(refreshing_, true);
+    const bool activeChanged = context.isActive != context_.isActive;
     context_ = context;
     const bool freeText = context.hasPendingChoice && context.isCustomInputMode;
     grid_->setVisible(!freeText);
@@ -95,36 +134,27 @@ void SuggestionsView::refresh(const SuggestionContext& context, const QString& c
     if (freeText) {
         customRow_->refresh(QString::fromStdString(context.customPlaceholder), customText, !context.isProcessing);
     }
-    for (std::size_t i = 0; i < suggestions_.size(); ++i) {
-        styleButton(*buttons_[i], suggestions_[i]);
+    if (activeChanged) grid_->setStyleSheet(gridStyle(context.isActive));
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i]) showState(i);
     }
     other_->setEnabled(!context.isProcessing);
-    const bool otherWasShown = gridLayout_->indexOf(other_) >= 0;
-    if (otherWasShown != context.offersCustomAnswer()) arrangeGrid();
+    if (other_->isHidden() == context.offersCustomAnswer()) arrangeGrid();
     updateGeometry();
 }
 
-void SuggestionsView::styleButton(QPushButton& button, const AgentMessage::Suggestion& suggestion) {
-    const bool selected = context_.isChoiceSelected(suggestion.id);
-    const bool actionDisabled = context_.isActionDisabled(suggestion);
+void SuggestionsView::showState(std::size_t index) {
+    const QScopedValueRollback refreshing(refreshing_, true);
+    const auto& suggestion = suggestions_[index];
+    QPushButton& button = *buttons_[index];
     button.setEnabled(context_.isEnabled(suggestion));
-    if (button.isCheckable()) {
-        button.setChecked(selected);
-        button.setIcon(QIcon(selected ? Symbols::pixmap(QStringLiteral("checkmark.square.fill"), 12, ChatStyle::accent(), 2.0)
-                                      : Symbols::pixmap(QStringLiteral("square"), 12, Theme::secondaryText(), 2.0)));
-    }
-    QColor text = Theme::primaryText();
-    if (!context_.isActive) {
-        text = Theme::secondaryText();
-    } else if (suggestion.type == Type::action && !actionDisabled) {
-        text = Qt::white;
-    }
-    QColor background = ChatStyle::faded(Theme::secondaryText(), 0.2);
-    if (suggestion.type == Type::multiple && selected) background = ChatStyle::faded(ChatStyle::accent(), 0.15);
-    if (suggestion.type == Type::action) {
-        background = actionDisabled ? ChatStyle::faded(Theme::secondaryText(), 0.3) : ChatStyle::accent();
-    }
-    styleCell(button, background, text);
+    if (button.isCheckable()) button.setChecked(context_.isChoiceSelected(suggestion.id));
+    if (suggestion.type != Type::action) return;
+    const char* look = context_.isActionDisabled(suggestion) ? "waiting" : "ready";
+    if (button.property(confirmLook).toString() == QLatin1String(look)) return;
+    button.setProperty(confirmLook, QLatin1String(look));
+    button.style()->unpolish(&button);
+    button.style()->polish(&button);
 }
 
 void SuggestionsView::resizeEvent(QResizeEvent* event) {
@@ -132,23 +162,79 @@ void SuggestionsView::resizeEvent(QResizeEvent* event) {
     arrangeGrid();
 }
 
-void SuggestionsView::arrangeGrid() {
-    std::vector<QPushButton*> cells = buttons_;
-    if (context_.offersCustomAnswer()) cells.push_back(other_);
-    int widest = narrowestCell;
-    for (auto* cell : cells) widest = std::max(widest, cell->sizeHint().width());
-    const int available = std::max(width(), widest);
-    const int columns = std::max(1, std::min(int(cells.size()), (available + cellSpacing) / (widest + cellSpacing)));
-    const bool sameCells = gridLayout_->count() == int(cells.size());
-    if (columns == columns_ && sameCells) return;
-    columns_ = columns;
-    while (gridLayout_->count() > 0) delete gridLayout_->takeAt(0);
-    other_->setVisible(context_.offersCustomAnswer());
-    for (int i = 0; i < int(cells.size()); ++i) {
-        gridLayout_->addWidget(cells[i], i / columns, i % columns);
+bool SuggestionsView::eventFilter(QObject* watched, QEvent* event) {
+    // A part of the grid came to the screen: its buttons, and those a screen away, are built
+    // in the next pass, so that a scroll finds them there.
+    if (watched == grid_ && event->type() == QEvent::Paint) buildNearScreenLater();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SuggestionsView::focusNextPrevChild(bool next) {
+    // The button that Tab moves to is built first: the next enabled one in that direction,
+    // counting "その他" as the cell after the last.
+    QWidget* focused = QApplication::focusWidget();
+    const auto at = std::find(buttons_.begin(), buttons_.end(), focused);
+    if (at != buttons_.end() || (focused == other_ && !next)) {
+        auto index = std::size_t(at - buttons_.begin());
+        while (next ? index + 1 < buttons_.size() : index > 0) {
+            index = next ? index + 1 : index - 1;
+            if (button(index)->isEnabled()) break;
+        }
     }
-    for (int c = 0; c < columns; ++c) gridLayout_->setColumnStretch(c, 1);
-    for (int c = columns; c < gridLayout_->columnCount(); ++c) gridLayout_->setColumnStretch(c, 0);
+    // The list around the grid brings the focused button into view.
+    return QWidget::focusNextPrevChild(next);
+}
+
+QRect SuggestionsView::cellRect(std::size_t cell) const {
+    const int row = int(cell) / columns_;
+    const int column = int(cell) % columns_;
+    return QRect(column * (cell_.width() + cellSpacing), row * (cell_.height() + cellSpacing), cell_.width(),
+                 cell_.height());
+}
+
+void SuggestionsView::arrangeGrid() {
+    const bool offersOther = context_.offersCustomAnswer();
+    const std::size_t cells = suggestions_.size() + (offersOther ? 1 : 0);
+    // The built buttons tell what a button adds to its label; the label is the widest one.
+    int widest = std::max(narrowestCell, other_->sizeHint().width());
+    int height = std::max({2 * cornerRadius, other_->sizeHint().height()});
+    for (std::size_t end : {std::size_t{0}, buttons_.size() - 1}) {
+        if (end >= buttons_.size()) continue;
+        const QSize hint = buttons_[end]->sizeHint();
+        const int label = buttons_[end]->fontMetrics().horizontalAdvance(buttons_[end]->text());
+        widest = std::max(widest, hint.width() - label + widestLabel_);
+        height = std::max(height, hint.height());
+    }
+    const int available = std::max(width(), widest);
+    columns_ = std::max(1, std::min(int(cells), (available + cellSpacing) / (widest + cellSpacing)));
+    cell_ = QSize(std::max(widest, (available - (columns_ - 1) * cellSpacing) / columns_), height);
+    const int rows = (int(cells) + columns_ - 1) / columns_;
+    grid_->setMinimumWidth(widest);
+    grid_->setFixedHeight(rows * cell_.height() + (rows - 1) * cellSpacing);
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i]) buttons_[i]->setGeometry(cellRect(i));
+    }
+    other_->setGeometry(cellRect(suggestions_.size()));
+    other_->setVisible(offersOther);
+    buildNearScreenLater();
+}
+
+void SuggestionsView::buildNearScreenLater() {
+    if (buildQueued_) return;
+    buildQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { buildNearScreen(); }, Qt::QueuedConnection);
+}
+
+void SuggestionsView::buildNearScreen() {
+    buildQueued_ = false;
+    const QRect seen = grid_->visibleRegion().boundingRect();
+    if (seen.isEmpty()) return;
+    const int rowHeight = cell_.height() + cellSpacing;
+    const int first = std::max(0, (seen.top() - seen.height()) / rowHeight);
+    const int last = (seen.bottom() + seen.height()) / rowHeight;
+    const std::size_t from = std::size_t(first) * std::size_t(columns_);
+    const std::size_t to = std::min(buttons_.size(), std::size_t(last + 1) * std::size_t(columns_));
+    for (std::size_t i = from; i < to; ++i) button(i);
 }
 
 }  // namespace tavlen

@@ -3,11 +3,11 @@
 #include "clients/openai/AgentMessage.h"
 #include "ui/agent/SuggestionContext.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <vector>
 
-class QGridLayout;
 class QPushButton;
 
 namespace tavlen {
@@ -18,6 +18,11 @@ class CustomAnswerRow;
 // The buttons of one message's suggestions in a grid of as many columns as fit, with the
 // "その他" button last when the waiting choice takes free text; or, while the free-text
 // answer is open, the free-text row in their place.
+//
+// A prompt may hold thousands of choices, so a button is built only once its row comes
+// near the part of the grid on screen, or when Tab moves to it; the first and the last are
+// always there, so that Tab enters the grid at either end. Built buttons stay, in the
+// order of the suggestions for Tab.
 class SuggestionsView : public QWidget {
 public:
     SuggestionsView(std::vector<AgentMessage::Suggestion> suggestions, ChatRowHandler& handler,
@@ -25,27 +30,39 @@ public:
 
     void refresh(const SuggestionContext& context, const QString& customText);
 
-    // In the order of the suggestions.
-    const std::vector<QPushButton*>& buttons() const { return buttons_; }
+    std::size_t buttonCount() const { return suggestions_.size(); }
+    // The button of the suggestion at this index, built if it was not yet.
+    QPushButton* button(std::size_t index);
     QPushButton* customAnswerButton() const { return other_; }
     CustomAnswerRow* customAnswerRow() const { return customRow_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    void styleButton(QPushButton& button, const AgentMessage::Suggestion& suggestion);
+    QPushButton* build(std::size_t index);
+    void showState(std::size_t index);
     void arrangeGrid();
+    QRect cellRect(std::size_t cell) const;
+    void buildNearScreenLater();
+    void buildNearScreen();
 
     std::vector<AgentMessage::Suggestion> suggestions_;
     ChatRowHandler& handler_;
     SuggestionContext context_;
+    // One per suggestion; null until built.
     std::vector<QPushButton*> buttons_;
     QPushButton* other_ = nullptr;
     QWidget* grid_ = nullptr;
-    QGridLayout* gridLayout_ = nullptr;
     CustomAnswerRow* customRow_ = nullptr;
-    int columns_ = 0;
+    // Shared by every tick box: the tick follows the button's checked state.
+    QIcon tickBox_;
+    int widestLabel_ = 0;
+    int columns_ = 1;
+    QSize cell_;
+    bool buildQueued_ = false;
     // While the ticks show the assistant's state, so that they are not taken for the user's.
     bool refreshing_ = false;
 };

@@ -207,10 +207,10 @@ TEST_F(AgentViewTest, ASingleChoiceIsAnsweredByAClick) {
     presentChoices("single", true);
     SuggestionsView* grid = prompt();
     ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->buttons().size(), 3u);
+    ASSERT_EQ(grid->buttonCount(), 3u);
     EXPECT_TRUE(grid->customAnswerButton()->isVisible());
 
-    press(grid->buttons()[1]);
+    press(grid->button(1));
     EXPECT_FALSE(agent().pendingChoice.has_value());
     ASSERT_TRUE(testing::eventually([&] { return agent().conversationHistory.back().content; },
                                     std::optional<std::string>(mockAnswer)));
@@ -225,12 +225,12 @@ TEST_F(AgentViewTest, AMultipleChoiceAndAFreeTextAnswer) {
     presentChoices("multiple", true);
     SuggestionsView* grid = prompt();
     ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->buttons().size(), 4u);
-    QPushButton* confirm = grid->buttons()[3];
+    ASSERT_EQ(grid->buttonCount(), 4u);
+    QPushButton* confirm = grid->button(3);
     EXPECT_FALSE(confirm->isEnabled());
-    press(grid->buttons()[2]);
+    press(grid->button(2));
     EXPECT_EQ(agent().pendingChoice->selectedIds, (std::set<std::string>{"review"}));
-    EXPECT_TRUE(grid->buttons()[2]->isChecked());
+    EXPECT_TRUE(grid->button(2)->isChecked());
     EXPECT_TRUE(confirm->isEnabled());
     testing::saveSnapshot(*view, "agent-choice-prompt");
 
@@ -263,7 +263,7 @@ TEST_F(AgentViewTest, TabMeetsTheConversationBeforeTheInput) {
         state.conversationHistory.push_back(result);
     });
     presentChoices("multiple", true);
-    press(prompt()->buttons()[0]);
+    press(prompt()->button(0));
     type(QStringLiteral("next"));
 
     std::vector<std::string> stops;

@@ -2,7 +2,10 @@
 // copying, the tool rows and the choice buttons with their free-text answer.
 #include "ui/AssistiveTool.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
+#include "ui/WidgetSnapshot.h"
 #include "ui/agent/ChatRowHandler.h"
+#include "ui/agent/ChatStyle.h"
 #include "ui/agent/CustomAnswerRow.h"
 #include "ui/agent/MessageContentView.h"
 #include "ui/agent/MessageRow.h"
@@ -20,11 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -250,6 +256,13 @@ TEST(MessageRowTest, RoleLabels) {
     EXPECT_EQ(MessageRow::roleLabel("system"), QStringLiteral("system"));
 }
 
+// Every button of a grid, in the order of its suggestions.
+std::vector<QPushButton*> buttonsOf(SuggestionsView& grid) {
+    std::vector<QPushButton*> buttons;
+    for (std::size_t i = 0; i < grid.buttonCount(); ++i) buttons.push_back(grid.button(i));
+    return buttons;
+}
+
 AgentMessage prompt(SType type) {
     AgentMessage m = message("assistant", "どれにしますか？");
     std::vector<Suggestion> s{{"choice:a", "Alpha", type}, {"choice:b", "Beta", type}};
@@ -276,11 +289,11 @@ TEST(SuggestionsTest, ASingleChoiceAnswersWithItsIdentifier) {
     QApplication::processEvents();
     auto* grid = row->suggestions();
     ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->buttons().size(), 2u);
-    EXPECT_EQ(grid->buttons()[0]->text(), QStringLiteral("Alpha"));
-    EXPECT_FALSE(grid->buttons()[0]->isCheckable());
+    ASSERT_EQ(grid->buttonCount(), 2u);
+    EXPECT_EQ(grid->button(0)->text(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(grid->button(0)->isCheckable());
     EXPECT_TRUE(grid->customAnswerButton()->isVisible());
-    QTest::mouseClick(grid->buttons()[1], Qt::LeftButton);
+    QTest::mouseClick(grid->button(1), Qt::LeftButton);
     QTest::keyClick(grid->customAnswerButton(), Qt::Key_Space);
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"tap choice:b", "open"}));
 }
@@ -310,7 +323,7 @@ TEST(SuggestionsTest, WhenTheButtonsCanBeUsed) {
                                            {"no free text", closed, true, false}}) {
         row->refresh(false, c.context, {});
         QApplication::processEvents();
-        EXPECT_EQ(row->suggestions()->buttons()[0]->isEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(row->suggestions()->button(0)->isEnabled(), c.enabled) << c.what;
         EXPECT_EQ(row->suggestions()->customAnswerButton()->isVisible(), c.other) << c.what;
     }
 }
@@ -321,7 +334,7 @@ TEST(SuggestionsTest, AMultipleChoiceTicksByStateAndConfirmsOnceOneIsTicked) {
     Shown shown(row);
     row->refresh(false, waiting(), {});
     QApplication::processEvents();
-    auto buttons = row->suggestions()->buttons();
+    auto buttons = buttonsOf(*row->suggestions());
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_TRUE(buttons[0]->isCheckable());
     EXPECT_FALSE(buttons[2]->isEnabled()) << "nothing ticked yet";
@@ -345,7 +358,7 @@ TEST(SuggestionsTest, ATickBoxIsTickedByMouseKeysAndAScreenReader) {
     Shown shown(row);
     row->refresh(false, waiting(), {});
     QApplication::processEvents();
-    QPushButton* box = row->suggestions()->buttons()[1];
+    QPushButton* box = row->suggestions()->button(1);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"mouse", [&] { QTest::mouseClick(box, Qt::LeftButton); }},
         {"Space", [&] { QTest::keyClick(box, Qt::Key_Space); }},
@@ -394,12 +407,175 @@ TEST(SuggestionsTest, EveryButtonOfTheGridHasRoundCorners) {
         Shown shown(row);
         row->refresh(false, c.context, {});
         QApplication::processEvents();
-        std::vector<QPushButton*> cells = row->suggestions()->buttons();
+        std::vector<QPushButton*> cells = buttonsOf(*row->suggestions());
         cells.push_back(row->suggestions()->customAnswerButton());
         for (auto* cell : cells) {
             if (!cell->isVisible()) continue;
             EXPECT_TRUE(cornersAreRound(*cell)) << c.what << ": " << cell->text().toStdString();
         }
+    }
+}
+
+// Each fill as drawn over what lies behind the grid.
+TEST(SuggestionsTest, AButtonIsFilledByItsKindAndState) {
+    SuggestionContext olderTicked = waiting({"a"});
+    olderTicked.isActive = false;
+    const QColor accent = ChatStyle::accent();
+    const QColor plain = ChatStyle::faded(Theme::secondaryText(), 0.2);
+    struct Case {
+        const char* what;
+        SuggestionContext context;
+        std::size_t button;
+        QColor fill;
+    };
+    for (const auto& c : std::vector<Case>{{"a box not ticked", waiting(), 0, plain},
+                                           {"a ticked box", waiting({"a"}), 0, ChatStyle::faded(accent, 0.15)},
+                                           {"confirm, nothing ticked", waiting(), 2,
+                                            ChatStyle::faded(Theme::secondaryText(), 0.3)},
+                                           {"confirm, one ticked", waiting({"a"}), 2, accent},
+                                           {"confirm of an older prompt", olderTicked, 2, accent}}) {
+        SCOPED_TRACE(c.what);
+        RecordingHandler handler;
+        auto* row = new MessageRow(prompt(SType::multiple), 1, handler);
+        Shown shown(row);
+        row->refresh(false, SuggestionContext{}, {});
+        row->refresh(false, c.context, {});
+        QApplication::processEvents();
+        QPushButton* button = row->suggestions()->button(c.button);
+        const QImage image = shown.window.grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const auto pixel = [&](QPoint at) { return image.pixelColor(int(at.x() * ratio), int(at.y() * ratio)); };
+        const QPoint origin = button->mapTo(&shown.window, QPoint(0, 0));
+        const QColor behind = pixel(origin + QPoint(button->width() / 2, -3));
+        const QColor drawn = pixel(origin + QPoint(4, button->height() / 2));
+        const auto over = [&](auto channel) {
+            return channel(c.fill) * c.fill.alphaF() + channel(behind) * (1 - c.fill.alphaF());
+        };
+        EXPECT_NEAR(drawn.redF(), over([](const QColor& q) { return q.redF(); }), 0.02);
+        EXPECT_NEAR(drawn.greenF(), over([](const QColor& q) { return q.greenF(); }), 0.02);
+        EXPECT_NEAR(drawn.blueF(), over([](const QColor& q) { return q.blueF(); }), 0.02);
+    }
+}
+
+// A prompt of many choices in a list of the popup's size, as the chat shows it.
+struct ScrolledPrompt {
+    RecordingHandler handler;
+    QScrollArea list;
+    MessageRow* row = nullptr;
+
+    explicit ScrolledPrompt(std::size_t count) {
+        AgentMessage m = message("assistant", "どれにしますか？");
+        std::vector<Suggestion> s;
+        for (std::size_t i = 0; i < count; ++i) {
+            s.push_back({"choice:" + std::to_string(i), "Choice " + std::to_string(i), SType::multiple});
+        }
+        s.push_back({"choice_confirm", "決定", SType::action});
+        m.suggestions = s;
+        row = new MessageRow(std::move(m), 0, handler);
+        list.setWidgetResizable(true);
+        list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list.setWidget(row);
+        list.resize(368, 560);
+        row->refresh(false, waiting(), {});
+        list.show();
+        QApplication::processEvents();
+    }
+    SuggestionsView& grid() const { return *row->suggestions(); }
+    std::size_t built() const { return grid().findChildren<QPushButton*>().size(); }
+    bool isBuilt(const QString& label) const {
+        for (auto* button : grid().findChildren<QPushButton*>()) {
+            if (button->text() == label) return true;
+        }
+        return false;
+    }
+    QRect inView(QWidget* widget) const {
+        return QRect(widget->mapTo(list.viewport(), QPoint(0, 0)), widget->size());
+    }
+
+    // The numbers of the choices in view, top to bottom and left to right, or nothing when a
+    // part of the grid in view has no buttons.
+    std::vector<int> choicesInView() const {
+        QWidget* cells = grid().button(0)->parentWidget();
+        const QRect gridInView = inView(cells).intersected(list.viewport()->rect());
+        std::vector<std::pair<QRect, QString>> shown;
+        for (auto* button : cells->findChildren<QPushButton*>()) {
+            const QRect at = inView(button);
+            if (button->isVisible() && at.intersects(gridInView)) shown.emplace_back(at, button->text());
+        }
+        std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.first.top(), a.first.left()) < std::pair(b.first.top(), b.first.left());
+        });
+        std::vector<int> numbers;
+        int reached = gridInView.top();
+        for (const auto& [at, text] : shown) {
+            if (at.top() > reached + 8) return {};  // more than the space between two rows
+            reached = std::max(reached, at.bottom() + 1);
+            if (text.startsWith(QStringLiteral("Choice "))) numbers.push_back(text.mid(7).toInt());
+        }
+        if (gridInView.bottom() + 1 > reached + 8) return {};
+        return numbers;
+    }
+};
+
+bool oneRun(const std::vector<int>& numbers) {
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+        if (numbers[i] != numbers[i - 1] + 1) return false;
+    }
+    return numbers.size() >= 20;
+}
+
+// Wherever the list is scrolled, the grid in view shows its choices in order, while the
+// buttons built stay few.
+TEST(SuggestionsTest, AGridOfManyChoicesShowsWhatIsInViewWithoutBuildingTheRest) {
+    ScrolledPrompt prompt(10000);
+    QScrollBar* bar = prompt.list.verticalScrollBar();
+    for (const double at : {0.0, 0.5, 1.0, 0.25}) {
+        SCOPED_TRACE(at);
+        bar->setValue(int(bar->maximum() * at));
+        EXPECT_TRUE(testing::eventually([&] { return oneRun(prompt.choicesInView()); }, true));
+        const auto numbers = prompt.choicesInView();
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_NEAR(numbers.front(), 10000 * at, 500);
+        EXPECT_LT(prompt.built(), 1000u);
+    }
+}
+
+TEST(SuggestionsTest, TabWalksTheChoicesInOrderAndBringsEachIntoView) {
+    ScrolledPrompt prompt(10000);
+    prompt.list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt.list));
+    struct Case {
+        const char* what;
+        std::function<QPushButton*()> from;
+        Qt::Key key;
+        QString to;
+    };
+    const auto choice = [&](std::size_t i) { return [&prompt, i] { return prompt.grid().button(i); }; };
+    for (const auto& c : std::vector<Case>{
+             {"from the first", choice(0), Qt::Key_Tab, QStringLiteral("Choice 1")},
+             {"on to one not built", choice(5000), Qt::Key_Tab, QStringLiteral("Choice 5001")},
+             {"back to one not built", choice(5000), Qt::Key_Backtab, QStringLiteral("Choice 4999")},
+             {"back past the confirm button that waits for a tick", [&] { return prompt.grid().customAnswerButton(); }, Qt::Key_Backtab,
+              QStringLiteral("Choice 9999")},
+             {"on past it", choice(9999), Qt::Key_Tab, QStringLiteral("その他")},
+         }) {
+        SCOPED_TRACE(c.what);
+        prompt.list.verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        if (c.to.startsWith(QStringLiteral("Choice ")) && c.to != QStringLiteral("Choice 1")) {
+            ASSERT_FALSE(prompt.isBuilt(c.to)) << "far from the screen";
+        }
+        c.from()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        QApplication::processEvents();
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->text(), c.to);
+        EXPECT_TRUE(prompt.list.viewport()->rect().contains(prompt.inView(focused)));
+        auto* control = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->state().focused);
+        EXPECT_EQ(control->text(QAccessible::Name), c.to);
     }
 }
 
@@ -413,7 +589,7 @@ TEST(SuggestionsTest, TheFreeTextRowSendsOnlyATextThatIsNotBlank) {
     QApplication::processEvents();
     auto* answer = row->suggestions()->customAnswerRow();
     EXPECT_TRUE(answer->isVisible());
-    EXPECT_FALSE(row->suggestions()->buttons()[0]->isVisible());
+    EXPECT_FALSE(row->suggestions()->button(0)->isVisible());
     EXPECT_EQ(answer->field()->placeholderText(), QStringLiteral("その他の内容を入力..."));
 
     QTest::keyClick(answer->field(), Qt::Key_Space);
