@@ -19,6 +19,9 @@ struct BenchRatio {
     std::string measured;  // the benchmark functions' names
     std::string baseline;
     double goal = 0;  // 0: no goal, shown for information
+    // Shown as a rate instead: the baseline's time over the measured one, so that x0.70 is
+    // 70 % of the baseline's calls per second; the goal is then the least rate to reach.
+    bool asRate = false;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -41,9 +44,15 @@ public:
             const auto measured = fastest_.find(ratio.measured);
             const auto baseline = fastest_.find(ratio.baseline);
             if (measured == fastest_.end() || baseline == fastest_.end()) continue;
-            const double value = measured->second / baseline->second;
-            std::printf("ratio %s / %s: x%.2f", ratio.measured.c_str(), ratio.baseline.c_str(), value);
-            if (ratio.goal > 0) std::printf(" (goal x%.2f: %s)", ratio.goal, value <= ratio.goal ? "met" : "NOT met");
+            const double value =
+                ratio.asRate ? baseline->second / measured->second : measured->second / baseline->second;
+            const bool met = ratio.asRate ? value >= ratio.goal : value <= ratio.goal;
+            std::printf("%s %s / %s: x%.2f", ratio.asRate ? "rate" : "ratio", ratio.measured.c_str(),
+                        ratio.baseline.c_str(), value);
+            if (ratio.goal > 0) {
+                std::printf(" (goal %sx%.2f: %s)", ratio.asRate ? "at least " : "", ratio.goal,
+                            met ? "met" : "NOT met");
+            }
             std::printf("\n");
         }
         std::fflush(stdout);

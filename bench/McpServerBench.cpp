@@ -1,9 +1,18 @@
 // The MCP server mode: the time from starting `tavlen --mcp` to its answer to
-// "tools/list", and the rate of sequential "tools/call" round trips over standard input
-// and output, over the socket directly, and through a forwarding `tavlen --mcp`. This
-// program stands in for the running application: it runs the socket server itself.
+// "tools/list" and the resident memory then, and the rate of sequential "tools/call"
+// round trips over standard input and output, over the socket directly, and through a
+// forwarding `tavlen --mcp`. This program stands in for the running application: it runs
+// the socket server itself.
+//
+// The start and the reading of a note are measured beside a minimal MCP server in C built
+// with this program (bench/apps/MinimalMcpServer.c); goals: the start at most 2x its time,
+// at most 8 MiB resident, and at least 0.7x its note reads per second.
 //
 // Runs the built tavlen beside this program (or $TAVLEN_EXECUTABLE) in a temporary home.
+// On a busy machine run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true: the ratios take each side's fastest run.
+#include "BenchRatios.h"
+#include "ResidentMemory.h"
 #include "base/ChildProcess.h"
 #include "base/Uuid.h"
 #include "mcp/transport/MCPSocketPath.h"
@@ -16,15 +25,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,13 +49,20 @@ const std::string callRequest =
     "\n";
 const std::string listRequest = R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"
                                 "\n";
+const std::string readNoteRequest =
+    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"read_obsidian_note","arguments":{"note_name":"Note 7"}}})"
+    "\n";
 
 std::filesystem::path tavlenExecutable() {
     if (const char* path = std::getenv("TAVLEN_EXECUTABLE"); path && *path) return path;
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tavlen";
 }
 
-// A temporary XDG home with a task file of 20 tasks, for this process and its children.
+// The largest resident memory seen after the answer to "tools/list", by benchmark.
+std::map<std::string, double> residentAfterList;
+
+// A temporary XDG home with a task file of 20 tasks and a vault of 30 notes of a few KB,
+// for this process and its children.
 class BenchHome {
 public:
     BenchHome() {
@@ -63,11 +83,21 @@ public:
             tasks.push_back(task.toJson());
         }
         std::ofstream(root_ / "data" / "tasks.json") << tasks.dump();
+        std::filesystem::create_directories(vault());
+        for (int index = 0; index < 30; ++index) {
+            std::ofstream note(vault() / ("Note " + std::to_string(index) + ".md"));
+            note << "# Note " << index << "\n\n";
+            for (int line = 0; line < 40; ++line) {
+                note << "- 週次レビューの項目 " << line << ": a line of the note, with a [[link]] and some text\n";
+            }
+        }
     }
     ~BenchHome() {
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
+
+    std::filesystem::path vault() const { return root_ / "vault"; }
 
 private:
     std::filesystem::path root_;
@@ -95,10 +125,22 @@ void readAnswer(int fd, std::string& pending) {
     }
 }
 
-std::unique_ptr<ChildProcess> startServer() {
+std::unique_ptr<ChildProcess> startServer(std::vector<std::string> arguments = {"--mcp"}) {
     ProcessOptions options;
     options.executable = tavlenExecutable();
-    options.arguments = {"--mcp"};
+    options.arguments = std::move(arguments);
+    options.discardStandardError = true;
+    return ChildProcess::start(options);
+}
+
+std::unique_ptr<ChildProcess> startServerOnVault(const BenchHome& home) {
+    return startServer({"--mcp", "--vault-path", home.vault().string()});
+}
+
+std::unique_ptr<ChildProcess> startMinimalServer(const BenchHome& home) {
+    ProcessOptions options;
+    options.executable = MINIMAL_MCP_SERVER;
+    options.arguments = {home.vault().string()};
     return ChildProcess::start(options);
 }
 
@@ -115,20 +157,55 @@ int connectTo(const std::string& path) {
     throw std::runtime_error("no socket server");
 }
 
-void BM_StartToToolsList(benchmark::State& state) {
+// Each start's time to the answer, and the largest resident memory seen right after it.
+template <typename Start>
+void measureStarts(benchmark::State& state, const std::string& name, Start start) {
     BenchHome home;
+    double resident = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        auto server = startServer();
+        const auto begin = std::chrono::steady_clock::now();
+        auto server = start(home);
         writeAll(server->stdinFd(), listRequest);
         std::string pending;
         readAnswer(server->stdoutFd(), pending);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        resident = std::max(resident, bench::residentMiB(server->pid()));
         server->closeStdin();
         server->wait();
     }
+    state.counters["MiB"] = resident;
+    auto& largest = residentAfterList[name];
+    largest = std::max(largest, resident);
 }
+
+void BM_StartToToolsList(benchmark::State& state) { measureStarts(state, "BM_StartToToolsList", startServerOnVault); }
 BENCHMARK(BM_StartToToolsList)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_MinimalServerStartToToolsList(benchmark::State& state) {
+    measureStarts(state, "BM_MinimalServerStartToToolsList", startMinimalServer);
+}
+BENCHMARK(BM_MinimalServerStartToToolsList)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// One server over pipes, a thousand reads of one note of the vault one after another.
+template <typename Start>
+void measureNoteReads(benchmark::State& state, Start start) {
+    BenchHome home;
+    auto server = start(home);
+    std::string pending;
+    for (auto _ : state) {
+        writeAll(server->stdinFd(), readNoteRequest);
+        readAnswer(server->stdoutFd(), pending);
+    }
+    state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    server->closeStdin();
+    server->wait();
+}
+
+void BM_NoteReadsOverStandardIO(benchmark::State& state) { measureNoteReads(state, startServerOnVault); }
+BENCHMARK(BM_NoteReadsOverStandardIO)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MinimalServerNoteReads(benchmark::State& state) { measureNoteReads(state, startMinimalServer); }
+BENCHMARK(BM_MinimalServerNoteReads)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // One server over pipes, a thousand calls one after another.
 void BM_ToolCallsOverStandardIO(benchmark::State& state) {
@@ -181,4 +258,17 @@ BENCHMARK(BM_ToolCallsThroughTheForwarder)->Iterations(roundTrips)->UseRealTime(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const int status = bench::runWithRatios(argc, argv,
+                                            {{"BM_StartToToolsList", "BM_MinimalServerStartToToolsList", 2.0},
+                                             {"BM_NoteReadsOverStandardIO", "BM_MinimalServerNoteReads", 0.7, true}});
+    const auto tavlen = residentAfterList.find("BM_StartToToolsList");
+    const auto minimal = residentAfterList.find("BM_MinimalServerStartToToolsList");
+    if (tavlen != residentAfterList.end()) {
+        std::printf("resident memory after tools/list: %.1f MiB (goal at most 8 MiB: %s)", tavlen->second,
+                    tavlen->second <= 8 ? "met" : "NOT met");
+        if (minimal != residentAfterList.end()) std::printf(", the minimal server %.1f MiB", minimal->second);
+        std::printf("\n");
+    }
+    return status;
+}

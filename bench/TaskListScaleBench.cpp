@@ -17,6 +17,7 @@
 // --start-repetitions=0 leaves the start out; a --benchmark_filter that matches nothing
 // leaves the changes out.
 #include "BenchRatios.h"
+#include "ResidentMemory.h"
 #include "base/ChildProcess.h"
 #include "base/Dependencies.h"
 #include "base/MainThread.h"
@@ -102,20 +103,6 @@ std::optional<std::string> readLine(int fd, Steady::time_point deadline) {
     }
 }
 
-double residentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
-
 // An X server and a session bus that no one else uses, for the applications measured.
 class BenchDesktop {
 public:
@@ -187,7 +174,7 @@ public:
         }
         // What the first minute holds, once the work the paint set off has settled.
         ::usleep(1500 * 1000);
-        figures.rssMiB = residentMiB(app->pid());
+        figures.rssMiB = bench::residentMiB(app->pid());
         app->stopGroup(std::chrono::milliseconds(10000));
         std::error_code ignored;
         fs::remove_all(home, ignored);
