@@ -1,16 +1,15 @@
-#include "base/AppPaths.h"
-#include "base/InstanceLock.h"
 #include "mcp/config/MCPServerConfig.h"
 #include "mcp/rpc/MCPServer.h"
 #include "mcp/transport/MCPSocketClient.h"
 #include "mcp/transport/MCPSocketPath.h"
-#include "mcp/transport/MCPSocketServerThread.h"
-#include "ui/DesktopApp.h"
-#include "ui/DesktopDisplay.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,38 +30,31 @@ int serveMcp(const std::vector<std::string>& arguments, const std::string& socke
     return 0;
 }
 
-int runApplication(int argc, char** argv, const std::vector<std::string>& arguments, const std::string& socketPath) {
-    // One application per data folder: a second one would take over the socket and write
-    // the same files. Taken before the socket server starts.
-    std::unique_ptr<tavlen::InstanceLock> instance;
-    try {
-        instance = tavlen::InstanceLock::tryTake(tavlen::AppPaths::instanceLockFile());
-        if (!instance) {
-            std::fputs("tavlen is already running (in the system tray, or as an open window)\n", stderr);
-            return 0;
-        }
-    } catch (const std::system_error& error) {
-        std::fprintf(stderr, "tavlen: %s; starting without the check for another running tavlen\n", error.what());
-    }
-    // Without a display the toolkit would abort the process, leaving the socket behind.
-    if (!tavlen::DesktopDisplay::available(arguments)) {
-        std::fputs("tavlen: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); `tavlen --mcp` is the mode "
-                   "that needs none\n",
-                   stderr);
+// Replaces this process with the desktop program, which lies in the same folder as this
+// executable (also when it was started through a link), passing the arguments and the
+// environment on. Returns only when that fails.
+int startDesktopProgram(char** argv) {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "tavlen: cannot find the desktop application: /proc/self/exe: %s\n",
+                     error.message().c_str());
         return 1;
     }
-    tavlen::MCPSocketServerThread socketServer(socketPath);
-    socketServer.start();
-    return tavlen::runDesktopApplication(argc, argv);
+    const auto program = executable.parent_path() / TAVLEN_DESKTOP_PROGRAM;
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "tavlen: cannot start the desktop application %s: %s\n", program.c_str(),
+                 std::strerror(errno));
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
-    const bool mcpMode = std::ranges::find(arguments, "--mcp") != arguments.end();
-    // Both modes make sure the socket's folder exists before acting on the mode.
-    const auto socketPath = tavlen::mcpSocketPath();
-    if (mcpMode) return serveMcp(arguments, socketPath);
-    return runApplication(argc, argv, arguments, socketPath);
+    // The desktop application is a program of its own, so that this mode loads none of
+    // its libraries.
+    if (std::ranges::find(arguments, "--mcp") == arguments.end()) return startDesktopProgram(argv);
+    // The socket's folder exists before the mode acts, here as in the desktop program.
+    return serveMcp(arguments, tavlen::mcpSocketPath());
 }

@@ -152,6 +152,21 @@ TEST(MCPServerProtocol, ArgumentsBeyondTheRangeOfADoubleAreReadByTheToolsRules) 
     }
 }
 
+// The server mode is a program apart from the desktop application: neither the toolkit
+// nor the database or the HTTP client is loaded into it, also once it has answered.
+TEST(MCPServerProtocol, TheServerLoadsNoLibraryOfTheApplication) {
+    McpHome home;
+    home.writeNote("Plan.md", "# Plan");
+    McpChild server({"--vault-path", home.vault().string()});
+    EXPECT_FALSE(toolNames(server.request(rpc(1, "tools/list"))).empty());
+    EXPECT_EQ(server.call("read_obsidian_note", {{"note_name", "Plan"}}), "## Plan.md\n\n# Plan");
+    const auto maps = McpHome::readFile("/proc/" + std::to_string(server.pid()) + "/maps");
+    ASSERT_NE(maps.find("/libc.so"), std::string::npos) << maps;
+    for (const char* library : {"/libQt6", "/libsqlite3", "/libcurl"}) {
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " in\n" << maps;
+    }
+}
+
 // Unknown tools and arguments that are no object used to be results here; they are call
 // errors now (see ErrorAnswers). What stays: null arguments are none, and vault tools are
 // reached without a vault.

@@ -38,6 +38,7 @@ public:
     // and the exit. Standard error is kept in `standardError()`.
     std::string finish();
     std::optional<ProcessExit> exit() const { return exit_; }
+    pid_t pid() const { return child_->pid(); }
     const std::string& standardError() const { return stderr_; }
 
 private:

@@ -1,5 +1,6 @@
 // Starts of the built application as a user makes them: a second start while one runs,
-// a start after the running one was killed, a start with no display.
+// a start after the running one was killed, a start with no display, a start through a
+// link, a start of a copy of `tavlen` without the desktop program beside it.
 #include "base/ChildProcess.h"
 #include "base/Process.h"
 #include "support/OutputDrain.h"
@@ -147,6 +148,43 @@ TEST_F(AppStartTest, WithoutADisplayItSaysSoAndLeavesNoSocket) {
     // The mode it names works there.
     const auto served = askThroughTheSocket();
     EXPECT_EQ(served.exitCode, 0);
+    EXPECT_NE(served.standardError.find("no Obsidian vault path found"), std::string::npos) << served.standardError;
+}
+
+TEST_F(AppStartTest, ThroughALinkElsewhereItStartsTheApplicationWithItsArguments) {
+    testing::TempDir folder;
+    std::filesystem::create_symlink(TAVLEN_EXECUTABLE, folder / "tavlen");
+    // No platform in the environment: only the argument names one that needs no display.
+    // The painted popup shows that the toolkit got it; by then the application quits on
+    // SIGTERM.
+    auto start = options({{"QT_QPA_PLATFORM", ""}, {"TAVLEN_BENCH_REPORT_PAINTS", "1"}}, {"-platform", "offscreen"});
+    start.executable = folder / "tavlen";
+    auto app = ChildProcess::start(start);
+    testing::OutputDrain appOutput(*app);
+    ASSERT_TRUE(testing::eventually([&] { return appOutput.text().find("painted popup") != std::string::npos; }, true,
+                                    generous))
+        << appOutput.text();
+    app->stopGroup(10s);
+    EXPECT_EQ(app->wait(), (ProcessExit{0, 0})) << appOutput.text();
+}
+
+TEST_F(AppStartTest, CopiedAloneItServesButSaysThatTheApplicationIsMissing) {
+    testing::TempDir folder;
+    const auto alone = folder / "tavlen";
+    std::filesystem::copy_file(TAVLEN_EXECUTABLE, alone);
+
+    auto start = options();
+    start.executable = alone;
+    const auto result = runProcess(start);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, "tavlen: cannot start the desktop application " +
+                                        (folder / "tavlen-desktop").string() + ": No such file or directory\n");
+    EXPECT_EQ(result.standardOutput, "");
+
+    auto serve = options({}, {"--mcp"});
+    serve.executable = alone;
+    const auto served = runProcess(serve);
+    EXPECT_EQ(served.exitCode, 0) << served.standardError;
     EXPECT_NE(served.standardError.find("no Obsidian vault path found"), std::string::npos) << served.standardError;
 }
 
