@@ -23,17 +23,20 @@ std::string Utf8::makeValid(std::string_view text) {
     const std::size_t length = text.size();
     std::string out;
     out.reserve(length);
+    // Runs of valid code points are copied whole: answers pass through here, nearly always valid.
+    std::size_t validFrom = 0;
     for (std::size_t i = 0; i < length;) {
         const std::size_t start = i;
         UChar32 c;
         // Advances past one code point, or past one maximal ill-formed subpart.
         U8_NEXT(bytes, i, length, c);
         if (c < 0) {
+            out.append(text.data() + validFrom, start - validFrom);
             out += "\xEF\xBF\xBD";
-        } else {
-            out.append(text.data() + start, i - start);
+            validFrom = i;
         }
     }
+    out.append(text.data() + validFrom, length - validFrom);
     return out;
 }
 
