@@ -106,6 +106,18 @@ std::size_t UnicodeText::graphemeCount(std::string_view text) {
     return count;
 }
 
+bool UnicodeText::hasMoreGraphemesThan(std::string_view text, std::size_t count) {
+    // Every cluster has a byte at least, also one made of a byte that is no UTF-8.
+    if (text.size() <= count) return false;
+    std::string storage;
+    const std::string_view input = valid(text, storage);
+    std::size_t seen = 0;
+    if (input.size() > icuLimit || !forEachGraphemeEnd(input, [&](std::size_t) { return ++seen <= count; })) {
+        return codePointCount(input) > count;
+    }
+    return seen > count;
+}
+
 std::string UnicodeText::prefixGraphemes(std::string_view text, std::size_t count) {
     std::string storage;
     const std::string_view input = valid(text, storage);

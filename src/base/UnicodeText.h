@@ -19,6 +19,10 @@ public:
     // User-perceived characters: extended grapheme clusters ("e" + combining acute, a
     // family emoji and a flag each count one).
     static std::size_t graphemeCount(std::string_view text);
+    // Whether `text` has more than `count` grapheme clusters. Reads no further than the
+    // cluster after the count, and nothing of a text of at most `count` bytes, so a limit
+    // checked on every answer costs nothing for the short ones.
+    static bool hasMoreGraphemesThan(std::string_view text, std::size_t count);
     // The first `count` grapheme clusters; the whole text when it has no more.
     static std::string prefixGraphemes(std::string_view text, std::size_t count);
     // Length in UTF-16 code units.

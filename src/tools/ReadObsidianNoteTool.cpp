@@ -38,7 +38,7 @@ std::string ReadObsidianNoteTool::execute(const std::string& argumentText) const
         return std::string("ノートの読み取りに失敗しました: ") + error.what();
     }
     const auto length = static_cast<std::uint64_t>(*maxLength);
-    if (UnicodeText::graphemeCount(text) > length) {
+    if (UnicodeText::hasMoreGraphemesThan(text, length)) {
         text = UnicodeText::prefixGraphemes(text, length) + "\n\n...(内容が長すぎるため" + std::to_string(length) +
                "文字で切り捨てられました)";
     }

@@ -9,9 +9,7 @@ namespace {
 
 std::string bounded(std::string text) {
     if (!Utf8::isValid(text)) text = Utf8::makeValid(text);
-    // A text of no more bytes than the limit cannot hold more characters.
-    if (text.size() <= ToolRegistry::resultLimit) return text;
-    if (UnicodeText::graphemeCount(text) <= ToolRegistry::resultLimit) return text;
+    if (!UnicodeText::hasMoreGraphemesThan(text, ToolRegistry::resultLimit)) return text;
     return UnicodeText::prefixGraphemes(text, ToolRegistry::resultLimit) + "\n\n...(結果が長すぎるため" +
            std::to_string(ToolRegistry::resultLimit) + "文字で切り捨てられました)";
 }

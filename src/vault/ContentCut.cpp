@@ -5,7 +5,7 @@
 namespace tavlen {
 
 std::string ContentCut::applied(std::string text) const {
-    if (UnicodeText::graphemeCount(text) <= characters) return text;
+    if (!UnicodeText::hasMoreGraphemesThan(text, characters)) return text;
     return UnicodeText::prefixGraphemes(text, characters) + mark;
 }
 

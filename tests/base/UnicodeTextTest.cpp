@@ -48,6 +48,10 @@ TEST(UnicodeTextTest, CountsUserPerceivedCharacters) {
         SCOPED_TRACE(::testing::PrintToString(c.text));
         EXPECT_EQ(UnicodeText::graphemeCount(c.text), c.graphemes);
         EXPECT_EQ(UnicodeText::utf16Length(c.text), c.utf16);
+        // The bounded question agrees with the count on both sides of it.
+        for (std::size_t limit = c.graphemes == 0 ? 0 : c.graphemes - 1; limit <= c.graphemes + 1; ++limit) {
+            EXPECT_EQ(UnicodeText::hasMoreGraphemesThan(c.text, limit), c.graphemes > limit) << limit;
+        }
     }
 }
 

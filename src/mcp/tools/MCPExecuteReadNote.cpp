@@ -25,7 +25,7 @@ MCPToolResult MCPExecuteReadNote(const MCPJSONValue::Object& args, const std::st
     auto text = file ? MCPVault::readText(*file) : std::nullopt;
     if (!text) return MCPToolResult::failure("ファイルの読み取りに失敗しました。");
     const auto limit = static_cast<std::size_t>(maxLength);
-    if (limit < UnicodeText::graphemeCount(*text))
+    if (UnicodeText::hasMoreGraphemesThan(*text, limit))
         *text = UnicodeText::prefixGraphemes(*text, limit) + "\n...(truncated)";
     return MCPToolResult::answer("## " + *found + "\n\n" + *text);
 }
