@@ -49,6 +49,36 @@ std::optional<std::string> realPath(const std::string& path) {
     return std::string(resolved.get());
 }
 
+bool sameFolder(const std::string& path, dev_t device, ino_t inode) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
+}
+
+// The real path of the vault folder. A server asks for the same vault on every call, and
+// realpath reads every segment of it as a link, so the last answer is kept per thread and
+// used while both the vault text and that real path still lead to the same folder: two
+// stats instead of a readlink per segment. A folder that was moved, replaced or linked
+// elsewhere since is resolved again, so the check below always walks the folder that the
+// vault text leads to now.
+std::optional<std::string> realVaultPath(const std::string& vault) {
+    struct Known {
+        std::string vault;
+        std::string real;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    thread_local Known known;
+    if (!known.real.empty() && known.vault == vault && sameFolder(vault, known.device, known.inode) &&
+        sameFolder(known.real, known.device, known.inode)) {
+        return known.real;
+    }
+    auto real = realPath(vault);
+    struct stat info {};
+    if (!real || ::stat(real->c_str(), &info) != 0) return std::nullopt;
+    known = Known{vault, *real, info.st_dev, info.st_ino};
+    return real;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> VaultPath::resolve(const std::filesystem::path& vault, std::string_view relative,
@@ -100,7 +130,7 @@ std::optional<std::filesystem::path> VaultPath::resolveNoEscape(const std::files
                                                                 std::string_view relative, bool allowVaultItself) {
     auto resolved = resolve(vault, relative, allowVaultItself);
     if (!resolved) return std::nullopt;
-    const auto realVault = realPath(vaultText(vault));
+    const auto realVault = realVaultPath(vaultText(vault));
     if (!realVault) return std::nullopt;
     const auto segments = normalisedSegments(relative);
     // Walks the existing part one segment at a time, following each link to where it really leads.

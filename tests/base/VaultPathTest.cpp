@@ -132,5 +132,85 @@ TEST(VaultPathTest, ResolveNoEscapeRefusesLinksThatLeaveTheVault) {
     EXPECT_EQ(VaultPath::resolveNoEscape(root / "missing", "a.md"), nullopt);
 }
 
+// A server checks every call against the same vault text; between two calls the folder
+// that text leads to may be another one. Each case asks for "out/secret.txt" and "in.md"
+// before and after a change; "out" in folder "b" is a link out of it, in folder "a" it is
+// missing, and "in.md" exists in both.
+TEST(VaultPathTest, ResolveNoEscapeChecksTheFolderTheVaultLeadsToAtEachCall) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* vault;  // the vault text, below the case's folder
+        void (*change)(const fs::path& root);
+        bool outBefore;
+        bool outAfter;
+    };
+    const Case cases[] = {
+        {"a link to the vault pointed elsewhere", "vault",
+         [](const fs::path& root) {
+             fs::remove(root / "vault");
+             fs::create_directory_symlink("b", root / "vault");
+         },
+         true, false},
+        {"the vault folder moved away and another put in its place", "a",
+         [](const fs::path& root) {
+             fs::rename(root / "a", root / "a-old");
+             fs::rename(root / "b", root / "a");
+         },
+         true, false},
+        {"the folder behind the link moved, its old place taken by another", "vault",
+         [](const fs::path& root) {
+             fs::rename(root / "a", root / "a-moved");
+             fs::create_directory(root / "a");
+             fs::remove(root / "vault");
+             fs::create_directory_symlink("a-moved", root / "vault");
+             fs::create_directory_symlink(root / "outside", root / "a-moved" / "out");
+         },
+         true, false},
+        {"a link out replaced by a folder", "b",
+         [](const fs::path& root) {
+             fs::remove(root / "b" / "out");
+             fs::create_directory(root / "b" / "out");
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir root;
+        root.write("outside/secret.txt", "secret");
+        root.write("a/in.md", "a");
+        root.write("b/in.md", "b");
+        fs::create_directory_symlink(root / "outside", root / "b" / "out");
+        fs::create_directory_symlink("a", root / "vault");
+        const auto vault = root / c.vault;
+
+        EXPECT_EQ(VaultPath::resolveNoEscape(vault, "out/secret.txt").has_value(), c.outBefore) << c.name;
+        EXPECT_EQ(VaultPath::resolveNoEscape(vault, "in.md"), vault / "in.md") << c.name;
+        c.change(root.path());
+        EXPECT_EQ(VaultPath::resolveNoEscape(vault, "out/secret.txt").has_value(), c.outAfter) << c.name;
+        EXPECT_EQ(VaultPath::resolveNoEscape(vault, "in.md"), vault / "in.md") << c.name;
+    }
+}
+
+TEST(VaultPathTest, ResolveNoEscapeFollowsAChangeOfTheVault) {
+    testing::TempDir root;
+    root.write("a/in.md", "a");
+    root.write("b/in.md", "b");
+    root.write("outside/secret.txt", "secret");
+    std::filesystem::create_directory_symlink(root / "outside", root / "b" / "out");
+    std::filesystem::create_directory_symlink(root / "b", root / "a" / "to-b");
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(VaultPath::resolveNoEscape(root / "a", "in.md"), root / "a" / "in.md");
+        // Inside "a", "b" is another folder; its link out leaves "a" as well.
+        EXPECT_EQ(VaultPath::resolveNoEscape(root / "a", "to-b/in.md"), nullopt);
+        EXPECT_EQ(VaultPath::resolveNoEscape(root / "b", "in.md"), root / "b" / "in.md");
+        EXPECT_EQ(VaultPath::resolveNoEscape(root / "b", "out/secret.txt"), nullopt);
+        EXPECT_EQ(VaultPath::resolveNoEscape(root / "missing", "in.md"), nullopt);
+    }
+    // A vault that appears after a call that found none.
+    root.write("missing/in.md", "new");
+    EXPECT_EQ(VaultPath::resolveNoEscape(root / "missing", "in.md"), root / "missing" / "in.md");
+}
+
 }  // namespace
 }  // namespace tavlen

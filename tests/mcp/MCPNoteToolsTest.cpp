@@ -397,6 +397,28 @@ TEST_F(MCPNoteTools, NoteToolsTouchNothingOutsideTheVault) {
     EXPECT_TRUE(fs::exists(vault / "b" / "c.md"));
 }
 
+// One server keeps its vault setting, but the folder it names may change while it runs:
+// here a link, pointed at another folder between calls.
+TEST(MCPNoteToolsOfOneServer, ReadTheFolderTheVaultLeadsToAtEachCall) {
+    McpHome home;
+    const auto& root = home.root();
+    root.write("first/Plan.md", "first");
+    root.write("second/Plan.md", "second");
+    root.write("outside/secret.md", "secret");
+    fs::create_directory_symlink(root / "outside", root / "second" / "out");
+    fs::create_directory_symlink("first", root / "vault-link");
+    McpChild server({"--vault-path", (root / "vault-link").string()});
+
+    EXPECT_EQ(server.call("read_obsidian_note", {{"note_name", "Plan"}}), "## Plan.md\n\nfirst");
+    EXPECT_EQ(server.call("read_obsidian_note", {{"note_name", "out/secret"}}),
+              "ノート 'out/secret' が見つかりません。");
+    fs::remove(root / "vault-link");
+    fs::create_directory_symlink("second", root / "vault-link");
+    EXPECT_EQ(server.call("read_obsidian_note", {{"note_name", "Plan"}}), "## Plan.md\n\nsecond");
+    EXPECT_EQ(server.call("read_obsidian_note", {{"note_name", "out/secret"}}),
+              "ノート 'out/secret' が見つかりません。");
+}
+
 TEST_F(MCPNoteTools, FindReplacePlainAndRegularExpressions) {
     const struct {
         std::string before;
