@@ -186,14 +186,14 @@ void BM_MinimalServerStartToToolsList(benchmark::State& state) {
 }
 BENCHMARK(BM_MinimalServerStartToToolsList)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
-// One server over pipes, a thousand reads of one note of the vault one after another.
+// One server over pipes, a thousand requests one after another.
 template <typename Start>
-void measureNoteReads(benchmark::State& state, Start start) {
+void measureCalls(benchmark::State& state, Start start, const std::string& request) {
     BenchHome home;
     auto server = start(home);
     std::string pending;
     for (auto _ : state) {
-        writeAll(server->stdinFd(), readNoteRequest);
+        writeAll(server->stdinFd(), request);
         readAnswer(server->stdoutFd(), pending);
     }
     state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -201,24 +201,17 @@ void measureNoteReads(benchmark::State& state, Start start) {
     server->wait();
 }
 
-void BM_NoteReadsOverStandardIO(benchmark::State& state) { measureNoteReads(state, startServerOnVault); }
+// Reads of one note of the vault.
+void BM_NoteReadsOverStandardIO(benchmark::State& state) { measureCalls(state, startServerOnVault, readNoteRequest); }
 BENCHMARK(BM_NoteReadsOverStandardIO)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_MinimalServerNoteReads(benchmark::State& state) { measureNoteReads(state, startMinimalServer); }
+void BM_MinimalServerNoteReads(benchmark::State& state) { measureCalls(state, startMinimalServer, readNoteRequest); }
 BENCHMARK(BM_MinimalServerNoteReads)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// One server over pipes, a thousand calls one after another.
+// Calls of a task tool.
 void BM_ToolCallsOverStandardIO(benchmark::State& state) {
-    BenchHome home;
-    auto server = startServer();
-    std::string pending;
-    for (auto _ : state) {
-        writeAll(server->stdinFd(), callRequest);
-        readAnswer(server->stdoutFd(), pending);
-    }
-    state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    server->closeStdin();
-    server->wait();
+    measureCalls(
+        state, [](const BenchHome&) { return startServer(); }, callRequest);
 }
 BENCHMARK(BM_ToolCallsOverStandardIO)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
