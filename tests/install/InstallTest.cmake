@@ -1,6 +1,7 @@
 # Installs the build into a prefix of its own and checks what a desktop needs to list
 # tavlen in its application menu: an entry that desktop-file-validate accepts, whose
-# program and icon are installed under the names the entry gives.
+# program and icon are installed under the names the entry gives, the program able to
+# start the desktop application installed beside it.
 #   cmake -DBUILD=<build folder> -DPREFIX=<empty folder to use> -DVALIDATE=<desktop-file-validate> -P InstallTest.cmake
 if(NOT VALIDATE OR NOT EXISTS "${VALIDATE}")
   message(FATAL_ERROR "desktop-file-validate is missing: scripts/setup --tests installs it (desktop-file-utils)")
@@ -53,6 +54,16 @@ entry_value(Exec exec)
 string(REGEX REPLACE " .*" "" program "${exec}")
 if(NOT EXISTS "${PREFIX}/bin/${program}" OR IS_DIRECTORY "${PREFIX}/bin/${program}")
   message(FATAL_ERROR "Exec names \"${program}\", which is not installed in ${PREFIX}/bin")
+endif()
+
+# The installed program finds the desktop program installed with it: with no display,
+# that one says so, where a `tavlen` without it would say that it is missing.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                        "XDG_DATA_HOME=${PREFIX}/home/data" "XDG_CONFIG_HOME=${PREFIX}/home/config"
+                        "${PREFIX}/bin/${program}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 60)
+if(NOT status EQUAL 1 OR NOT output MATCHES "^tavlen: no display")
+  message(FATAL_ERROR "the installed ${program} did not reach the desktop program (${status}):\n${output}")
 endif()
 
 entry_value(Icon icon)
