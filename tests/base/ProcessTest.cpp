@@ -82,15 +82,25 @@ TEST(ProcessTest, ReportsExitCodesAndSignals) {
 TEST(ProcessTest, TimeLimitStopsTheWholeProcessGroup) {
     struct Case {
         const char* script;
+        std::chrono::milliseconds grace;
         int signal;
     };
-    // The second group ignores SIGTERM and must be killed after the grace.
-    for (const auto& c : {Case{"sleep 100 & echo $!; sleep 100", SIGTERM},
-                          Case{"trap '' TERM; sleep 100 & echo $!; sleep 100; sleep 100", SIGKILL}}) {
-        auto options = shell(c.script);
-        options.timeLimit = 300ms;
-        options.stopGrace = 300ms;
-        const auto result = runProcess(options);
+    // Each script prints its background child's id once it is set up. The first group ends on
+    // SIGTERM; its ample grace keeps a slow machine from turning that end into a SIGKILL. The
+    // second group ignores SIGTERM and must be killed after the grace.
+    for (const auto& c : {Case{"sleep 100 & echo $!; sleep 100", 60s, SIGTERM},
+                          Case{"trap '' TERM; sleep 100 & echo $!; sleep 100; sleep 100", 300ms, SIGKILL}}) {
+        // A limit that passed before the script was set up proves nothing, so a busy machine
+        // gets longer ones: it only makes the test slower.
+        ProcessResult result;
+        for (const auto limit : {300ms, 1000ms, 3000ms, 10000ms, 30000ms}) {
+            auto options = shell(c.script);
+            options.timeLimit = limit;
+            options.stopGrace = c.grace;
+            result = runProcess(options);
+            if (result.standardOutput.ends_with('\n')) break;
+        }
+        ASSERT_TRUE(result.standardOutput.ends_with('\n')) << "never set up: " << c.script;
         EXPECT_TRUE(result.timedOut) << c.script;
         EXPECT_EQ(result.signal, c.signal) << c.script;
         const pid_t grandchild = std::stoi(result.standardOutput);
