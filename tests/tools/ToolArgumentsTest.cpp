@@ -1,5 +1,6 @@
 // Reading a tool call's argument text by kind.
 #include "base/LocalCalendar.h"
+#include "clients/VaultTestSupport.h"
 #include "model/JsonError.h"
 #include "tools/ToolArguments.h"
 #include "tools/ToolError.h"
@@ -77,6 +78,8 @@ TEST(ToolArguments, OptionalReadersTakeOnlyTheirKind) {
 }
 
 TEST(ToolArguments, DatesInEveryFormTheToolsDescribe) {
+    // The user's zone reads the times without one; a zone apart from UTC shows which is used.
+    const testing::ScopedZone zone{"Europe/Berlin"};
     const auto berlin = *LocalCalendar::named("Europe/Berlin");
     const auto utc = LocalCalendar::utc();
     struct Case {
