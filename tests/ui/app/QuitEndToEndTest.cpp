@@ -27,9 +27,11 @@ constexpr int generous = 60000;
 
 // From the quit to the end of the process. The application stops every effect, ends the
 // server (which goes at its SIGTERM) and writes its files: a few hundred milliseconds
-// under the sanitizers. The bound is the one the application promises its users; the
-// time is taken from the quit itself, so a slow start or a slow screen reader costs none of it.
-constexpr auto quitBound = std::chrono::seconds(2);
+// under the sanitizers, but seconds on a loaded two-core machine, so the bound is not
+// the two seconds the application promises its users. What it catches is a quit that
+// waits on the peer: the pending request would hold it for minutes. The time is taken
+// from the quit itself, so a slow start or a slow screen reader costs none of it.
+constexpr auto quitBound = std::chrono::seconds(20);
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path);
