@@ -177,7 +177,7 @@ std::vector<SessionRecord> AppDatabase::getRecords(const std::optional<DateRange
 }
 
 std::vector<SessionRecord> AppDatabase::getRecordsForDate(Date date) {
-    const auto calendar = LocalCalendar::current();
+    const auto calendar = dependency<CalendarKey>()();
     const Date dayStart = calendar.startOfDay(date);
     const auto dayEnd = calendar.nextDay(date);
     if (!dayEnd) return {};
@@ -224,7 +224,7 @@ std::int64_t AppDatabase::addActivities(const Uuid& sessionID, const std::vector
 }
 
 std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities) {
-    const auto calendar = LocalCalendar::current();
+    const auto calendar = dependency<CalendarKey>()();
     const Date dayStart = calendar.startOfDay(date);
     const auto dayEnd = calendar.nextDay(date);
     if (!dayEnd) return 0;
@@ -297,7 +297,7 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
 }
 
 std::map<Date, DailySummary> AppDatabase::getDailySummaries(const DateRange& range) {
-    const auto calendar = LocalCalendar::current();
+    const auto calendar = dependency<CalendarKey>()();
     const Date now = dependency<NowKey>()();
     const auto makeID = dependency<UuidKey>();
 

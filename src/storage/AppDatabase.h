@@ -22,9 +22,8 @@ namespace tavlen {
 
 // The work-session database "tavlen.sqlite" and its one serial owner: every operation
 // runs alone (callers on other threads wait for it) inside one read or one write
-// transaction. Times of day follow the user's current zone (LocalCalendar::current()),
-// the current time comes from NowKey and new identifiers from UuidKey, read on the
-// caller's thread. Operations throw SQLite::Exception for database errors, with nothing
+// transaction. Days follow the user's calendar from CalendarKey, the current time comes
+// from NowKey and new identifiers from UuidKey, all read on the caller's thread. Operations throw SQLite::Exception for database errors, with nothing
 // of the failed call written.
 //
 // Rows that another program left unreadable (no date text in startTime or endTime) are

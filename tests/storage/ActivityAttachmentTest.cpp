@@ -244,8 +244,8 @@ TEST_F(DailySummaryTest, daysFollowLocalMidnightsAcrossOffsetChanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
-        setenv("TZ", c.zone, 1);  // put back by the fixture
         const auto calendar = *LocalCalendar::named(c.zone);
+        userCalendar = calendar;
         TempDir zoneFolder;
         auto db = AppDatabase::open(zoneFolder.path());
         now = calendar.date(c.year, c.month + 1, 1).value();

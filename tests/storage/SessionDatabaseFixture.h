@@ -26,8 +26,8 @@ inline void PrintTo(const SessionRecord& record, std::ostream* out) { *out << re
 
 namespace tavlen::testing {
 
-// A database in a fresh folder, Berlin as the user's zone, a settable clock and
-// identifiers counting up from 1000.
+// A database in a fresh folder, Berlin as the user's zone and calendar, a settable clock
+// and calendar, and identifiers counting up from 1000.
 class SessionDatabaseFixture : public ::testing::Test {
 protected:
     SessionDatabaseFixture() {
@@ -36,6 +36,7 @@ protected:
         setenv("TZ", "Europe/Berlin", 1);
         auto next = std::make_shared<std::uint64_t>(1000);
         values_.set<NowKey>([this] { return now; });
+        values_.set<CalendarKey>([this] { return userCalendar; });
         values_.set<UuidKey>([next] { return Uuid::fromInt((*next)++); });
         scope_.emplace(values_);
     }
@@ -113,6 +114,8 @@ protected:
 
     TempDir folder;
     Date now{0};
+    // The user's calendar, as the database and the tools read it.
+    LocalCalendar userCalendar = *LocalCalendar::named("Europe/Berlin");
 
 private:
     std::optional<std::string> previousTZ_;

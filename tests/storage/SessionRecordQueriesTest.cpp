@@ -129,6 +129,32 @@ TEST_F(SessionRecordQueriesTest, dayQueryFollowsLocalMidnightsAlsoOnDaylightSavi
     }
 }
 
+TEST_F(SessionRecordQueriesTest, daysAreTheInjectedCalendarsAndNotTheProcessZones) {
+    // The process runs in Berlin; the user's calendar is Tokyo's, seven hours ahead in June:
+    // a night session of the 11th in Tokyo is the evening of the 10th in Berlin.
+    userCalendar = *LocalCalendar::named("Asia/Tokyo");
+    const auto tokyo = [&](unsigned day, int hour) { return *userCalendar.date(2024, 6, day, hour); };
+    now = tokyo(11, 23);
+    const auto night = freeForm(1, tokyo(11, 1), tokyo(11, 3));
+    const auto evening = freeForm(2, tokyo(10, 22), tokyo(10, 23));
+    database().startRecord(night);
+    database().startRecord(evening);
+
+    EXPECT_THAT(idsOf(database().getRecordsForDate(tokyo(11, 12))), ElementsAre(night.id));
+    EXPECT_THAT(idsOf(database().getRecordsForDate(tokyo(10, 12))), ElementsAre(evening.id));
+
+    std::vector<Date> days;
+    for (const auto& entry : database().getDailySummaries(DateRange{tokyo(10, 0), tokyo(12, 0)})) {
+        days.push_back(entry.first);
+    }
+    EXPECT_THAT(days, ElementsAre(tokyo(10, 0), tokyo(11, 0)));
+
+    EXPECT_EQ(database().addActivitiesToDate(tokyo(11, 12), {activity(10, tokyo(11, 2), "git:a")}), 1);
+    const auto onTheNight = database().getRecordsForDate(tokyo(11, 12));
+    ASSERT_EQ(onTheNight.size(), 1u);
+    EXPECT_EQ(onTheNight[0].activities, (std::vector<WorkActivity>{activity(10, tokyo(11, 2), "git:a")}));
+}
+
 TEST_F(SessionRecordQueriesTest, insertingTwiceFailsAndKeepsTheFirstRow) {
     const auto record = freeForm(1, Date(0), Date(60), std::nullopt, "first");
     database().startRecord(record);
