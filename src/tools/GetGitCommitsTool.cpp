@@ -50,7 +50,8 @@ std::string report(const std::vector<GitCommit>& commits, const LocalCalendar& c
 
 }  // namespace
 
-GetGitCommitsTool::GetGitCommitsTool(GitClient gitClient, std::function<Date()> now)
+GetGitCommitsTool::GetGitCommitsTool(GitClient gitClient, std::function<Date()> now,
+                                     std::function<LocalCalendar()> calendar)
     : definition_{"get_git_commits", "指定した日付範囲のGitコミット履歴を取得します。複数リポジトリに対応しています。",
                   ToolSchema::arguments(
                       {{"start_date", ToolSchema::text("開始日 (ISO 8601形式: YYYY-MM-DD)")},
@@ -58,19 +59,20 @@ GetGitCommitsTool::GetGitCommitsTool(GitClient gitClient, std::function<Date()> 
                        {"repo_path", ToolSchema::text("リポジトリパス（省略時は全リポジトリ）")}},
                       std::vector<std::string>{})},
       gitClient_(std::move(gitClient)),
-      now_(std::move(now)) {}
+      now_(std::move(now)),
+      calendar_(std::move(calendar)) {}
 
 std::string GetGitCommitsTool::execute(const std::string& argumentText) const { return execute(argumentText, {}); }
 
 std::string GetGitCommitsTool::execute(const std::string& argumentText, std::stop_token stop) const {
     const ToolArguments arguments(argumentText);
-    const auto calendar = LocalCalendar::current();
+    const auto calendar = calendar_();
     const Date now = now_();
-    const auto start = arguments.optionalDate("start_date").value_or(calendar.startOfDay(now));
+    const auto start = arguments.optionalDate("start_date", calendar).value_or(calendar.startOfDay(now));
     // An end date means its whole local day: at its first instant the day would fall out of
     // the window the Git client asks git for.
     auto end = now;
-    if (const auto endDate = arguments.optionalDate("end_date")) {
+    if (const auto endDate = arguments.optionalDate("end_date", calendar)) {
         const auto next = calendar.nextDay(*endDate);
         end = next ? *next - 1 : *endDate;
     }

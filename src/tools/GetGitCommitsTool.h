@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LocalCalendar.h"
 #include "clients/git/GitClient.h"
 #include "tools/AITool.h"
 
@@ -11,7 +12,7 @@ namespace tavlen {
 // grouped by day, newest first.
 class GetGitCommitsTool : public AITool {
 public:
-    GetGitCommitsTool(GitClient gitClient, std::function<Date()> now);
+    GetGitCommitsTool(GitClient gitClient, std::function<Date()> now, std::function<LocalCalendar()> calendar);
 
     const ToolDefinition& definition() const override { return definition_; }
     std::string execute(const std::string& arguments) const override;
@@ -22,6 +23,7 @@ private:
     ToolDefinition definition_;
     GitClient gitClient_;
     std::function<Date()> now_;
+    std::function<LocalCalendar()> calendar_;
 };
 
 }  // namespace tavlen

@@ -43,7 +43,8 @@ std::vector<ObsidianFileInfo::FileType> fileTypes(const std::vector<std::string>
 
 GetObsidianFilesByDateTool::GetObsidianFilesByDateTool(ObsidianClient obsidianClient,
                                                        std::function<std::string()> getVaultPath,
-                                                       std::function<Date()> now)
+                                                       std::function<Date()> now,
+                                                       std::function<LocalCalendar()> calendar)
     : definition_{"get_obsidian_files_by_date",
                   "指定した日付に更新されたObsidianファイル(.md, .canvas)を取得します。要約機能で使用します。",
                   ToolSchema::arguments(
@@ -54,11 +55,13 @@ GetObsidianFilesByDateTool::GetObsidianFilesByDateTool(ObsidianClient obsidianCl
                       std::vector<std::string>{})},
       obsidianClient_(std::move(obsidianClient)),
       getVaultPath_(std::move(getVaultPath)),
-      now_(std::move(now)) {}
+      now_(std::move(now)),
+      calendar_(std::move(calendar)) {}
 
 std::string GetObsidianFilesByDateTool::execute(const std::string& argumentText) const {
     const ToolArguments arguments(argumentText);
-    const auto day = arguments.optionalDate("date").value_or(now_());
+    const auto calendar = calendar_();
+    const auto day = arguments.optionalDate("date", calendar).value_or(now_());
     const auto names = pieces(arguments.optionalString("file_types").value_or("md,canvas"));
     const bool includeContent = arguments.optionalBool("include_content").value_or(true);
 
@@ -70,7 +73,6 @@ std::string GetObsidianFilesByDateTool::execute(const std::string& argumentText)
     if (types.empty()) return "有効なファイルタイプを指定してください: md, canvas";
 
     const auto files = obsidianClient_.listFilesByDate(vault, day, types, includeContent);
-    const auto calendar = LocalCalendar::current();
     if (files.empty()) {
         return "指定した日付（" + DateFormat::format(day, DateFormat::Pattern::day, calendar) +
                "）に更新されたファイルはありませんでした。";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LocalCalendar.h"
 #include "clients/ObsidianClient.h"
 #include "tools/AITool.h"
 
@@ -11,7 +12,7 @@ namespace tavlen {
 class GetObsidianFilesByDateTool : public AITool {
 public:
     GetObsidianFilesByDateTool(ObsidianClient obsidianClient, std::function<std::string()> getVaultPath,
-                               std::function<Date()> now);
+                               std::function<Date()> now, std::function<LocalCalendar()> calendar);
 
     const ToolDefinition& definition() const override { return definition_; }
     std::string execute(const std::string& arguments) const override;
@@ -21,6 +22,7 @@ private:
     ObsidianClient obsidianClient_;
     std::function<std::string()> getVaultPath_;
     std::function<Date()> now_;
+    std::function<LocalCalendar()> calendar_;
 };
 
 }  // namespace tavlen

@@ -80,7 +80,7 @@ std::string dayBlocks(const std::map<Date, DailySummary>& summaries, const Local
 
 GetPomodoroLogsTool::GetPomodoroLogsTool(decltype(SessionRecordStorage::getRecords) getRecords,
                                          decltype(SessionRecordStorage::getDailySummaries) getDailySummaries,
-                                         std::function<Date()> now)
+                                         std::function<Date()> now, std::function<LocalCalendar()> calendar)
     : definition_{"get_pomodoro_logs",
                   "ポモドーロタイマーの履歴を取得します。日付範囲を指定して、フォーカス時間やポモドーロ回数、"
                   "タスク別の作業時間を確認できます。",
@@ -91,11 +91,12 @@ GetPomodoroLogsTool::GetPomodoroLogsTool(decltype(SessionRecordStorage::getRecor
                       std::vector<std::string>{})},
       getRecords_(std::move(getRecords)),
       getDailySummaries_(std::move(getDailySummaries)),
-      now_(std::move(now)) {}
+      now_(std::move(now)),
+      calendar_(std::move(calendar)) {}
 
 std::string GetPomodoroLogsTool::execute(const std::string& argumentText) const {
     const ToolArguments arguments(argumentText);
-    const auto calendar = LocalCalendar::current();
+    const auto calendar = calendar_();
     const Date now = now_();
     const auto range = period(arguments, calendar, now);
     if (!range) return noLogs;

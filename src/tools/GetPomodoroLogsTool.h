@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LocalCalendar.h"
 #include "storage/SessionRecordStorage.h"
 #include "tools/AITool.h"
 
@@ -11,8 +12,8 @@ namespace tavlen {
 class GetPomodoroLogsTool : public AITool {
 public:
     GetPomodoroLogsTool(decltype(SessionRecordStorage::getRecords) getRecords,
-                        decltype(SessionRecordStorage::getDailySummaries) getDailySummaries,
-                        std::function<Date()> now);
+                        decltype(SessionRecordStorage::getDailySummaries) getDailySummaries, std::function<Date()> now,
+                        std::function<LocalCalendar()> calendar);
 
     const ToolDefinition& definition() const override { return definition_; }
     std::string execute(const std::string& arguments) const override;
@@ -22,6 +23,7 @@ private:
     decltype(SessionRecordStorage::getRecords) getRecords_;
     decltype(SessionRecordStorage::getDailySummaries) getDailySummaries_;
     std::function<Date()> now_;
+    std::function<LocalCalendar()> calendar_;
 };
 
 }  // namespace tavlen

@@ -17,8 +17,8 @@ const ContentCut noteShown{1500, "\n... (省略)"};
 }  // namespace
 
 GetTaskNotesByDateTool::GetTaskNotesByDateTool(const TaskStorageClient& taskStorageClient,
-                                               ObsidianClient obsidianClient,
-                                               std::function<std::string()> getVaultPath, std::function<Date()> now)
+                                               ObsidianClient obsidianClient, std::function<std::string()> getVaultPath,
+                                               std::function<Date()> now, std::function<LocalCalendar()> calendar)
     : definition_{"get_task_notes_by_date",
                   "指定した日付のタスクメモ・紐付けノートを取得します。完了したタスクや進行中のタスクのメモを要約機能で使用します。",
                   ToolSchema::arguments(
@@ -31,7 +31,8 @@ GetTaskNotesByDateTool::GetTaskNotesByDateTool(const TaskStorageClient& taskStor
       getTasks_(taskStorageClient.getTasks),
       obsidianClient_(std::move(obsidianClient)),
       getVaultPath_(std::move(getVaultPath)),
-      now_(std::move(now)) {}
+      now_(std::move(now)),
+      calendar_(std::move(calendar)) {}
 
 std::string GetTaskNotesByDateTool::linkedNote(const std::string& vault, const std::string& path) const {
     std::string text;
@@ -45,13 +46,13 @@ std::string GetTaskNotesByDateTool::linkedNote(const std::string& vault, const s
 
 std::string GetTaskNotesByDateTool::execute(const std::string& argumentText) const {
     const ToolArguments arguments(argumentText);
-    const auto day = arguments.optionalDate("date").value_or(now_());
+    const auto calendar = calendar_();
+    const auto day = arguments.optionalDate("date", calendar).value_or(now_());
     TasksOfDay::Options selection;
     selection.completed = arguments.optionalBool("include_completed").value_or(true);
     selection.inProgress = arguments.optionalBool("include_in_progress").value_or(true);
     selection.dayBy = TasksOfDay::DayBy::completionTime;
     const bool noteContent = arguments.optionalBool("include_obsidian_content").value_or(true);
-    const auto calendar = LocalCalendar::current();
     const Date start = calendar.startOfDay(day);
     const auto end = calendar.nextDay(day);
     if (!end) return "日付の処理に失敗しました。";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LocalCalendar.h"
 #include "clients/ObsidianClient.h"
 #include "storage/TaskStorageClient.h"
 #include "tools/AITool.h"
@@ -12,7 +13,8 @@ namespace tavlen {
 class GetTaskNotesByDateTool : public AITool {
 public:
     GetTaskNotesByDateTool(const TaskStorageClient& taskStorageClient, ObsidianClient obsidianClient,
-                           std::function<std::string()> getVaultPath, std::function<Date()> now);
+                           std::function<std::string()> getVaultPath, std::function<Date()> now,
+                           std::function<LocalCalendar()> calendar);
 
     const ToolDefinition& definition() const override { return definition_; }
     std::string execute(const std::string& arguments) const override;
@@ -25,6 +27,7 @@ private:
     ObsidianClient obsidianClient_;
     std::function<std::string()> getVaultPath_;
     std::function<Date()> now_;
+    std::function<LocalCalendar()> calendar_;
 };
 
 }  // namespace tavlen

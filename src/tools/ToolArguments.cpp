@@ -1,7 +1,6 @@
 #include "tools/ToolArguments.h"
 
 #include "base/DateArgument.h"
-#include "base/LocalCalendar.h"
 #include "model/JsonError.h"
 #include "model/JsonText.h"
 #include "tools/ToolError.h"
@@ -30,9 +29,9 @@ std::int64_t ToolArguments::integer(const std::string& name) const {
     throw ToolError::invalidArguments("'" + name + "' は整数ではありません。");
 }
 
-Date ToolArguments::date(const std::string& name) const {
+Date ToolArguments::date(const std::string& name, const LocalCalendar& calendar) const {
     const auto text = string(name);
-    if (auto date = DateArgument::parse(text, LocalCalendar::current())) return *date;
+    if (auto date = DateArgument::parse(text, calendar)) return *date;
     throw ToolError::invalidArguments("'" + name + "' はISO 8601形式の日付ではありません。");
 }
 
@@ -57,10 +56,10 @@ std::optional<bool> ToolArguments::optionalBool(const std::string& name) const {
     return value ? value->boolean() : std::nullopt;
 }
 
-std::optional<Date> ToolArguments::optionalDate(const std::string& name) const {
+std::optional<Date> ToolArguments::optionalDate(const std::string& name, const LocalCalendar& calendar) const {
     const auto text = optionalString(name);
     if (!text) return std::nullopt;
-    return DateArgument::parse(*text, LocalCalendar::current());
+    return DateArgument::parse(*text, calendar);
 }
 
 std::optional<std::vector<std::string>> ToolArguments::optionalStringArray(const std::string& name) const {

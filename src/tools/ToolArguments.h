@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Date.h"
+#include "base/LocalCalendar.h"
 #include "tools/AnySendable.h"
 
 #include <cstdint>
@@ -26,14 +27,14 @@ public:
 
     std::string string(const std::string& name) const;
     std::int64_t integer(const std::string& name) const;  // the reader "int"
-    // Any form of DateArgument, in the user's current calendar.
-    Date date(const std::string& name) const;
+    // Any form of DateArgument; times without a zone and days alone are read in `calendar`.
+    Date date(const std::string& name, const LocalCalendar& calendar) const;
 
     std::optional<std::string> optionalString(const std::string& name) const;
     std::optional<std::int64_t> optionalInt(const std::string& name) const;
     std::optional<double> optionalDouble(const std::string& name) const;
     std::optional<bool> optionalBool(const std::string& name) const;
-    std::optional<Date> optionalDate(const std::string& name) const;
+    std::optional<Date> optionalDate(const std::string& name, const LocalCalendar& calendar) const;
     // The text elements of a list, in order, others skipped; none when it is no list.
     std::optional<std::vector<std::string>> optionalStringArray(const std::string& name) const;
 

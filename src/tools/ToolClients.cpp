@@ -6,9 +6,10 @@
 namespace tavlen {
 
 ToolClients ToolClients::current() {
-    return {dependency<TaskStorageClient>(), dependency<SessionRecordStorage>(), dependency<ObsidianConfigClient>(),
-            dependency<GitClient>(),         dependency<ObsidianClient>(),       dependency<NowKey>(),
-            dependency<UuidKey>()};
+    return {dependency<TaskStorageClient>(),    dependency<SessionRecordStorage>(),
+            dependency<ObsidianConfigClient>(), dependency<GitClient>(),
+            dependency<ObsidianClient>(),       dependency<NowKey>(),
+            dependency<CalendarKey>(),          dependency<UuidKey>()};
 }
 
 }  // namespace tavlen

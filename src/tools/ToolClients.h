@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Date.h"
+#include "base/LocalCalendar.h"
 #include "base/Uuid.h"
 #include "clients/ObsidianClient.h"
 #include "clients/git/GitClient.h"
@@ -21,6 +22,7 @@ struct ToolClients {
     GitClient git;
     ObsidianClient obsidian;
     std::function<Date()> now;
+    std::function<LocalCalendar()> calendar;
     std::function<Uuid()> makeUuid;
 
     // The current values of the dependency container.

@@ -38,20 +38,21 @@ ToolTable ToolTable::standard(const ToolClients& clients) {
     const auto vaultPath = clients.obsidianConfig.getVaultPath;
     return ToolTable({
         std::make_shared<GetTasksTool>(tasks),
-        std::make_shared<GetPomodoroLogsTool>(sessions.getRecords, sessions.getDailySummaries, clients.now),
+        std::make_shared<GetPomodoroLogsTool>(sessions.getRecords, sessions.getDailySummaries, clients.now,
+                                              clients.calendar),
         std::make_shared<ReadObsidianNoteTool>(vault, vaultPath),
         std::make_shared<UpdateTaskStatusTool>(tasks, clients.now),
         std::make_shared<AddTaskTool>(tasks, clients.makeUuid, vault, vaultPath),
-        std::make_shared<GetGitCommitsTool>(clients.git, clients.now),
-        std::make_shared<GetObsidianFilesByDateTool>(vault, vaultPath, clients.now),
-        std::make_shared<GetTaskNotesByDateTool>(tasks, vault, vaultPath, clients.now),
+        std::make_shared<GetGitCommitsTool>(clients.git, clients.now, clients.calendar),
+        std::make_shared<GetObsidianFilesByDateTool>(vault, vaultPath, clients.now, clients.calendar),
+        std::make_shared<GetTaskNotesByDateTool>(tasks, vault, vaultPath, clients.now, clients.calendar),
         std::make_shared<LinkTaskObsidianTool>(tasks, vault, vaultPath),
         std::make_shared<CreateObsidianNoteTool>(tasks, vaultPath),
         std::make_shared<ListObsidianStructureTool>(vaultPath),
         std::make_shared<EditObsidianNoteTool>(vault, vaultPath),
         std::make_shared<CreateCanvasTool>(vaultPath, clients.makeUuid),
         std::make_shared<PresentChoicesTool>(),
-        std::make_shared<UpdateWorkHistoryTool>(sessions, clients.makeUuid),
+        std::make_shared<UpdateWorkHistoryTool>(sessions, clients.makeUuid, clients.calendar),
     });
 }
 

@@ -32,7 +32,8 @@ std::optional<WorkActivity> activityOf(const AnySendable& element, const LocalCa
 }  // namespace
 
 UpdateWorkHistoryTool::UpdateWorkHistoryTool(const SessionRecordStorage& sessionRecordStorage,
-                                             std::function<Uuid()> makeUuid)
+                                             std::function<Uuid()> makeUuid,
+                                             std::function<LocalCalendar()> calendar)
     : definition_{
           "update_work_history",
           "作業履歴にアクティビティを追加します。Gitコミット、Obsidianファイル編集などの活動をカレンダーのタイムラインに反映します。",
@@ -51,12 +52,13 @@ UpdateWorkHistoryTool::UpdateWorkHistoryTool(const SessionRecordStorage& session
                         {"title", "timestamp", "source_identifier"}))}},
               std::vector<std::string>{"date", "activities"})},
       addActivitiesToDate_(sessionRecordStorage.addActivitiesToDate),
-      makeUuid_(std::move(makeUuid)) {}
+      makeUuid_(std::move(makeUuid)),
+      calendar_(std::move(calendar)) {}
 
 std::string UpdateWorkHistoryTool::execute(const std::string& argumentText) const {
     const ToolArguments arguments(argumentText);
     const auto dateText = arguments.string("date");
-    const auto calendar = LocalCalendar::current();
+    const auto calendar = calendar_();
     const auto day = DateFormat::parse(dateText, DateFormat::Pattern::day, calendar);
     if (!day) throw ToolError::invalidArguments("日付の形式が正しくありません: " + dateText);
     const auto* list = arguments.find("activities") ? arguments.find("activities")->list() : nullptr;

@@ -111,6 +111,19 @@ TEST_F(SessionToolsTest, WorkHistoryKnowsASourceInEitherNormalForm) {
                                                  "Morning: marked [more/\u304B\u3099.md]"}));
 }
 
+// The process runs in Berlin, the user's calendar is Tokyo's: the day and the wall times
+// the model names are Tokyo's, eight hours ahead in January.
+TEST_F(SessionToolsTest, WorkHistoryReadsDaysAndTimesInTheUsersCalendar) {
+    userCalendar = *LocalCalendar::named("Asia/Tokyo");
+    const auto tokyo = [&](unsigned day, int hour) { return *userCalendar.date(2025, 1, day, hour); };
+    now = tokyo(16, 20);
+    sessions()->startRecord(freeForm(1, tokyo(16, 1), tokyo(16, 3), std::nullopt, "Night"));
+    EXPECT_EQ(activities("2025-01-16", R"([
+        {"title": "late fix", "timestamp": "2025-01-16T02:00:00", "source_identifier": "t1"}])"),
+              "✅ 1件のアクティビティをカレンダーに登録しました。");
+    EXPECT_EQ(filed(), (std::vector<std::string>{"Night: late fix [t1]"}));
+}
+
 TEST_F(SessionToolsTest, PomodoroLogsReportsTotalsTasksAndDays) {
     const auto task = Uuid::fromInt(77);
     now = berlin(2025, 1, 16, 23);

@@ -37,8 +37,10 @@ TEST(ToolArguments, RequiredReadersNameTheArgument) {
     EXPECT_EQ(invalidArgumentsMessage([&] { arguments.string("absent"); }), "'absent' は文字列ではありません。");
     EXPECT_EQ(invalidArgumentsMessage([&] { arguments.integer("count"); }), "'count' は整数ではありません。");
     EXPECT_EQ(invalidArgumentsMessage([&] { arguments.integer("n"); }), "'n' は整数ではありません。");
-    EXPECT_EQ(invalidArgumentsMessage([&] { arguments.date("count"); }), "'count' は文字列ではありません。");
-    EXPECT_EQ(invalidArgumentsMessage([&] { arguments.date("when"); }), "'when' はISO 8601形式の日付ではありません。");
+    EXPECT_EQ(invalidArgumentsMessage([&] { arguments.date("count", LocalCalendar::utc()); }),
+              "'count' は文字列ではありません。");
+    EXPECT_EQ(invalidArgumentsMessage([&] { arguments.date("when", LocalCalendar::utc()); }),
+              "'when' はISO 8601形式の日付ではありません。");
     EXPECT_EQ(ToolError::invalidArguments("x").what(), std::string("引数エラー: x"));
 }
 
@@ -99,9 +101,9 @@ TEST(ToolArguments, DatesInEveryFormTheToolsDescribe) {
     };
     for (const auto& c : cases) {
         const ToolArguments arguments(std::string(R"({"date": ")") + c.text + "\"}");
-        EXPECT_EQ(arguments.optionalDate("date"), c.expected) << c.text;
+        EXPECT_EQ(arguments.optionalDate("date", berlin), c.expected) << c.text;
         if (c.expected) {
-            EXPECT_EQ(arguments.date("date"), *c.expected) << c.text;
+            EXPECT_EQ(arguments.date("date", berlin), *c.expected) << c.text;
         }
     }
 }

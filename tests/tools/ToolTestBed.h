@@ -44,6 +44,7 @@ protected:
                             git,
                             ObsidianClient::liveValue(),
                             [this] { return now; },
+                            [this] { return userCalendar; },
                             [this] { return testUuid(++uuids_); }};
         return ToolRegistry::over(std::make_shared<const ToolTable>(ToolTable::standard(clients)));
     }
