@@ -62,7 +62,7 @@ TaskStatus statusForProgress(double progress) {
 // The memo as it is appended to the notes of the task being left.
 std::string memoStamp(const std::string& memo) {
     const Date now = dependency<NowKey>()();
-    return "\n[" + DateFormat::format(now, DateFormat::Pattern::dayMinute, LocalCalendar::current()) + "] " + memo;
+    return "\n[" + DateFormat::format(now, DateFormat::Pattern::dayMinute, dependency<CalendarKey>()()) + "] " + memo;
 }
 
 }  // namespace
@@ -274,7 +274,7 @@ Result TasksFeature::on(State& state, const SetFilter& action) {
 }
 
 Result TasksFeature::on(State& state, const ArchiveOldCompletedTasks&) {
-    const Date cutoff = LocalCalendar::current().addingDays(dependency<NowKey>()(), -7);
+    const Date cutoff = dependency<CalendarKey>()().addingDays(dependency<NowKey>()(), -7);
     std::vector<TavlenTask> selected;
     state.tasks.withLock([&](TaskCollection& list) {
         selected.clear();

@@ -34,6 +34,7 @@ protected:
     void SetUp() override { MainThread::install(main); }
     void TearDown() override { MainThread::install(std::make_shared<ManualExecutor>()); }
 
+    static LocalCalendar berlinCalendar() { return *LocalCalendar::named("Europe/Berlin"); }
     static Date berlin(int year, unsigned month, unsigned day, int hour, int minute = 0) {
         return *LocalCalendar::current().date(year, month, day, hour, minute);
     }
@@ -60,6 +61,7 @@ protected:
                               std::optional<ObsidianClient> client = std::nullopt) {
         return std::make_unique<TasksStore>(std::move(state), TasksFeature(), [&](DependencyValues& values) {
             values.set<NowKey>(NowKey::constant(now));
+            values.set<CalendarKey>(CalendarKey::fixed(berlinCalendar()));
             if (client) values.set<ObsidianClient>(*client);
         });
     }
@@ -98,6 +100,7 @@ protected:
     // The reducer's answer without a store, with the test dependencies.
     static Effect<TasksFeature::Action> reduced(TasksFeature::State& state, const TasksFeature::Action& action) {
         DependencyValues values(DependencyValues::Context::test);
+        values.set<CalendarKey>(CalendarKey::fixed(berlinCalendar()));
         DependencyScope scope(values);
         return TasksFeature().reduce(state, action);
     }
