@@ -1,6 +1,8 @@
 #include "clients/ObsidianClient.h"
 
+#include "base/Dependencies.h"
 #include "base/Preferences.h"
+#include "base/StandardDependencies.h"
 #include "base/Utf8.h"
 #include "base/VaultPath.h"
 #include "clients/CanvasData.h"
@@ -85,7 +87,7 @@ ObsidianClient ObsidianClient::live(ObsidianDesktop desktop) {
     client.monitorVault = [](const Path& folder) { return ObsidianChangeStream::watching(folder); };
     client.listFilesByDate = [](const Path& vault, Date day, const std::vector<ObsidianFileInfo::FileType>& types,
                                 bool includeContent) {
-        return ObsidianVault::listFilesByDate(vault, day, types, includeContent);
+        return ObsidianVault::listFilesByDate(vault, day, dependency<CalendarKey>()(), types, includeContent);
     };
     client.extractCanvasText = [](const std::string& canvasText) { return extractCanvasTextFromContent(canvasText); };
     return client;

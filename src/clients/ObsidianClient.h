@@ -43,7 +43,7 @@ struct ObsidianClient {
     std::function<std::string(const Path& vault)> pickNote;
     // Never throws; a folder that cannot be watched gives a finished stream.
     std::function<std::shared_ptr<ObsidianChangeStream>(const Path& folder)> monitorVault;
-    // Never throws.
+    // The day is one of CalendarKey's calendar. Never throws.
     std::function<std::vector<ObsidianFileInfo>(
         const Path& vault, Date day, const std::vector<ObsidianFileInfo::FileType>& types, bool includeContent)>
         listFilesByDate;

@@ -115,6 +115,7 @@ std::optional<std::string> ObsidianVault::mergedText(std::string_view existing, 
 }
 
 std::vector<ObsidianFileInfo> ObsidianVault::listFilesByDate(const fs::path& vault, Date day,
+                                                             const LocalCalendar& calendar,
                                                              const std::vector<ObsidianFileInfo::FileType>& types,
                                                              bool includeContent) {
     DayFiles::Options options;
@@ -124,7 +125,7 @@ std::vector<ObsidianFileInfo> ObsidianVault::listFilesByDate(const fs::path& vau
     options.canvasContent = [](std::string_view canvasText) -> std::optional<std::string> {
         return extractCanvasTextFromContent(canvasText);
     };
-    auto files = DayFiles::modifiedOn(vault, day, LocalCalendar::current(), options);
+    auto files = DayFiles::modifiedOn(vault, day, calendar, options);
     return files ? std::move(*files) : std::vector<ObsidianFileInfo>{};
 }
 

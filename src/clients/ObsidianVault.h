@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Date.h"
+#include "base/LocalCalendar.h"
 #include "clients/ObsidianFileInfo.h"
 
 #include <filesystem>
@@ -45,11 +46,12 @@ public:
     static std::optional<std::string> mergedText(std::string_view existing, std::string_view content,
                                                  const std::optional<std::string>& lastKnown);
 
-    // The notes and canvases of `types` modified on the local calendar day holding `day`,
+    // The notes and canvases of `types` modified on the day of `calendar` holding `day`,
     // newest first (equal dates in walk order), with their text when `includeContent`
     // (a canvas's text cards), as DayFiles lists them; links leading out of the vault are
     // passed over. Never throws: what cannot be read is skipped or has no content.
     static std::vector<ObsidianFileInfo> listFilesByDate(const std::filesystem::path& vault, Date day,
+                                                         const LocalCalendar& calendar,
                                                          const std::vector<ObsidianFileInfo::FileType>& types,
                                                          bool includeContent);
 };

@@ -252,7 +252,7 @@ TEST_F(FilesOfADayTest, ListsTheDaysNotesAndCanvasesNewestFirstWithTheirText) {
     file("notes.txt", "not a note", at(14, 14));
 
     const auto both =
-        ObsidianVault::listFilesByDate(vault.path(), at(14, 15), {FileType::markdown, FileType::canvas}, true);
+        ObsidianVault::listFilesByDate(vault.path(), at(14, 15), berlin, {FileType::markdown, FileType::canvas}, true);
     EXPECT_EQ(paths(both), (std::vector<std::string>{"last.md", "latin1.md", "broken.canvas", "board.canvas",
                                                      "Upper.MD", "Folder.md/inner.md", "start.md"}));
     ASSERT_EQ(both.size(), 7u);
@@ -264,16 +264,18 @@ TEST_F(FilesOfADayTest, ListsTheDaysNotesAndCanvasesNewestFirstWithTheirText) {
     EXPECT_EQ(both[4].fileType, FileType::markdown);
     EXPECT_EQ(both[6].modificationDate, at(14, 0));
 
-    const auto notes = ObsidianVault::listFilesByDate(vault.path(), at(14, 0), {FileType::markdown}, false);
+    const auto notes = ObsidianVault::listFilesByDate(vault.path(), at(14, 0), berlin, {FileType::markdown}, false);
     EXPECT_EQ(paths(notes),
               (std::vector<std::string>{"last.md", "latin1.md", "Upper.MD", "Folder.md/inner.md", "start.md"}));
     for (const auto& note : notes) EXPECT_EQ(note.content, std::nullopt);
-    EXPECT_EQ(paths(ObsidianVault::listFilesByDate(vault.path(), at(14, 8), {FileType::canvas}, false)),
+    EXPECT_EQ(paths(ObsidianVault::listFilesByDate(vault.path(), at(14, 8), berlin, {FileType::canvas}, false)),
               (std::vector<std::string>{"broken.canvas", "board.canvas"}));
-    EXPECT_TRUE(ObsidianVault::listFilesByDate(vault.path(), at(14, 8), {}, true).empty());
-    EXPECT_TRUE(ObsidianVault::listFilesByDate(vault / "missing", at(14, 8), {FileType::markdown}, true).empty());
+    EXPECT_TRUE(ObsidianVault::listFilesByDate(vault.path(), at(14, 8), berlin, {}, true).empty());
     EXPECT_TRUE(
-        ObsidianVault::listFilesByDate(fs::relative(vault.path()), at(14, 8), {FileType::markdown}, true).empty());
+        ObsidianVault::listFilesByDate(vault / "missing", at(14, 8), berlin, {FileType::markdown}, true).empty());
+    EXPECT_TRUE(
+        ObsidianVault::listFilesByDate(fs::relative(vault.path()), at(14, 8), berlin, {FileType::markdown}, true)
+            .empty());
 }
 
 TEST_F(FilesOfADayTest, TheDayFollowsTheCalendarAcrossADaylightSavingChange) {
@@ -282,7 +284,7 @@ TEST_F(FilesOfADayTest, TheDayFollowsTheCalendarAcrossADaylightSavingChange) {
     file("first.md", "x", start);
     file("last.md", "x", start + (23 * 3600 - 1));
     file("next.md", "x", start + 23 * 3600);
-    EXPECT_EQ(paths(ObsidianVault::listFilesByDate(vault.path(), at(30, 12), {FileType::markdown}, false)),
+    EXPECT_EQ(paths(ObsidianVault::listFilesByDate(vault.path(), at(30, 12), berlin, {FileType::markdown}, false)),
               (std::vector<std::string>{"last.md", "first.md"}));
 }
 
@@ -291,7 +293,8 @@ TEST_F(FilesOfADayTest, FilesOfTheSameDateKeepTheirWalkOrder) {
     std::vector<std::string> walkOrder;
     for (const auto& entry : fs::directory_iterator(vault.path()))
         walkOrder.push_back(entry.path().filename().string());
-    EXPECT_EQ(paths(ObsidianVault::listFilesByDate(vault.path(), at(14, 9), {FileType::markdown}, false)), walkOrder);
+    EXPECT_EQ(paths(ObsidianVault::listFilesByDate(vault.path(), at(14, 9), berlin, {FileType::markdown}, false)),
+              walkOrder);
 }
 
 }  // namespace

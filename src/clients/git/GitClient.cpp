@@ -1,8 +1,10 @@
 #include "clients/git/GitClient.h"
 
+#include "base/Dependencies.h"
 #include "base/LocalCalendar.h"
 #include "base/Preferences.h"
 #include "base/Process.h"
+#include "base/StandardDependencies.h"
 #include "base/Utf8.h"
 #include "clients/git/GitError.h"
 #include "clients/git/GitLog.h"
@@ -60,7 +62,7 @@ GitClient GitClient::live(fs::path git) {
         std::error_code error;
         if (fs::status(repoPath, error).type() == fs::file_type::not_found) throw GitError::repoNotFound(repoPath);
         return GitLog::parse(
-            runGit(git, repoPath, GitLog::arguments(since, until, LocalCalendar::current()), std::move(stop)));
+            runGit(git, repoPath, GitLog::arguments(since, until, dependency<CalendarKey>()()), std::move(stop)));
     };
     client.getRepoPaths = [] { return GitRepoList::parse(storedPaths()); };
     client.addRepoPath = [](const std::string& path) {

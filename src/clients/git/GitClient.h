@@ -22,11 +22,11 @@ struct GitClient {
     static constexpr const char* repoPathsKey = "git_repo_paths";
 
     // The commits of the repository from the user's day of `since` through their day of
-    // `until` (days of the current zone), newest first as git lists them. Throws GitError
-    // (repoNotFound when nothing exists at the path, commandFailed when git fails, as in a
-    // folder that is no repository, or is stopped) and std::system_error when git cannot be
-    // started. Waits for git, without a time limit, until `stop` is requested: then git is
-    // stopped.
+    // `until` (days of CalendarKey's calendar), newest first as git lists them. Throws
+    // GitError (repoNotFound when nothing exists at the path, commandFailed when git fails,
+    // as in a folder that is no repository, or is stopped) and std::system_error when git
+    // cannot be started. Waits for git, without a time limit, until `stop` is requested:
+    // then git is stopped.
     std::function<std::vector<GitCommit>(const std::string& repoPath, Date since, Date until, std::stop_token stop)>
         getCommits;
     // The stored list. Never throws.
