@@ -3,7 +3,7 @@
 #include "base/Date.h"
 #include "clients/ObsidianChangeStream.h"
 #include "clients/ObsidianDesktop.h"
-#include "clients/ObsidianFileInfo.h"
+#include "model/ObsidianFileInfo.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "base/Date.h"
 #include "base/LocalCalendar.h"
-#include "clients/ObsidianFileInfo.h"
+#include "model/ObsidianFileInfo.h"
 
 #include <filesystem>
 #include <optional>

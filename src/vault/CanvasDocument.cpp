@@ -1,6 +1,6 @@
 #include "vault/CanvasDocument.h"
 
-#include "clients/FullCanvasData.h"
+#include "model/FullCanvasData.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Uuid.h"
-#include "clients/FullCanvasNode.h"
+#include "model/FullCanvasNode.h"
 
 #include <nlohmann/json.hpp>
 

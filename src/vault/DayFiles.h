@@ -3,7 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/Date.h"
 #include "base/LocalCalendar.h"
-#include "clients/ObsidianFileInfo.h"
+#include "model/ObsidianFileInfo.h"
 #include "vault/ContentCut.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "clients/CanvasData.h"
-#include "clients/FullCanvasData.h"
-#include "clients/ObsidianFileInfo.h"
+#include "model/FullCanvasData.h"
 #include "model/JsonError.h"
 #include "model/JsonText.h"
+#include "model/ObsidianFileInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Uuid.h"
-#include "clients/CanvasEdge.h"
 #include "mcp/rpc/MCPJSONValue.h"
+#include "model/CanvasEdge.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Uuid.h"
-#include "clients/FullCanvasNode.h"
 #include "mcp/rpc/MCPJSONValue.h"
+#include "model/FullCanvasNode.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "clients/CanvasEdge.h"
+#include "model/CanvasEdge.h"
 
 #include "model/JsonFields.h"
 

@@ -1,4 +1,4 @@
-#include "clients/FullCanvasNode.h"
+#include "model/FullCanvasNode.h"
 
 #include "model/JsonFields.h"
 

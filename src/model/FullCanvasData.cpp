@@ -1,4 +1,4 @@
-#include "clients/FullCanvasData.h"
+#include "model/FullCanvasData.h"
 
 #include "model/JsonFields.h"
 #include "model/JsonText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clients/CanvasEdge.h"
-#include "clients/FullCanvasNode.h"
+#include "model/CanvasEdge.h"
+#include "model/FullCanvasNode.h"
 #include "model/Json.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "clients/ObsidianFileInfo.h"
+#include "model/ObsidianFileInfo.h"
 
 #include "model/JsonFields.h"
 
