@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clients/mcp/JSONRPCError.h"
-#include "clients/mcp/JSONValue.h"
+#include "protocol/JSONRPCError.h"
+#include "protocol/JSONValue.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clients/mcp/JSONRPCResponse.h"
-#include "clients/mcp/JSONValue.h"
+#include "protocol/JSONValue.h"
 #include "clients/mcp/MCPMessage.h"
 #include "clients/mcp/MCPServerCapabilities.h"
 #include "clients/mcp/MCPToolDefinition.h"

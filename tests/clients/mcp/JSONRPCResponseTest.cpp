@@ -1,5 +1,5 @@
 #include "clients/mcp/JSONRPCResponse.h"
-#include "clients/mcp/JSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

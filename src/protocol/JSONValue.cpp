@@ -1,4 +1,4 @@
-#include "clients/mcp/JSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <nlohmann/json.hpp>
 
