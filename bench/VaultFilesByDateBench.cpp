@@ -70,7 +70,7 @@ const GeneratedVault& vault() {
 
 void toolRun(benchmark::State& state, bool includeContent) {
     const auto& folder = vault().folder();
-    const MCPJSONValue::Object args{{"date", "2024-05-01"}, {"include_content", includeContent}};
+    const JSONValue::Object args{{"date", "2024-05-01"}, {"include_content", includeContent}};
     const auto calendar = *LocalCalendar::named("Europe/Berlin");
     const Date now = *calendar.date(2024, 5, 1);
     std::string text;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,27 +11,49 @@
 
 namespace tavlen {
 
-// A JSON value as the MCP client reads it from a server's answer: integers and other
-// numbers kept apart, nothing ever written back.
-struct JSONValue {
+// One JSON value of the MCP protocol and of tool calls: what a peer sends (arguments, ids,
+// answers) and what the server writes back (schemas, results). A whole number that fits
+// 64 bits is an integer (3 and 3.0 alike), every other number a double; booleans and
+// numbers never stand for each other.
+class JSONValue {
+public:
     using Array = std::vector<JSONValue>;
-    using Object = std::map<std::string, JSONValue>;
-    using Storage = std::variant<bool, std::int64_t, double, std::string, Array, Object, std::nullptr_t>;
+    using Object = std::map<std::string, JSONValue>;  // member order is not kept: keys come out sorted
+    struct Null {
+        bool operator==(const Null&) const = default;
+    };
 
-    Storage value = nullptr;
+    JSONValue() = default;        // null
+    JSONValue(std::nullptr_t) {}  // implicit: each case is a value
+    JSONValue(bool value) : value_(value) {}
+    JSONValue(std::int64_t value) : value_(value) {}
+    JSONValue(int value) : value_(std::int64_t{value}) {}
+    JSONValue(double value) : value_(value) {}
+    JSONValue(std::string value) : value_(std::move(value)) {}
+    JSONValue(const char* value) : value_(std::string(value)) {}
+    JSONValue(Array value) : value_(std::move(value)) {}
+    JSONValue(Object value) : value_(std::move(value)) {}
 
-    // Never fails: a number without a fractional part that fits 64 bits is an integer, any
-    // other number a double, and what is neither of the other kinds is null.
-    static JSONValue decode(const nlohmann::json& json);
+    // Never fail: a value of no known kind reads as null.
+    static JSONValue fromJson(const nlohmann::json& json);
+    static JSONValue fromJson(const nlohmann::ordered_json& json);
+    nlohmann::ordered_json toJson() const;
 
-    template <class T>
-    const T* as() const {
-        return std::get_if<T>(&value);
-    }
+    bool isNull() const { return std::holds_alternative<Null>(value_); }
+    // The payload when the value is of that case, else null.
+    const bool* asBool() const { return std::get_if<bool>(&value_); }
+    const std::int64_t* asInt() const { return std::get_if<std::int64_t>(&value_); }
+    const double* asDouble() const { return std::get_if<double>(&value_); }
+    const std::string* asString() const { return std::get_if<std::string>(&value_); }
+    const Array* asArray() const { return std::get_if<Array>(&value_); }
+    const Object* asObject() const { return std::get_if<Object>(&value_); }
     // The member `key` of an object; null for a missing member or a value that is no object.
     const JSONValue* member(const std::string& key) const;
 
     bool operator==(const JSONValue&) const = default;
+
+private:
+    std::variant<Null, bool, std::int64_t, double, std::string, Array, Object> value_;
 };
 
 }  // namespace tavlen

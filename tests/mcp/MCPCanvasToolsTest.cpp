@@ -19,8 +19,8 @@ namespace tavlen::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Object = MCPJSONValue::Object;
-using Array = MCPJSONValue::Array;
+using Object = JSONValue::Object;
+using Array = JSONValue::Array;
 using nlohmann::json;
 
 constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
@@ -249,10 +249,10 @@ TEST_F(MCPCanvasTools, ReadAndEditAnswerFailures) {
          "キャンバスファイルの解析に失敗しました。"},
     };
     for (const auto& [args, readResult, editResult] : cases) {
-        EXPECT_EQ(read(args), readResult) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(read(args), readResult) << JSONValue(args).toJson().dump();
         auto editArgs = args;
         editArgs["add_nodes"] = Array{Object{}};
-        EXPECT_EQ(edit(editArgs), editResult) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(edit(editArgs), editResult) << JSONValue(args).toJson().dump();
     }
     for (const auto* name : {"broken", "latin", "deep", "cut"}) {
         EXPECT_TRUE(read({{"canvas_name", name}}).starts_with("キャンバス読み取りに失敗: ")) << name;
@@ -337,7 +337,7 @@ TEST_F(MCPCanvasTools, EditWithoutAnEffectiveChangeWritesNothing) {
           Object{{"add_nodes", Array{}}, {"add_edges", Object{}}}}) {
         auto call = args;
         call["canvas_name"] = "c";
-        EXPECT_EQ(edit(call), none) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(edit(call), none) << JSONValue(args).toJson().dump();
         EXPECT_EQ(text("c.canvas"), original);
     }
     // An element that is no object is counted but adds nothing; the file is still written.

@@ -1,5 +1,5 @@
 #include "mcp/rpc/MCPJSONRPCRequest.h"
-#include "mcp/rpc/MCPJSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,30 +8,30 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-TEST(MCPJSONValue, WholeNumbersAreIntegersAndEveryValueReads) {
+TEST(JSONValue, WholeNumbersAreIntegersAndEveryValueReads) {
     const struct {
         const char* json;
-        MCPJSONValue value;
+        JSONValue value;
     } cases[] = {
-        {"true", MCPJSONValue(true)},
-        {"-7", MCPJSONValue(std::int64_t{-7})},
-        {"7.0", MCPJSONValue(std::int64_t{7})},
-        {"1e2", MCPJSONValue(std::int64_t{100})},
-        {"0.5", MCPJSONValue(0.5)},
-        {"9223372036854775807", MCPJSONValue(std::int64_t{9223372036854775807})},
-        {"9223372036854775808", MCPJSONValue(9223372036854775808.0)},
-        {"1e300", MCPJSONValue(1e300)},
-        {"\"x\"", MCPJSONValue("x")},
-        {"null", MCPJSONValue()},
-        {"[1,\"a\",[]]", MCPJSONValue(MCPJSONValue::Array{1, "a", MCPJSONValue::Array{}})},
-        {"{\"b\":{\"c\":false}}", MCPJSONValue(MCPJSONValue::Object{{"b", MCPJSONValue::Object{{"c", false}}}})},
+        {"true", JSONValue(true)},
+        {"-7", JSONValue(std::int64_t{-7})},
+        {"7.0", JSONValue(std::int64_t{7})},
+        {"1e2", JSONValue(std::int64_t{100})},
+        {"0.5", JSONValue(0.5)},
+        {"9223372036854775807", JSONValue(std::int64_t{9223372036854775807})},
+        {"9223372036854775808", JSONValue(9223372036854775808.0)},
+        {"1e300", JSONValue(1e300)},
+        {"\"x\"", JSONValue("x")},
+        {"null", JSONValue()},
+        {"[1,\"a\",[]]", JSONValue(JSONValue::Array{1, "a", JSONValue::Array{}})},
+        {"{\"b\":{\"c\":false}}", JSONValue(JSONValue::Object{{"b", JSONValue::Object{{"c", false}}}})},
     };
     for (const auto& testCase : cases) {
-        const auto value = MCPJSONValue::fromJson(Json::parse(testCase.json));
+        const auto value = JSONValue::fromJson(Json::parse(testCase.json));
         EXPECT_EQ(value, testCase.value) << testCase.json;
-        EXPECT_EQ(MCPJSONValue::fromJson(value.toJson()), value) << testCase.json;
+        EXPECT_EQ(JSONValue::fromJson(value.toJson()), value) << testCase.json;
     }
-    EXPECT_NE(MCPJSONValue(std::int64_t{1}), MCPJSONValue(1.0));
+    EXPECT_NE(JSONValue(std::int64_t{1}), JSONValue(1.0));
 }
 
 TEST(MCPJSONRPCRequest, NeedsTextJsonrpcAndMethodAndTakesNullAsAbsent) {
@@ -48,7 +48,7 @@ TEST(MCPJSONRPCRequest, NeedsTextJsonrpcAndMethodAndTakesNullAsAbsent) {
     const auto withID =
         MCPJSONRPCRequest::fromJson(Json::parse(R"({"jsonrpc":"2.0","id":{"a":1},"method":"m","params":[1]})"));
     ASSERT_TRUE(withID && withID->id && withID->params);
-    EXPECT_EQ(*withID->id, MCPJSONValue(MCPJSONValue::Object{{"a", 1}}));
+    EXPECT_EQ(*withID->id, JSONValue(JSONValue::Object{{"a", 1}}));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace tavlen::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Object = MCPJSONValue::Object;
+using Object = JSONValue::Object;
 
 void setModified(const fs::path& path, double unixSeconds) {
     const timespec time{static_cast<time_t>(std::floor(unixSeconds)), 0};
@@ -169,7 +169,7 @@ TEST_F(MCPNoteTools, ReadNoteCutsToMaxLengthInCharacters) {
         {{{"note_name", "Bad"}}, "ファイルの読み取りに失敗しました。"},
         {{{"note_name", "Dir"}}, "ファイルの読み取りに失敗しました。"},
     };
-    for (const auto& [args, result] : cases) EXPECT_EQ(read(args), result) << MCPJSONValue(args).toJson().dump();
+    for (const auto& [args, result] : cases) EXPECT_EQ(read(args), result) << JSONValue(args).toJson().dump();
     EXPECT_EQ(MCPExecuteReadNote({{"note_name", "Ten"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
 }
 
@@ -210,7 +210,7 @@ TEST_F(MCPNoteTools, CreateSaysThatTheVaultFolderCannotBeOpened) {
         fs::path vault;
         const char* why;
     } vaults[] = {{root / "unmounted", "No such file or directory"}, {root / "file", "Not a directory"}};
-    const MCPJSONValue::Array nodes{Object{{"type", "text"}, {"content", "a"}}};
+    const JSONValue::Array nodes{Object{{"type", "text"}, {"content", "a"}}};
     for (const auto& [missing, why] : vaults) {
         const auto cannotOpen = "cannot open the vault folder " + missing.string() + ": " + why;
         for (const auto* folder : {"Projects", ""}) {
@@ -231,7 +231,7 @@ TEST(MCPNoteToolsOnMounts, CreateWorksWhereTheFileSystemHasNoHardLinks) {
     if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
     const auto vault = mount.path().string();
     const MCPFileTaskStorage storage{(mount.backing() / "tasks.json").string()};
-    const MCPJSONValue::Array nodes{Object{{"type", "text"}, {"content", "a"}}};
+    const JSONValue::Array nodes{Object{{"type", "text"}, {"content", "a"}}};
     EXPECT_EQ(MCPExecuteCreateNote({{"folder_path", "Projects"}, {"file_name", "Plan"}, {"content", "# Plan"}}, vault,
                                    storage),
               MCPToolResult::answer("Obsidianファイルを作成しました: Projects/Plan.md"));
@@ -314,8 +314,8 @@ TEST_F(MCPNoteTools, EditNoteModes) {
         note("n.md", before);
         auto call = args;
         call["note_name"] = "n";
-        EXPECT_EQ(edit(call), result) << MCPJSONValue(args).toJson().dump();
-        EXPECT_EQ(text("n.md"), after) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(edit(call), result) << JSONValue(args).toJson().dump();
+        EXPECT_EQ(text("n.md"), after) << JSONValue(args).toJson().dump();
     }
 }
 
@@ -335,7 +335,7 @@ TEST_F(MCPNoteTools, EditNoteRefusalsWriteNothing) {
         {{{"note_name", "n"}, {"mode", "find_replace"}, {"find", ""}}, "error: find is required"},
     };
     for (const auto& [args, result] : cases) {
-        EXPECT_EQ(edit(args), result) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(edit(args), result) << JSONValue(args).toJson().dump();
         EXPECT_EQ(text("n.md"), "keep");
     }
     EXPECT_EQ(MCPExecuteEditNote({{"note_name", "n"}}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
@@ -448,8 +448,8 @@ TEST_F(MCPNoteTools, FindReplacePlainAndRegularExpressions) {
         call["note_name"] = "f";
         call["mode"] = "find_replace";
         EXPECT_EQ(edit(call), "ノートを更新しました: f.md (mode: find_replace, " + count + "件置換)")
-            << MCPJSONValue(args).toJson().dump();
-        EXPECT_EQ(text("f.md"), after) << MCPJSONValue(args).toJson().dump();
+            << JSONValue(args).toJson().dump();
+        EXPECT_EQ(text("f.md"), after) << JSONValue(args).toJson().dump();
     }
 }
 
@@ -547,7 +547,7 @@ TEST(MCPInsertAt, InsertsAtALineAfterAHeadingOrAtTheEnd) {
         {{}, "# T\na\n## H\nb\nX\nY"},
     };
     for (const auto& [args, result] : cases) {
-        EXPECT_EQ(mcpInsertAt(note, "X\nY", args), result) << MCPJSONValue(args).toJson().dump();
+        EXPECT_EQ(mcpInsertAt(note, "X\nY", args), result) << JSONValue(args).toJson().dump();
     }
     EXPECT_EQ(mcpInsertAt("", "X", {{"line", 1}}), "X\n");
     EXPECT_EQ(mcpInsertAt("a\n", "X", {{"line", 3}}), "a\n\nX");  // a final line break leaves an empty last line

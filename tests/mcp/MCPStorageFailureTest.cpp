@@ -8,7 +8,7 @@
 namespace tavlen {
 namespace {
 
-using Object = MCPJSONValue::Object;
+using Object = JSONValue::Object;
 
 TEST(MCPStorageFailure, AFailedSaveIsAnsweredAsAFailure) {
     ::setenv("TZ", "Europe/Berlin", 1);
@@ -26,8 +26,8 @@ TEST(MCPStorageFailure, AFailedSaveIsAnsweredAsAFailure) {
 
     const Object history{
         {"date", "2024-05-01"},
-        {"activities", MCPJSONValue::Array{
-                           Object{{"title", "a"}, {"timestamp", "2024-05-01T10:00:00"}, {"source_identifier", "a"}}}}};
+        {"activities",
+         JSONValue::Array{Object{{"title", "a"}, {"timestamp", "2024-05-01T10:00:00"}, {"source_identifier", "a"}}}}};
     const auto filed = MCPExecuteTool("update_work_history", history, context);
     ASSERT_TRUE(filed);
     EXPECT_TRUE(filed->isError());

@@ -17,7 +17,7 @@ namespace tavlen::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Object = MCPJSONValue::Object;
+using Object = JSONValue::Object;
 
 void setModified(const fs::path& path, Date date) {
     const double unix = date.unixSeconds();
@@ -81,7 +81,7 @@ TEST_F(MCPVaultListing, ListsFoldersAndFilesInNameOrderToTheDepth) {
         {{{"path", "Nope"}}, "パス 'Nope' が見つかりません。"},
         {{{"path", 3}}, both},
     };
-    for (const auto& [args, result] : cases) EXPECT_EQ(list(args), result) << MCPJSONValue(args).toJson().dump();
+    for (const auto& [args, result] : cases) EXPECT_EQ(list(args), result) << JSONValue(args).toJson().dump();
     EXPECT_EQ(MCPExecuteListStructure({}, ""), MCPToolResult::failure("Obsidian Vaultが設定されていません。"));
     EXPECT_EQ(MCPExecuteListStructure({}, (root / "missing").string()), MCPToolResult::failure("パス '' が見つかりません。"));
 }

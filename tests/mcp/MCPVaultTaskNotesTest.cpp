@@ -13,7 +13,7 @@ namespace tavlen::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Object = MCPJSONValue::Object;
+using Object = JSONValue::Object;
 
 std::string characters(std::size_t count) {
     std::string text;
@@ -77,7 +77,7 @@ TEST_F(MCPVaultTaskNotes, ChoosesCompletedWorkedOnAndLinkedTasks) {
         {{{"date", "2024-05-01"}, {"include_completed", false}, {"include_in_progress", false}},
          "LinkedIdle DoneAprilLinked "},
     };
-    for (const auto& [args, expected] : cases) EXPECT_EQ(titles(args), expected) << MCPJSONValue(args).toJson().dump();
+    for (const auto& [args, expected] : cases) EXPECT_EQ(titles(args), expected) << JSONValue(args).toJson().dump();
 
     storage.saveTasks({idle, silent, undated});
     // Finding nothing is an answer, not a failure.

@@ -9,7 +9,7 @@ namespace {
 std::optional<JSONValue> optionalMember(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) return std::nullopt;
-    return JSONValue::decode(*found);
+    return JSONValue::fromJson(*found);
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& jso
     response.jsonrpc = version->get<std::string>();
 
     if (const auto id = optionalMember(json, "id")) {
-        const auto* integer = id->as<std::int64_t>();
+        const auto* integer = id->asInt();
         if (!integer) return std::nullopt;
         response.id = *integer;
     }
@@ -30,8 +30,8 @@ std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& jso
     if (const auto error = optionalMember(json, "error")) {
         const auto* code = error->member("code");
         const auto* message = error->member("message");
-        if (!code || !code->as<std::int64_t>() || !message || !message->as<std::string>()) return std::nullopt;
-        response.error = JSONRPCError{*code->as<std::int64_t>(), *message->as<std::string>()};
+        if (!code || !code->asInt() || !message || !message->asString()) return std::nullopt;
+        response.error = JSONRPCError{*code->asInt(), *message->asString()};
     }
     return response;
 }

@@ -8,17 +8,17 @@ namespace tavlen {
 namespace {
 
 std::optional<std::string> textOf(const JSONValue* value) {
-    if (const auto* text = value ? value->as<std::string>() : nullptr) return *text;
+    if (const auto* text = value ? value->asString() : nullptr) return *text;
     return std::nullopt;
 }
 
 // The text elements of an array, in order; none when `value` is no array.
 std::optional<std::vector<std::string>> textsOf(const JSONValue* value) {
-    const auto* array = value ? value->as<JSONValue::Array>() : nullptr;
+    const auto* array = value ? value->asArray() : nullptr;
     if (!array) return std::nullopt;
     std::vector<std::string> texts;
     for (const auto& element : *array)
-        if (const auto* text = element.as<std::string>()) texts.push_back(*text);
+        if (const auto* text = element.asString()) texts.push_back(*text);
     return texts;
 }
 
@@ -33,10 +33,10 @@ MCPProperty propertyFrom(const JSONValue& value) {
 MCPInputSchema schemaFrom(const JSONValue& value) {
     MCPInputSchema schema;
     schema.type = textOf(value.member("type")).value_or("object");
-    if (const auto* properties = value.member("properties"); properties && properties->as<JSONValue::Object>()) {
+    if (const auto* properties = value.member("properties"); properties && properties->asObject()) {
         std::map<std::string, MCPProperty> kept;
-        for (const auto& [name, property] : *properties->as<JSONValue::Object>())
-            if (property.as<JSONValue::Object>()) kept.emplace(name, propertyFrom(property));
+        for (const auto& [name, property] : *properties->asObject())
+            if (property.asObject()) kept.emplace(name, propertyFrom(property));
         if (!kept.empty()) schema.properties = std::move(kept);
     }
     if (auto required = textsOf(value.member("required")); required && !required->empty())
@@ -51,7 +51,7 @@ std::optional<MCPToolDefinition> toolFrom(const JSONValue& value) {
     tool.id = *name;
     tool.name = *name;
     tool.description = textOf(value.member("description"));
-    if (const auto* schema = value.member("inputSchema"); schema && schema->as<JSONValue::Object>())
+    if (const auto* schema = value.member("inputSchema"); schema && schema->asObject())
         tool.inputSchema = schemaFrom(*schema);
     return tool;
 }
@@ -82,9 +82,9 @@ std::string MCPClientProtocol::samplingParams(const std::vector<MCPMessage>& mes
 
 std::optional<MCPServerCapabilities> MCPClientProtocol::capabilities(const std::optional<JSONValue>& result) {
     const auto* declared = result ? result->member("capabilities") : nullptr;
-    if (!declared || !declared->as<JSONValue::Object>()) return std::nullopt;
+    if (!declared || !declared->asObject()) return std::nullopt;
     MCPServerCapabilities capabilities;
-    if (const auto* tools = declared->member("tools"); tools && tools->as<JSONValue::Object>()) {
+    if (const auto* tools = declared->member("tools"); tools && tools->asObject()) {
         const auto* listChanged = tools->member("listChanged");
         const bool on = listChanged && (*listChanged == JSONValue{true} || *listChanged == JSONValue{std::string("true")});
         capabilities.tools = MCPServerCapabilities::ToolCapabilities{on};
@@ -94,10 +94,10 @@ std::optional<MCPServerCapabilities> MCPClientProtocol::capabilities(const std::
 
 std::string MCPClientProtocol::messageText(const JSONRPCResponse& answer) {
     if (answer.result) {
-        if (const auto* text = answer.result->as<std::string>()) return *text;
+        if (const auto* text = answer.result->asString()) return *text;
         // The usual sampling result: "content" is one text object.
         const auto* content = answer.result->member("content");
-        if (content && content->as<JSONValue::Object>()) return textOf(content->member("text")).value_or("");
+        if (content && content->asObject()) return textOf(content->member("text")).value_or("");
         std::string joined;
         if (const auto texts = textsOf(answer.result->member("content")))
             for (const auto& text : *texts) joined += text;
@@ -109,7 +109,7 @@ std::string MCPClientProtocol::messageText(const JSONRPCResponse& answer) {
 
 std::vector<MCPToolDefinition> MCPClientProtocol::tools(const JSONRPCResponse& answer) {
     const auto* list = answer.result ? answer.result->member("tools") : nullptr;
-    const auto* elements = list ? list->as<JSONValue::Array>() : nullptr;
+    const auto* elements = list ? list->asArray() : nullptr;
     std::vector<MCPToolDefinition> tools;
     if (!elements) return tools;
     for (const auto& element : *elements)

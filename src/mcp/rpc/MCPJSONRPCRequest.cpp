@@ -3,10 +3,10 @@
 namespace tavlen {
 namespace {
 
-std::optional<MCPJSONValue> optionalMember(const nlohmann::json& object, const char* key) {
+std::optional<JSONValue> optionalMember(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) return std::nullopt;
-    return MCPJSONValue::fromJson(*found);
+    return JSONValue::fromJson(*found);
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ std::optional<MCPJSONRPCRequest> MCPJSONRPCRequest::fromJson(const nlohmann::jso
                              optionalMember(json, "params")};
 }
 
-std::optional<MCPJSONValue> MCPJSONRPCRequest::idOf(const nlohmann::json& json) {
+std::optional<JSONValue> MCPJSONRPCRequest::idOf(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     return optionalMember(json, "id");
 }

@@ -2,11 +2,11 @@
 
 namespace tavlen {
 
-MCPJSONRPCResponse MCPJSONRPCResponse::success(std::optional<MCPJSONValue> id, MCPJSONValue result) {
+MCPJSONRPCResponse MCPJSONRPCResponse::success(std::optional<JSONValue> id, JSONValue result) {
     return MCPJSONRPCResponse{"2.0", std::move(id), std::move(result), std::nullopt};
 }
 
-MCPJSONRPCResponse MCPJSONRPCResponse::failure(std::optional<MCPJSONValue> id, int code, std::string message) {
+MCPJSONRPCResponse MCPJSONRPCResponse::failure(std::optional<JSONValue> id, int code, std::string message) {
     return MCPJSONRPCResponse{"2.0", std::move(id), std::nullopt, MCPJSONRPCError{code, std::move(message)}};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mcp/rpc/MCPJSONRPCError.h"
-#include "mcp/rpc/MCPJSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,12 +13,12 @@ namespace tavlen {
 // One JSON-RPC response: a result or an error for the request of the same id.
 struct MCPJSONRPCResponse {
     std::string jsonrpc = "2.0";
-    std::optional<MCPJSONValue> id;
-    std::optional<MCPJSONValue> result;
+    std::optional<JSONValue> id;
+    std::optional<JSONValue> result;
     std::optional<MCPJSONRPCError> error;
 
-    static MCPJSONRPCResponse success(std::optional<MCPJSONValue> id, MCPJSONValue result);
-    static MCPJSONRPCResponse failure(std::optional<MCPJSONValue> id, int code, std::string message);
+    static MCPJSONRPCResponse success(std::optional<JSONValue> id, JSONValue result);
+    static MCPJSONRPCResponse failure(std::optional<JSONValue> id, int code, std::string message);
 
     // "jsonrpc" always, then "id", "result" and "error" when present. The id is null only
     // when it holds null: the answer to a line that could not be read as a request.

@@ -92,7 +92,7 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
                 std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
                 return std::nullopt;
             }
-            return lineOf(MCPJSONRPCResponse::failure(MCPJSONValue(), MCPJSONRPCError::parseError, "Parse error"));
+            return lineOf(MCPJSONRPCResponse::failure(JSONValue(), MCPJSONRPCError::parseError, "Parse error"));
         }
         const auto request = MCPJSONRPCRequest::fromJson(parsed.value());
         if (!request) {
@@ -124,7 +124,7 @@ MCPJSONRPCResponse MCPServer::handleRequest(const MCPJSONRPCRequest& request) {
 }
 
 MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
-    using Object = MCPJSONValue::Object;
+    using Object = JSONValue::Object;
     if (request.method == "initialize") {
         return MCPJSONRPCResponse::success(
             request.id, Object{{"protocolVersion", protocolVersion},
@@ -132,7 +132,7 @@ MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
                                {"serverInfo", Object{{"name", serverName}, {"version", serverVersion}}}});
     }
     if (request.method == "tools/list") {
-        MCPJSONValue::Array list;
+        JSONValue::Array list;
         list.reserve(tools_.size());
         for (const auto& tool : tools_) {
             list.emplace_back(
@@ -148,12 +148,12 @@ MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
 
 MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
     const auto* params = request.params ? request.params->asObject() : nullptr;
-    const auto name = params ? params->find("name") : MCPJSONValue::Object::const_iterator{};
+    const auto name = params ? params->find("name") : JSONValue::Object::const_iterator{};
     if (!params || name == params->end() || !name->second.asString()) {
         return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams, "Invalid params: name required");
     }
     // Missing or null arguments are none; arguments of another kind are refused, not ignored.
-    static const MCPJSONValue::Object noArguments;
+    static const JSONValue::Object noArguments;
     const auto arguments = params->find("arguments");
     const bool given = arguments != params->end() && !arguments->second.isNull();
     if (given && !arguments->second.asObject()) {

@@ -23,19 +23,19 @@
 namespace tavlen {
 namespace {
 
-using Object = MCPJSONValue::Object;
-using Array = MCPJSONValue::Array;
-using Parameter = std::pair<std::string, MCPJSONValue>;
+using Object = JSONValue::Object;
+using Array = JSONValue::Array;
+using Parameter = std::pair<std::string, JSONValue>;
 
-MCPJSONValue parameter(const char* type, const char* description) {
+JSONValue parameter(const char* type, const char* description) {
     return Object{{"type", type}, {"description", description}};
 }
 
-MCPJSONValue text(const char* description) { return parameter("string", description); }
-MCPJSONValue number(const char* description) { return parameter("number", description); }
-MCPJSONValue boolean(const char* description) { return parameter("boolean", description); }
+JSONValue text(const char* description) { return parameter("string", description); }
+JSONValue number(const char* description) { return parameter("number", description); }
+JSONValue boolean(const char* description) { return parameter("boolean", description); }
 
-MCPJSONValue choice(const char* description, std::initializer_list<const char*> values) {
+JSONValue choice(const char* description, std::initializer_list<const char*> values) {
     Array cases;
     for (const char* value : values) cases.emplace_back(value);
     return Object{{"type", "string"}, {"description", description}, {"enum", std::move(cases)}};
@@ -48,20 +48,19 @@ Array names(std::initializer_list<const char*> required) {
 }
 
 // An object schema; "required" only when a list is given.
-MCPJSONValue objectSchema(std::initializer_list<Parameter> properties,
-                          std::initializer_list<const char*> required = {}) {
+JSONValue objectSchema(std::initializer_list<Parameter> properties, std::initializer_list<const char*> required = {}) {
     Object schema{{"type", "object"}, {"properties", Object(properties.begin(), properties.end())}};
     if (required.size() > 0) schema.emplace("required", names(required));
     return schema;
 }
 
-MCPJSONValue listOf(const char* description, MCPJSONValue items) {
+JSONValue listOf(const char* description, JSONValue items) {
     return Object{{"type", "array"}, {"description", description}, {"items", std::move(items)}};
 }
 
-MCPJSONValue identifierList(const char* description) { return listOf(description, Object{{"type", "string"}}); }
+JSONValue identifierList(const char* description) { return listOf(description, Object{{"type", "string"}}); }
 
-MCPJSONValue canvasNodes(const char* description) {
+JSONValue canvasNodes(const char* description) {
     return listOf(description, objectSchema({{"type", choice("ノードタイプ (text, file)", {"text", "file"})},
                                              {"content", text("テキスト内容またはファイルパス")},
                                              {"x", number("X座標（省略時は自動配置）")},

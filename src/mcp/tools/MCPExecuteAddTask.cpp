@@ -7,7 +7,7 @@
 
 namespace tavlen {
 
-MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+MCPToolResult MCPExecuteAddTask(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                 const std::optional<std::string>& vaultPath, const std::function<Uuid()>& makeUuid) {
     const MCPToolArguments arguments(args);
     const auto title = arguments.nonEmptyText("title");

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/Uuid.h"
-#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/storage/MCPFileTaskStorage.h"
 #include "mcp/tools/MCPToolResult.h"
+#include "protocol/JSONValue.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +13,7 @@ namespace tavlen {
 
 // Tool "add_task": appends a new task, taking the notes from a linked note of the vault
 // when none are given.
-MCPToolResult MCPExecuteAddTask(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+MCPToolResult MCPExecuteAddTask(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                 const std::optional<std::string>& vaultPath, const std::function<Uuid()>& makeUuid);
 
 }  // namespace tavlen

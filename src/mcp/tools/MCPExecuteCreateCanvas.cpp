@@ -12,7 +12,7 @@ namespace {
 std::string existsText(const std::string& relative) { return "ファイル '" + relative + "' は既に存在します。"; }
 }  // namespace
 
-MCPToolResult MCPExecuteCreateCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath,
+MCPToolResult MCPExecuteCreateCanvas(const JSONValue::Object& args, const std::string& vaultPath,
                                      const std::function<Uuid()>& makeUuid) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);

@@ -44,7 +44,7 @@ MCPToolResult linkTask(const MCPFileTaskStorage& storage, const std::string& tas
 
 }  // namespace
 
-MCPToolResult MCPExecuteCreateNote(const MCPJSONValue::Object& args, const std::string& vaultPath,
+MCPToolResult MCPExecuteCreateNote(const JSONValue::Object& args, const std::string& vaultPath,
                                    const MCPFileTaskStorage& storage) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);

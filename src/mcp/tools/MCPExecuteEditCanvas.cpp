@@ -16,7 +16,7 @@ namespace tavlen {
 namespace {
 using CanvasJson = MCPCanvasFile::Json;
 
-std::set<std::string> identifiers(const MCPJSONValue::Array& array) {
+std::set<std::string> identifiers(const JSONValue::Array& array) {
     std::set<std::string> texts;
     for (const auto& element : array) {
         if (const auto* text = element.asString()) texts.insert(*text);
@@ -49,7 +49,7 @@ std::string joined(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath,
+MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::string& vaultPath,
                                    const std::function<Uuid()>& makeUuid) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);

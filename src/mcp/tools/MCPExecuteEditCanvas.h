@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Uuid.h"
-#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/tools/MCPToolResult.h"
+#include "protocol/JSONValue.h"
 
 #include <functional>
 #include <string>
@@ -11,7 +11,7 @@ namespace tavlen {
 
 // Tool "edit_canvas": removes and adds cards and connections of a canvas, keeping every
 // member of the file it does not change.
-MCPToolResult MCPExecuteEditCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath,
+MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::string& vaultPath,
                                    const std::function<Uuid()>& makeUuid);
 
 }  // namespace tavlen

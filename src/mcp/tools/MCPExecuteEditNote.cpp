@@ -18,7 +18,7 @@ MCPToolResult failed(const std::exception& failure) {
 
 }  // namespace
 
-MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+MCPToolResult MCPExecuteEditNote(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto name = arguments.text("note_name");

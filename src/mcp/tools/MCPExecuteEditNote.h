@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/tools/MCPToolResult.h"
+#include "protocol/JSONValue.h"
 
 #include <string>
 
@@ -9,6 +9,6 @@ namespace tavlen {
 
 // Tool "edit_obsidian_note": changes an existing note in one of the modes "replace",
 // "append", "prepend", "edit_section", "find_replace" and "insert_at".
-MCPToolResult MCPExecuteEditNote(const MCPJSONValue::Object& args, const std::string& vaultPath);
+MCPToolResult MCPExecuteEditNote(const JSONValue::Object& args, const std::string& vaultPath);
 
 }  // namespace tavlen

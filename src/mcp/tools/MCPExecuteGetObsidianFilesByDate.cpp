@@ -25,7 +25,7 @@ DayFiles::Options dayFilesOptions(bool includeContent) {
 
 }  // namespace
 
-MCPToolResult MCPExecuteGetObsidianFilesByDate(const MCPJSONValue::Object& args, const std::string& vaultPath, Date now,
+MCPToolResult MCPExecuteGetObsidianFilesByDate(const JSONValue::Object& args, const std::string& vaultPath, Date now,
                                                const LocalCalendar& calendar) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);

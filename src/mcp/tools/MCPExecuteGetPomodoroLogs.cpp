@@ -36,8 +36,8 @@ std::string dayReport(Date day, const std::vector<const SessionRecord*>& records
 
 }  // namespace
 
-MCPToolResult MCPExecuteGetPomodoroLogs(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage,
-                                        Date now, const LocalCalendar& calendar) {
+MCPToolResult MCPExecuteGetPomodoroLogs(const JSONValue::Object& args, const MCPFileSessionStorage& storage, Date now,
+                                        const LocalCalendar& calendar) {
     const Date today = calendar.startOfDay(now);
     const MCPDateRange lastWeek{calendar.addingDays(today, -defaultPastDays), calendar.addingDays(today, 1)};
     const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), lastWeek, calendar);

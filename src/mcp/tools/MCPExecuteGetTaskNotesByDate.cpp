@@ -16,7 +16,7 @@ constexpr std::size_t notesShown = 500;
 constexpr std::size_t noteShown = 1000;
 }  // namespace
 
-MCPToolResult MCPExecuteGetTaskNotesByDate(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+MCPToolResult MCPExecuteGetTaskNotesByDate(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                            const std::optional<std::string>& vaultPath, Date now,
                                            const LocalCalendar& calendar) {
     const MCPToolArguments arguments(args);

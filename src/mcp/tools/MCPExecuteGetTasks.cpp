@@ -12,7 +12,7 @@ constexpr std::int64_t defaultLimit = 20;
 constexpr std::size_t notesShown = 100;
 }  // namespace
 
-MCPToolResult MCPExecuteGetTasks(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage) {
+MCPToolResult MCPExecuteGetTasks(const JSONValue::Object& args, const MCPFileTaskStorage& storage) {
     const MCPToolArguments arguments(args);
     std::vector<TavlenTask> tasks;
     try {

@@ -13,8 +13,8 @@ namespace {
 constexpr const char* noSessions = "指定期間に作業セッションがありません。";
 }
 
-MCPToolResult MCPExecuteGetWorkSessions(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage,
-                                        Date now, const LocalCalendar& calendar) {
+MCPToolResult MCPExecuteGetWorkSessions(const JSONValue::Object& args, const MCPFileSessionStorage& storage, Date now,
+                                        const LocalCalendar& calendar) {
     const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), MCPDateRange::day(now, calendar), calendar);
     if (range.isEmpty()) return MCPToolResult::answer(noSessions);
 

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t previewLength = 200;
 }
 
-MCPToolResult MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+MCPToolResult MCPExecuteLinkTaskObsidian(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                          const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/storage/MCPFileTaskStorage.h"
 #include "mcp/tools/MCPToolResult.h"
+#include "protocol/JSONValue.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace tavlen {
 
 // Tool "link_task_obsidian": links a task to a note of the vault and copies the note's
 // text into the task's notes.
-MCPToolResult MCPExecuteLinkTaskObsidian(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
+MCPToolResult MCPExecuteLinkTaskObsidian(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                          const std::string& vaultPath);
 
 }  // namespace tavlen

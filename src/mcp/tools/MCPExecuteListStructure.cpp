@@ -10,7 +10,7 @@ namespace {
 constexpr std::int64_t defaultMaxDepth = 2;
 }
 
-MCPToolResult MCPExecuteListStructure(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+MCPToolResult MCPExecuteListStructure(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto path = arguments.text("path").value_or("");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/tools/MCPToolResult.h"
+#include "protocol/JSONValue.h"
 
 #include <string>
 
@@ -9,6 +9,6 @@ namespace tavlen {
 
 // Tool "list_obsidian_structure": the tree of folders, notes and canvases below a folder
 // of the vault, "max_depth" levels deep.
-MCPToolResult MCPExecuteListStructure(const MCPJSONValue::Object& args, const std::string& vaultPath);
+MCPToolResult MCPExecuteListStructure(const JSONValue::Object& args, const std::string& vaultPath);
 
 }  // namespace tavlen

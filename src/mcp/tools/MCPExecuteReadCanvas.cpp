@@ -38,7 +38,7 @@ std::string edgeLine(const MCPCanvasFile::Json& edge) {
 
 }  // namespace
 
-MCPToolResult MCPExecuteReadCanvas(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+MCPToolResult MCPExecuteReadCanvas(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const auto name = MCPToolArguments(args).nonEmptyText("canvas_name");
     if (!name) return MCPToolResult::missingArgument("canvas_name");

@@ -10,7 +10,7 @@ namespace {
 constexpr std::int64_t defaultMaxLength = 10000;
 }
 
-MCPToolResult MCPExecuteReadNote(const MCPJSONValue::Object& args, const std::string& vaultPath) {
+MCPToolResult MCPExecuteReadNote(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
     const MCPToolArguments arguments(args);
     const auto name = arguments.text("note_name");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/tools/MCPToolResult.h"
+#include "protocol/JSONValue.h"
 
 #include <string>
 
@@ -9,6 +9,6 @@ namespace tavlen {
 
 // Tool "read_obsidian_note": the text of a note found by name or path, cut to "max_length"
 // characters.
-MCPToolResult MCPExecuteReadNote(const MCPJSONValue::Object& args, const std::string& vaultPath);
+MCPToolResult MCPExecuteReadNote(const JSONValue::Object& args, const std::string& vaultPath);
 
 }  // namespace tavlen

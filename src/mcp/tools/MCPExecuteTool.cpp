@@ -4,7 +4,7 @@
 
 namespace tavlen {
 
-std::optional<MCPToolResult> MCPExecuteTool(const std::string& name, const MCPJSONValue::Object& args,
+std::optional<MCPToolResult> MCPExecuteTool(const std::string& name, const JSONValue::Object& args,
                                             const MCPToolContext& context) {
     for (const auto& tool : MCPAllTools()) {
         if (tool.definition.name == name) return tool.run(args, context);

@@ -10,8 +10,7 @@
 
 namespace tavlen {
 
-MCPToolResult MCPExecuteUpdateTaskStatus(const MCPJSONValue::Object& args, const MCPFileTaskStorage& storage,
-                                         Date now) {
+MCPToolResult MCPExecuteUpdateTaskStatus(const JSONValue::Object& args, const MCPFileTaskStorage& storage, Date now) {
     const MCPToolArguments arguments(args);
     // An empty identifier would be a prefix of every task and change the first one.
     const auto taskID = arguments.nonEmptyText("task_id");

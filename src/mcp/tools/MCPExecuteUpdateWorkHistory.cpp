@@ -9,7 +9,7 @@ namespace tavlen {
 namespace {
 
 // The activity of one item, or none when the item lacks a usable member.
-std::optional<WorkActivity> activityOf(const MCPJSONValue& item, const LocalCalendar& calendar,
+std::optional<WorkActivity> activityOf(const JSONValue& item, const LocalCalendar& calendar,
                                        const std::function<Uuid()>& makeUuid) {
     const auto* members = item.asObject();
     if (!members) return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<WorkActivity> activityOf(const MCPJSONValue& item, const LocalCale
 
 }  // namespace
 
-MCPToolResult MCPExecuteUpdateWorkHistory(const MCPJSONValue::Object& args, const MCPFileSessionStorage& storage,
+MCPToolResult MCPExecuteUpdateWorkHistory(const JSONValue::Object& args, const MCPFileSessionStorage& storage,
                                           const LocalCalendar& calendar, Date now,
                                           const std::function<Uuid()>& makeUuid) {
     const MCPToolArguments arguments(args);

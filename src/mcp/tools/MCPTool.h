@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
 #include "mcp/tools/MCPToolContext.h"
 #include "mcp/tools/MCPToolDef.h"
 #include "mcp/tools/MCPToolResult.h"
+#include "protocol/JSONValue.h"
 
 #include <functional>
 
@@ -11,7 +11,7 @@ namespace tavlen {
 
 // One tool of the server: what "tools/list" offers and what "tools/call" runs by its name.
 struct MCPTool {
-    using Handler = std::function<MCPToolResult(const MCPJSONValue::Object& args, const MCPToolContext& context)>;
+    using Handler = std::function<MCPToolResult(const JSONValue::Object& args, const MCPToolContext& context)>;
 
     MCPToolDef definition;
     Handler run;

@@ -2,7 +2,7 @@
 
 namespace tavlen {
 
-const MCPJSONValue* MCPToolArguments::find(const std::string& key) const {
+const JSONValue* MCPToolArguments::find(const std::string& key) const {
     const auto found = members_.find(key);
     return found == members_.end() ? nullptr : &found->second;
 }
@@ -39,7 +39,7 @@ std::optional<bool> MCPToolArguments::boolean(const std::string& key) const {
     return *value->asBool();
 }
 
-const MCPJSONValue::Array* MCPToolArguments::array(const std::string& key) const {
+const JSONValue::Array* MCPToolArguments::array(const std::string& key) const {
     const auto* value = find(key);
     return value ? value->asArray() : nullptr;
 }

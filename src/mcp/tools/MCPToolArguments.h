@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@ namespace tavlen {
 // given.
 class MCPToolArguments {
 public:
-    explicit MCPToolArguments(const MCPJSONValue::Object& members) : members_(members) {}
+    explicit MCPToolArguments(const JSONValue::Object& members) : members_(members) {}
 
     std::optional<std::string> text(const std::string& key) const;
     // A text that is not empty: identifiers and titles where "" means nothing was given.
@@ -21,14 +21,14 @@ public:
     // A whole number or one with a fraction.
     std::optional<double> number(const std::string& key) const;
     std::optional<bool> boolean(const std::string& key) const;
-    const MCPJSONValue::Array* array(const std::string& key) const;
+    const JSONValue::Array* array(const std::string& key) const;
 
-    const MCPJSONValue::Object& members() const { return members_; }
+    const JSONValue::Object& members() const { return members_; }
 
 private:
-    const MCPJSONValue* find(const std::string& key) const;
+    const JSONValue* find(const std::string& key) const;
 
-    const MCPJSONValue::Object& members_;
+    const JSONValue::Object& members_;
 };
 
 }  // namespace tavlen

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace tavlen {
 struct MCPToolDef {
     std::string name;
     std::string description;
-    MCPJSONValue inputSchema;
+    JSONValue inputSchema;
 };
 
 }  // namespace tavlen

@@ -12,9 +12,9 @@ MCPToolResult MCPToolResult::missingArgument(std::string_view name) {
     return failure("error: " + std::string(name) + " is required");
 }
 
-MCPJSONValue MCPToolResult::toJson() const {
-    using Object = MCPJSONValue::Object;
-    Object result{{"content", MCPJSONValue::Array{Object{{"type", "text"}, {"text", Utf8::makeValid(text_)}}}}};
+JSONValue MCPToolResult::toJson() const {
+    using Object = JSONValue::Object;
+    Object result{{"content", JSONValue::Array{Object{{"type", "text"}, {"text", Utf8::makeValid(text_)}}}}};
     if (isError_) result.emplace("isError", true);
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ public:
 
     // The "result" of "tools/call": the text as one text content, and "isError": true for
     // a failure only.
-    MCPJSONValue toJson() const;
+    JSONValue toJson() const;
 
     bool operator==(const MCPToolResult&) const = default;
 

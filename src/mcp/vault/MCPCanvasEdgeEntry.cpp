@@ -5,7 +5,7 @@
 
 namespace tavlen {
 
-std::optional<CanvasEdge> MCPCanvasEdgeEntry::edge(const MCPJSONValue& element, const std::function<Uuid()>& makeUuid) {
+std::optional<CanvasEdge> MCPCanvasEdgeEntry::edge(const JSONValue& element, const std::function<Uuid()>& makeUuid) {
     const auto* object = element.asObject();
     if (!object) return std::nullopt;
     const MCPToolArguments entry(*object);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Uuid.h"
-#include "mcp/rpc/MCPJSONValue.h"
 #include "model/CanvasEdge.h"
+#include "protocol/JSONValue.h"
 
 #include <functional>
 #include <optional>
@@ -15,7 +15,7 @@ public:
     // A new edge with an identifier from `makeUuid` from "from_node" and "to_node", with
     // "from_side", "to_side" and "label" when they are texts. None unless the element is an
     // object with both node texts; the nodes are not looked up.
-    static std::optional<CanvasEdge> edge(const MCPJSONValue& element, const std::function<Uuid()>& makeUuid);
+    static std::optional<CanvasEdge> edge(const JSONValue& element, const std::function<Uuid()>& makeUuid);
 };
 
 }  // namespace tavlen

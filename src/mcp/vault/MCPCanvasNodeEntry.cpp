@@ -16,7 +16,7 @@ std::optional<std::int64_t> integral(const MCPToolArguments& entry, const std::s
 
 }  // namespace
 
-std::optional<FullCanvasNode> MCPCanvasNodeEntry::node(const MCPJSONValue& element, std::int64_t defaultX,
+std::optional<FullCanvasNode> MCPCanvasNodeEntry::node(const JSONValue& element, std::int64_t defaultX,
                                                        std::int64_t defaultY, const std::function<Uuid()>& makeUuid) {
     const auto* object = element.asObject();
     if (!object) return std::nullopt;

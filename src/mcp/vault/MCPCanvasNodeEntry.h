@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Uuid.h"
-#include "mcp/rpc/MCPJSONValue.h"
 #include "model/FullCanvasNode.h"
+#include "protocol/JSONValue.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,7 @@ public:
     // its "text" for a text card and its "file" otherwise, numbers cut toward zero and
     // clamped to 64 bits, the given position when none is asked for. None for an element
     // that is no object.
-    static std::optional<FullCanvasNode> node(const MCPJSONValue& element, std::int64_t defaultX, std::int64_t defaultY,
+    static std::optional<FullCanvasNode> node(const JSONValue& element, std::int64_t defaultX, std::int64_t defaultY,
                                               const std::function<Uuid()>& makeUuid);
 };
 

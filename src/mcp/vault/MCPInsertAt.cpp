@@ -5,7 +5,7 @@
 
 namespace tavlen {
 
-std::string mcpInsertAt(std::string_view text, std::string_view insertContent, const MCPJSONValue::Object& args) {
+std::string mcpInsertAt(std::string_view text, std::string_view insertContent, const JSONValue::Object& args) {
     const MCPToolArguments arguments(args);
     auto lines = MCPNoteLines::split(text);
     const auto inserted = MCPNoteLines::split(insertContent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONValue.h"
+#include "protocol/JSONValue.h"
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,6 @@ namespace tavlen {
 // The note with `insertContent` placed before line "line" (1-based; one past the last line
 // places it at the end), else right after the first heading titled "after_heading", else
 // appended after a line break. Reads both arguments from `args` itself.
-std::string mcpInsertAt(std::string_view text, std::string_view insertContent, const MCPJSONValue::Object& args);
+std::string mcpInsertAt(std::string_view text, std::string_view insertContent, const JSONValue::Object& args);
 
 }  // namespace tavlen

@@ -10,7 +10,7 @@
 namespace tavlen {
 namespace {
 
-JSONValue decoded(const std::string& text) { return JSONValue::decode(nlohmann::json::parse(text)); }
+JSONValue decoded(const std::string& text) { return JSONValue::fromJson(nlohmann::json::parse(text)); }
 
 std::optional<JSONRPCResponse> response(const std::string& text) {
     return JSONRPCResponse::decode(nlohmann::json::parse(text));

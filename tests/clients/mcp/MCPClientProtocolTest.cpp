@@ -15,7 +15,7 @@ JSONRPCResponse answer(const std::string& members) {
     return *JSONRPCResponse::decode(json);
 }
 
-std::optional<JSONValue> result(const std::string& json) { return JSONValue::decode(nlohmann::json::parse(json)); }
+std::optional<JSONValue> result(const std::string& json) { return JSONValue::fromJson(nlohmann::json::parse(json)); }
 
 TEST(MCPClientProtocolTest, RequestLinesAreOneCompactLine) {
     const auto line = MCPClientProtocol::requestLine(12, "initialize", MCPClientProtocol::initializeParams);

@@ -181,7 +181,7 @@ TEST_F(TaskNotesTest, ANoteLinkedByAToolHoldsTheTasksNotesAfterEveryEdit) {
         fs::create_directories(AppPaths::applicationSupport());
         MCPFileTaskStorage taskFile((AppPaths::applicationSupport() / "tasks.json").string());
         taskFile.saveTasks({task(1, "Plan")});
-        const MCPJSONValue::Object link{{"task_id", Uuid::fromInt(1).toString()}, {"note_path", "Plan.md"}};
+        const JSONValue::Object link{{"task_id", Uuid::fromInt(1).toString()}, {"note_path", "Plan.md"}};
         const auto linkedByTool = MCPExecuteLinkTaskObsidian(link, taskFile, vaultPath);
         ASSERT_FALSE(linkedByTool.isError()) << linkedByTool.text();
         if (withoutLastKnown) {
@@ -214,7 +214,7 @@ TEST_F(TaskNotesTest, ANoteLinkedWithNotesByAddTaskKeepsWhatItGainedMeanwhile) {
     // Both add_task tools, given notes and a note to link; each adds to the real task file.
     const std::function<void(const MCPFileTaskStorage&)> adders[] = {
         [&](const MCPFileTaskStorage& taskFile) {
-            const MCPJSONValue::Object arguments{{"title", "Plan"}, {"notes", "memo"}, {"obsidian_path", "Plan.md"}};
+            const JSONValue::Object arguments{{"title", "Plan"}, {"notes", "memo"}, {"obsidian_path", "Plan.md"}};
             const auto added = MCPExecuteAddTask(arguments, taskFile, vaultPath, [] { return Uuid::fromInt(1); });
             ASSERT_FALSE(added.isError()) << added.text();
         },
