@@ -85,6 +85,12 @@ nlohmann::ordered_json JSONValue::toJson() const {
         value_);
 }
 
+std::optional<double> JSONValue::asNumber() const {
+    if (const auto* whole = asInt()) return static_cast<double>(*whole);
+    if (const auto* real = asDouble()) return *real;
+    return std::nullopt;
+}
+
 const JSONValue* JSONValue::member(const std::string& key) const {
     const auto* object = asObject();
     if (!object) return nullptr;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     const bool* asBool() const { return std::get_if<bool>(&value_); }
     const std::int64_t* asInt() const { return std::get_if<std::int64_t>(&value_); }
     const double* asDouble() const { return std::get_if<double>(&value_); }
+    // A whole number as a double, or the double; none for any other case.
+    std::optional<double> asNumber() const;
     const std::string* asString() const { return std::get_if<std::string>(&value_); }
     const Array* asArray() const { return std::get_if<Array>(&value_); }
     const Object* asObject() const { return std::get_if<Object>(&value_); }

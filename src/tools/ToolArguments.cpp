@@ -11,10 +11,10 @@ ToolArguments::ToolArguments(const std::string& jsonString) {
     const Json json = JsonText::parse(jsonString);
     if (json.is_array()) throw ToolError::invalidArguments("JSONを解析できません。");
     if (!json.is_object()) throw JsonError("the arguments are neither a JSON object nor an array");
-    for (const auto& [key, member] : json.items()) data_.insert_or_assign(key, AnySendable::fromAny(member));
+    for (const auto& [key, member] : json.items()) data_.insert_or_assign(key, JSONValue::fromJson(member));
 }
 
-const AnySendable* ToolArguments::find(const std::string& name) const {
+const JSONValue* ToolArguments::find(const std::string& name) const {
     const auto found = data_.find(name);
     return found == data_.end() ? nullptr : &found->second;
 }
@@ -37,23 +37,25 @@ Date ToolArguments::date(const std::string& name, const LocalCalendar& calendar)
 
 std::optional<std::string> ToolArguments::optionalString(const std::string& name) const {
     const auto* value = find(name);
-    if (!value || !value->text()) return std::nullopt;
-    return *value->text();
+    if (!value || !value->asString()) return std::nullopt;
+    return *value->asString();
 }
 
 std::optional<std::int64_t> ToolArguments::optionalInt(const std::string& name) const {
     const auto* value = find(name);
-    return value ? value->wholeNumber() : std::nullopt;
+    if (!value || !value->asInt()) return std::nullopt;
+    return *value->asInt();
 }
 
 std::optional<double> ToolArguments::optionalDouble(const std::string& name) const {
     const auto* value = find(name);
-    return value ? value->number() : std::nullopt;
+    return value ? value->asNumber() : std::nullopt;
 }
 
 std::optional<bool> ToolArguments::optionalBool(const std::string& name) const {
     const auto* value = find(name);
-    return value ? value->boolean() : std::nullopt;
+    if (!value || !value->asBool()) return std::nullopt;
+    return *value->asBool();
 }
 
 std::optional<Date> ToolArguments::optionalDate(const std::string& name, const LocalCalendar& calendar) const {
@@ -64,10 +66,10 @@ std::optional<Date> ToolArguments::optionalDate(const std::string& name, const L
 
 std::optional<std::vector<std::string>> ToolArguments::optionalStringArray(const std::string& name) const {
     const auto* value = find(name);
-    if (!value || !value->list()) return std::nullopt;
+    if (!value || !value->asArray()) return std::nullopt;
     std::vector<std::string> texts;
-    for (const auto& element : *value->list()) {
-        if (element.text()) texts.push_back(*element.text());
+    for (const auto& element : *value->asArray()) {
+        if (element.asString()) texts.push_back(*element.asString());
     }
     return texts;
 }

@@ -2,7 +2,7 @@
 
 #include "base/Date.h"
 #include "base/LocalCalendar.h"
-#include "tools/AnySendable.h"
+#include "protocol/JSONValue.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +22,8 @@ public:
     // for an array.
     explicit ToolArguments(const std::string& jsonString);
 
-    const AnySendable::Object& data() const { return data_; }
-    const AnySendable* find(const std::string& name) const;
+    const JSONValue::Object& data() const { return data_; }
+    const JSONValue* find(const std::string& name) const;
 
     std::string string(const std::string& name) const;
     std::int64_t integer(const std::string& name) const;  // the reader "int"
@@ -39,7 +39,7 @@ public:
     std::optional<std::vector<std::string>> optionalStringArray(const std::string& name) const;
 
 private:
-    AnySendable::Object data_;
+    JSONValue::Object data_;
 };
 
 }  // namespace tavlen

@@ -12,12 +12,11 @@
 namespace tavlen {
 namespace {
 
-std::optional<WorkActivity> activityOf(const AnySendable& element, const LocalCalendar& calendar) {
-    const auto* object = element.object();
-    if (!object) return std::nullopt;
+std::optional<WorkActivity> activityOf(const JSONValue& element, const LocalCalendar& calendar) {
+    if (!element.asObject()) return std::nullopt;
     const auto text = [&](const char* key) -> const std::string* {
-        const auto found = object->find(key);
-        return found == object->end() ? nullptr : found->second.text();
+        const auto* member = element.member(key);
+        return member ? member->asString() : nullptr;
     };
     const auto* title = text("title");
     const auto* timestampText = text("timestamp");
@@ -61,7 +60,7 @@ std::string UpdateWorkHistoryTool::execute(const std::string& argumentText) cons
     const auto calendar = calendar_();
     const auto day = DateFormat::parse(dateText, DateFormat::Pattern::day, calendar);
     if (!day) throw ToolError::invalidArguments("日付の形式が正しくありません: " + dateText);
-    const auto* list = arguments.find("activities") ? arguments.find("activities")->list() : nullptr;
+    const auto* list = arguments.find("activities") ? arguments.find("activities")->asArray() : nullptr;
     if (!list) throw ToolError::invalidArguments("activities が配列ではありません。");
 
     std::vector<WorkActivity> activities;

@@ -110,14 +110,14 @@ TEST(ToolArguments, DatesInEveryFormTheToolsDescribe) {
 
 TEST(ToolArguments, NestedValuesKeepTheirKinds) {
     const ToolArguments arguments(R"({"items": [{"title": "a", "n": 3.0}, "x"], "Title": 1})");
-    const auto* items = arguments.find("items")->list();
+    const auto* items = arguments.find("items")->asArray();
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->size(), 2u);
-    const auto* first = (*items)[0].object();
+    const auto* first = (*items)[0].asObject();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(*first->at("title").text(), "a");
-    EXPECT_EQ(first->at("n").wholeNumber(), 3);
-    EXPECT_EQ((*items)[1].object(), nullptr);
+    EXPECT_EQ(first->at("title"), JSONValue("a"));
+    EXPECT_EQ(first->at("n"), JSONValue(std::int64_t{3}));
+    EXPECT_EQ((*items)[1].asObject(), nullptr);
     // Keys are exact.
     EXPECT_EQ(arguments.find("title"), nullptr);
 }

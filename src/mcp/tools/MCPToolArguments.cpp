@@ -27,10 +27,7 @@ std::optional<std::int64_t> MCPToolArguments::wholeNumber(const std::string& key
 
 std::optional<double> MCPToolArguments::number(const std::string& key) const {
     const auto* value = find(key);
-    if (!value) return std::nullopt;
-    if (const auto* whole = value->asInt()) return static_cast<double>(*whole);
-    if (const auto* real = value->asDouble()) return *real;
-    return std::nullopt;
+    return value ? value->asNumber() : std::nullopt;
 }
 
 std::optional<bool> MCPToolArguments::boolean(const std::string& key) const {
