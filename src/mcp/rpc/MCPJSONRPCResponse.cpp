@@ -7,7 +7,7 @@ MCPJSONRPCResponse MCPJSONRPCResponse::success(std::optional<JSONValue> id, JSON
 }
 
 MCPJSONRPCResponse MCPJSONRPCResponse::failure(std::optional<JSONValue> id, int code, std::string message) {
-    return MCPJSONRPCResponse{"2.0", std::move(id), std::nullopt, MCPJSONRPCError{code, std::move(message)}};
+    return MCPJSONRPCResponse{"2.0", std::move(id), std::nullopt, JSONRPCError{code, std::move(message)}};
 }
 
 nlohmann::ordered_json MCPJSONRPCResponse::toJson() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcp/rpc/MCPJSONRPCError.h"
+#include "protocol/JSONRPCError.h"
 #include "protocol/JSONValue.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +15,7 @@ struct MCPJSONRPCResponse {
     std::string jsonrpc = "2.0";
     std::optional<JSONValue> id;
     std::optional<JSONValue> result;
-    std::optional<MCPJSONRPCError> error;
+    std::optional<JSONRPCError> error;
 
     static MCPJSONRPCResponse success(std::optional<JSONValue> id, JSONValue result);
     static MCPJSONRPCResponse failure(std::optional<JSONValue> id, int code, std::string message);

@@ -92,15 +92,14 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
                 std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
                 return std::nullopt;
             }
-            return lineOf(MCPJSONRPCResponse::failure(JSONValue(), MCPJSONRPCError::parseError, "Parse error"));
+            return lineOf(MCPJSONRPCResponse::failure(JSONValue(), JSONRPCError::parseError, "Parse error"));
         }
         const auto request = MCPJSONRPCRequest::fromJson(parsed.value());
         if (!request) {
             auto id = MCPJSONRPCRequest::idOf(parsed.value());
             if (!id) return std::nullopt;
-            return lineOf(
-                MCPJSONRPCResponse::failure(std::move(id), MCPJSONRPCError::invalidRequest, "Invalid Request"),
-                numbers.idText);
+            return lineOf(MCPJSONRPCResponse::failure(std::move(id), JSONRPCError::invalidRequest, "Invalid Request"),
+                          numbers.idText);
         }
         const auto response = handleRequest(*request);
         if (!request->id) return std::nullopt;
@@ -120,7 +119,7 @@ MCPJSONRPCResponse MCPServer::handleRequest(const MCPJSONRPCRequest& request) {
     } catch (...) {
         std::fprintf(stderr, "MCP: %s failed\n", Utf8::makeValid(request.method).c_str());
     }
-    return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::internalError, "Internal error");
+    return MCPJSONRPCResponse::failure(request.id, JSONRPCError::internalError, "Internal error");
 }
 
 MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
@@ -142,22 +141,21 @@ MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
     }
     if (request.method == "tools/call") return callTool(request);
     if (request.method == "ping") return MCPJSONRPCResponse::success(request.id, Object{});
-    return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::methodNotFound,
-                                       "Method not found: " + request.method);
+    return MCPJSONRPCResponse::failure(request.id, JSONRPCError::methodNotFound, "Method not found: " + request.method);
 }
 
 MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
     const auto* params = request.params ? request.params->asObject() : nullptr;
     const auto name = params ? params->find("name") : JSONValue::Object::const_iterator{};
     if (!params || name == params->end() || !name->second.asString()) {
-        return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams, "Invalid params: name required");
+        return MCPJSONRPCResponse::failure(request.id, JSONRPCError::invalidParams, "Invalid params: name required");
     }
     // Missing or null arguments are none; arguments of another kind are refused, not ignored.
     static const JSONValue::Object noArguments;
     const auto arguments = params->find("arguments");
     const bool given = arguments != params->end() && !arguments->second.isNull();
     if (given && !arguments->second.asObject()) {
-        return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams,
+        return MCPJSONRPCResponse::failure(request.id, JSONRPCError::invalidParams,
                                            "Invalid params: arguments must be an object");
     }
     const auto* args = given ? arguments->second.asObject() : &noArguments;
@@ -165,7 +163,7 @@ MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
     const auto& toolName = *name->second.asString();
     const auto result = MCPExecuteTool(toolName, *args, toolContext_);
     if (!result)
-        return MCPJSONRPCResponse::failure(request.id, MCPJSONRPCError::invalidParams, "Unknown tool: " + toolName);
+        return MCPJSONRPCResponse::failure(request.id, JSONRPCError::invalidParams, "Unknown tool: " + toolName);
     return MCPJSONRPCResponse::success(request.id, result->toJson());
 }
 
