@@ -1,5 +1,5 @@
 #include "mcp/config/MCPServerConfig.h"
-#include "mcp/rpc/MCPServer.h"
+#include "mcp/dispatch/MCPServer.h"
 #include "mcp/transport/MCPSocketClient.h"
 #include "mcp/transport/MCPSocketPath.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Date.h"
-#include "mcp/rpc/MCPServer.h"
+#include "mcp/dispatch/MCPServer.h"
 
 #include <nlohmann/json.hpp>
 

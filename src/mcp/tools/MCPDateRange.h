@@ -2,7 +2,7 @@
 
 #include "base/Date.h"
 #include "base/LocalCalendar.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 
 namespace tavlen {
 

@@ -1,7 +1,7 @@
 #include "mcp/tools/MCPExecuteAddTask.h"
 
 #include "mcp/storage/MCPStorageError.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVaultNote.h"
 #include "model/TaskTerms.h"
 

@@ -1,8 +1,8 @@
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 
-#include "mcp/vault/MCPCanvasNodeEntry.h"
 #include "mcp/tools/MCPNewFileRefusal.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
+#include "mcp/vault/MCPCanvasNodeEntry.h"
 #include "mcp/vault/MCPVault.h"
 #include "vault/CanvasDocument.h"
 #include "vault/NewVaultFile.h"

@@ -1,9 +1,9 @@
 #include "mcp/tools/MCPExecuteCreateNote.h"
 
 #include "mcp/storage/MCPStorageError.h"
-#include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPNewFileRefusal.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/tools/MCPTaskTerms.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "vault/NewVaultFile.h"
 

@@ -1,10 +1,10 @@
 #include "mcp/tools/MCPExecuteEditCanvas.h"
 
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasEdgeEntry.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPCanvasNodeEntry.h"
 #include "mcp/vault/MCPFindCanvas.h"
-#include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "model/Saturating.h"
 #include "vault/CanvasDocument.h"

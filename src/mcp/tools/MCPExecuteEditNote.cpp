@@ -1,6 +1,6 @@
 #include "mcp/tools/MCPExecuteEditNote.h"
 
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPEditSection.h"
 #include "mcp/vault/MCPFindNote.h"
 #include "mcp/vault/MCPFindReplace.h"

@@ -3,7 +3,7 @@
 #include "base/DateFormat.h"
 #include "mcp/tools/MCPParseDate.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPVault.h"
 #include "mcp/vault/MCPVaultNote.h"

@@ -5,7 +5,7 @@
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPParseDate.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVaultNote.h"
 #include "model/TaskTerms.h"
 #include "model/TasksOfDay.h"

@@ -4,7 +4,7 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "mcp/vault/MCPVaultNote.h"
 

@@ -1,7 +1,7 @@
 #include "mcp/tools/MCPExecuteListStructure.h"
 
 #include "mcp/tools/MCPText.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "vault/VaultListing.h"
 

@@ -1,9 +1,9 @@
 #include "mcp/tools/MCPExecuteReadCanvas.h"
 
+#include "mcp/tools/MCPText.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPFindCanvas.h"
-#include "mcp/tools/MCPText.h"
-#include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 
 namespace tavlen {

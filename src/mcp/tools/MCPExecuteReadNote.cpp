@@ -1,8 +1,8 @@
 #include "mcp/tools/MCPExecuteReadNote.h"
 
 #include "base/UnicodeText.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPFindNote.h"
-#include "mcp/tools/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 
 namespace tavlen {

@@ -2,7 +2,7 @@
 
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "model/TaskTerms.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "base/DateFormat.h"
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPParseDate.h"
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 
 namespace tavlen {
 namespace {

@@ -1,8 +1,8 @@
 #include "mcp/transport/MCPSocketClientHandler.h"
 
 #include "mcp/config/MCPProcessArguments.h"
-#include "mcp/rpc/MCPServer.h"
 #include "mcp/config/MCPServerConfig.h"
+#include "mcp/dispatch/MCPServer.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "mcp/vault/MCPCanvasEdgeEntry.h"
 
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "vault/CanvasDocument.h"
 
 namespace tavlen {

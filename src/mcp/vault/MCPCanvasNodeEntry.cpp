@@ -1,6 +1,6 @@
 #include "mcp/vault/MCPCanvasNodeEntry.h"
 
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 #include "model/Saturating.h"
 #include "vault/CanvasDocument.h"
 

@@ -1,7 +1,7 @@
 #include "mcp/vault/MCPInsertAt.h"
 
+#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPNoteLines.h"
-#include "mcp/tools/MCPToolArguments.h"
 
 namespace tavlen {
 

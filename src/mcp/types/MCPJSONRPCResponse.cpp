@@ -1,4 +1,4 @@
-#include "mcp/rpc/MCPJSONRPCResponse.h"
+#include "mcp/types/MCPJSONRPCResponse.h"
 
 namespace tavlen {
 

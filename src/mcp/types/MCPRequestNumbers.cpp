@@ -1,4 +1,4 @@
-#include "mcp/rpc/MCPRequestNumbers.h"
+#include "mcp/types/MCPRequestNumbers.h"
 
 #include <nlohmann/json.hpp>
 

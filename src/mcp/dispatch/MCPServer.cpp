@@ -1,12 +1,12 @@
-#include "mcp/rpc/MCPServer.h"
+#include "mcp/dispatch/MCPServer.h"
 
 #include "base/BoundedJson.h"
 #include "base/Utf8.h"
-#include "mcp/rpc/MCPRequestNumbers.h"
 #include "mcp/tools/MCPAllTools.h"
 #include "mcp/tools/MCPExecuteTool.h"
 #include "mcp/transport/MCPFileDescriptor.h"
 #include "mcp/transport/MCPLineBuffer.h"
+#include "mcp/types/MCPRequestNumbers.h"
 
 #include <unistd.h>
 

@@ -11,8 +11,8 @@ namespace tavlen {
 
 // One JSON-RPC request or notification as a client sends it.
 struct MCPJSONRPCRequest {
-    std::string jsonrpc;             // read but not examined
-    std::optional<JSONValue> id;     // absent when missing or null: a notification
+    std::string jsonrpc;          // read but not examined
+    std::optional<JSONValue> id;  // absent when missing or null: a notification
     std::string method;
     std::optional<JSONValue> params;  // absent when missing or null
 

@@ -1,4 +1,4 @@
-#include "mcp/rpc/MCPJSONRPCRequest.h"
+#include "mcp/types/MCPJSONRPCRequest.h"
 
 namespace tavlen {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "mcp/config/MCPServerConfig.h"
-#include "mcp/rpc/MCPJSONRPCRequest.h"
-#include "mcp/rpc/MCPJSONRPCResponse.h"
 #include "mcp/tools/MCPToolContext.h"
 #include "mcp/tools/MCPToolDef.h"
+#include "mcp/types/MCPJSONRPCRequest.h"
+#include "mcp/types/MCPJSONRPCResponse.h"
 
 #include <optional>
 #include <string>

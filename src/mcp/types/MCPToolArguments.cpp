@@ -1,4 +1,4 @@
-#include "mcp/tools/MCPToolArguments.h"
+#include "mcp/types/MCPToolArguments.h"
 
 namespace tavlen {
 
