@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace tavlen {
 namespace {
@@ -21,7 +24,7 @@ std::filesystem::path FileUpdateLock::lockFile(const std::filesystem::path& file
     return file.parent_path() / ("." + file.filename().string() + ".lock");
 }
 
-FileUpdateLock::FileUpdateLock(const std::filesystem::path& file) {
+int FileUpdateLock::open(const std::filesystem::path& file) {
     const auto path = lockFile(file);
     if (!path.parent_path().empty()) {
         std::error_code error;
@@ -29,8 +32,12 @@ FileUpdateLock::FileUpdateLock(const std::filesystem::path& file) {
         if (error) fail("cannot create folder", path.parent_path(), error.value());
     }
     // Not following a link put in its place, nor blocking on a FIFO.
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd_ < 0) fail("cannot open", path, errno);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) fail("cannot open", path, errno);
+    return fd;
+}
+
+bool FileUpdateLock::lock(const std::filesystem::path& file, bool wait) {
     struct stat info {};
     int error = 0;
     if (::fstat(fd_, &info) != 0) {
@@ -38,7 +45,8 @@ FileUpdateLock::FileUpdateLock(const std::filesystem::path& file) {
     } else if (!S_ISREG(info.st_mode)) {
         error = EINVAL;
     } else {
-        while (::flock(fd_, LOCK_EX) != 0) {
+        while (::flock(fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK && !wait) return false;
             if (errno != EINTR) {
                 error = errno;
                 break;
@@ -47,10 +55,43 @@ FileUpdateLock::FileUpdateLock(const std::filesystem::path& file) {
     }
     if (error != 0) {
         ::close(fd_);
-        fail("cannot lock", path, error);
+        fd_ = -1;
+        fail("cannot lock", lockFile(file), error);
+    }
+    return true;
+}
+
+FileUpdateLock::FileUpdateLock(const std::filesystem::path& file) : fd_(open(file)) { lock(file, true); }
+
+std::optional<FileUpdateLock> FileUpdateLock::tryTake(const std::filesystem::path& file) {
+    FileUpdateLock taken(open(file));
+    if (!taken.lock(file, false)) return std::nullopt;
+    return taken;
+}
+
+std::optional<FileUpdateLock> FileUpdateLock::tryTakeUntil(const std::filesystem::path& file,
+                                                           std::chrono::steady_clock::time_point deadline) {
+    constexpr auto again = std::chrono::milliseconds(10);
+    for (;;) {
+        if (auto taken = tryTake(file)) return taken;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(again, deadline - now));
     }
 }
 
-FileUpdateLock::~FileUpdateLock() { ::close(fd_); }
+FileUpdateLock::FileUpdateLock(FileUpdateLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileUpdateLock& FileUpdateLock::operator=(FileUpdateLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FileUpdateLock::~FileUpdateLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 }  // namespace tavlen

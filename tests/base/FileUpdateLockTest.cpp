@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -36,10 +37,31 @@ TEST(FileUpdateLockTest, OneHolderAtATimeEvenWithinOneProcess) {
     EXPECT_TRUE(taken);
 }
 
+TEST(FileUpdateLockTest, ATryTakesTheLockOnlyWhenNobodyHoldsItAndWaitsNoLongerThanItsDeadline) {
+    testing::TempDir dir;
+    const auto file = dir / "data/tasks.json";
+    std::optional<FileUpdateLock> held(std::in_place, file);
+    EXPECT_FALSE(FileUpdateLock::tryTake(file).has_value());
+    const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    EXPECT_FALSE(FileUpdateLock::tryTakeUntil(file, soon).has_value());
+    held.reset();
+    auto taken = FileUpdateLock::tryTake(file);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_FALSE(FileUpdateLock::tryTake(file).has_value());
+    // Moved, it is still held once and let go once.
+    std::optional<FileUpdateLock> moved(std::move(*taken));
+    taken.reset();
+    EXPECT_FALSE(FileUpdateLock::tryTake(file).has_value());
+    moved.reset();
+    EXPECT_TRUE(FileUpdateLock::tryTake(file).has_value());
+}
+
 TEST(FileUpdateLockTest, ALockFileThatIsNoRegularFileIsRefusedAtOnce) {
     testing::TempDir dir;
     const testing::Fifo fifo(FileUpdateLock::lockFile(dir / "fifo.json"));
     EXPECT_TRUE(fifo.endsWithoutAWriter([&] { EXPECT_THROW(FileUpdateLock(dir / "fifo.json"), std::system_error); }));
+    EXPECT_TRUE(fifo.endsWithoutAWriter(
+        [&] { EXPECT_THROW((void)FileUpdateLock::tryTake(dir / "fifo.json"), std::system_error); }));
     EXPECT_TRUE(fifo.isStillAFifo());
 
     dir.write("elsewhere", "");
