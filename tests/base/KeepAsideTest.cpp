@@ -95,5 +95,26 @@ TEST(KeepAsideTest, KeepsAsideTheFileALinkLeadsToAndLeavesTheLink) {
     }
 }
 
+// A copy goes beside the file a link leads to, never over an earlier one, owner-only, and
+// the file itself stays where readers look for it.
+TEST(KeepAsideTest, ACopyIsWrittenBesideTheFileALinkLeadsToAndTheFileStays) {
+    testing::TempDir root;
+    root.write("synced/tasks.json", "[1]");
+    root.write("synced/tasks.json.conflict-1", "earlier");
+    fs::create_directories(root / "data");
+    fs::create_symlink("../synced/tasks.json", root / "data/tasks.json");
+    ::testing::internal::CaptureStderr();
+    const auto kept = keepCopyAside(root / "data/tasks.json", "[2]", "conflict", "lost");
+    const auto said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(kept.has_value()) << said;
+    EXPECT_TRUE(fs::equivalent(*kept, root / "synced/tasks.json.conflict-2")) << *kept;
+    EXPECT_NE(said.find("conflict-2"), std::string::npos) << said;
+    EXPECT_EQ(fs::status(*kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(snapshot(root.path()), (std::map<std::string, std::string>{{"data/tasks.json", "-> ../synced/tasks.json"},
+                                                                         {"synced/tasks.json", "[1]"},
+                                                                         {"synced/tasks.json.conflict-1", "earlier"},
+                                                                         {"synced/tasks.json.conflict-2", "[2]"}}));
+}
+
 }  // namespace
 }  // namespace tavlen
