@@ -1,6 +1,7 @@
 #include "model/JsonError.h"
 #include "model/JsonText.h"
 #include "model/TaskCollection.h"
+#include "model/TaskCollectionMerge.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,71 @@ TEST(TaskCollectionTest, aNumberJsonCannotHoldFailsTheFileFormAsItFailsTheJsonVa
             ADD_FAILURE() << "written: " << text;
         } catch (const JsonError& error) {
             EXPECT_EQ(std::string(error.what()), expected);
+        }
+    }
+}
+
+// One task that both sides changed: each side's fields are kept, and a field both changed
+// differently comes from the side that changed later.
+TEST(TaskCollectionMergeTest, ATaskBothSidesChangedKeepsEachSidesFieldsAndTheLaterOfOneField) {
+    using Change = std::function<void(TavlenTask&)>;
+    struct Case {
+        const char* what;
+        Change ours;
+        Change theirs;
+        Change oursPreferred;    // the merged task when ours changed later
+        Change theirsPreferred;  // when theirs did
+        bool conflict;
+    };
+    const auto title = [](const char* text) { return [=](TavlenTask& t) { t.title = text; }; };
+    const auto progress = [](double value) { return [=](TavlenTask& t) { t.progress = value; }; };
+    const auto both = [](Change first, Change second) {
+        return [=](TavlenTask& t) {
+            first(t);
+            second(t);
+        };
+    };
+    const Change notes = [](TavlenTask& t) { t.notes = "memo"; };
+    const Change linked = [](TavlenTask& t) { t.obsidianPath = "Plan.md"; };
+    const Change unlinked = [](TavlenTask& t) { t.obsidianPath.reset(); };
+    const Change focus = [](TavlenTask& t) { t.customFocusDurationMin = 50; };
+    const Change nan = [](TavlenTask& t) { t.progress = std::numeric_limits<double>::quiet_NaN(); };
+    const Case cases[] = {
+        {"different fields", title("ours"), progress(0.75), both(title("ours"), progress(0.75)),
+         both(title("ours"), progress(0.75)), false},
+        {"an optional field set and another changed", linked, notes, both(linked, notes), both(linked, notes), false},
+        {"the same field alike", title("same"), title("same"), title("same"), title("same"), false},
+        {"the same field differently", both(title("ours"), notes), both(title("theirs"), focus),
+         both(both(title("ours"), notes), focus), both(both(title("theirs"), notes), focus), true},
+        {"an optional field set and cleared", linked, both(unlinked, title("theirs")), both(linked, title("theirs")),
+         both(unlinked, title("theirs")), true},
+        // JSON holds no NaN: that task is merged whole.
+        {"a field JSON cannot hold", nan, title("theirs"), nan, title("theirs"), true},
+    };
+    auto base = task(1, "base");
+    base.obsidianPath = "Old.md";
+    const auto apply = [&](const Change& change) {
+        auto changed = base;
+        change(changed);
+        return changed;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto preferred : {MergeSide::ours, MergeSide::theirs}) {
+            const auto merged = mergeTaskCollections(collectionOf({base, task(2, "other")}),
+                                                     collectionOf({apply(c.ours), task(2, "other")}),
+                                                     collectionOf({apply(c.theirs), task(2, "other")}), preferred);
+            const auto expected = apply(preferred == MergeSide::ours ? c.oursPreferred : c.theirsPreferred);
+            ASSERT_EQ(merged.value.size(), 2u);
+            EXPECT_EQ(merged.value[1], task(2, "other"));
+            const auto& got = merged.value[0];
+            if (std::isnan(expected.progress)) {
+                EXPECT_TRUE(std::isnan(got.progress));
+                EXPECT_EQ(got.title, expected.title);
+            } else {
+                EXPECT_EQ(got, expected);
+            }
+            EXPECT_EQ(merged.conflict, c.conflict);
         }
     }
 }
