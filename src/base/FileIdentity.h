@@ -20,6 +20,9 @@ struct FileIdentity {
 
     // The identity of the file `path` names (following a link); none when there is none.
     static std::optional<FileIdentity> of(const std::filesystem::path& path);
+    // The file system's clock now, on the scale of modifiedNanoseconds: tells whether a
+    // change made here came before or after a file's last write.
+    static std::int64_t clockNanoseconds();
 };
 
 }  // namespace tavlen

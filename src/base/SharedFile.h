@@ -6,6 +6,7 @@
 #include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
 #include "base/KeepAside.h"
+#include "base/Merged.h"
 #include "base/Shared.h"
 #include "base/SharedRegistry.h"
 
@@ -20,29 +21,48 @@
 
 namespace tavlen {
 
-// How a file's bytes map to its value.
+// How a file's bytes map to its value, and how two versions of the value meet.
 template <class T>
 struct FileCoding {
     std::function<std::string(const T&)> encode;
     // None when the bytes are not a valid form of the value.
     std::function<std::optional<T>(std::string_view)> decode;
+    // The three-way merge of a version another program wrote (`theirs`) with the value
+    // here (`ours`), both made from `base`. Without it the value is merged whole.
+    std::function<Merged<T>(const T& base, const T& ours, const T& theirs, MergeSide preferred)> merge = {};
 };
 
 // A shared value bound to a JSON file. A change is written at once and then at most
-// once a second (the last change always reaches the disk), atomically, creating the
-// folder. Writes by other processes are taken over through a watch of the folder. Each
-// write first checks that the file is still the version last written or taken over
-// here; anything else (unreadable, or a write the watch has not seen yet) is kept aside
-// before it is overwritten, and what cannot be kept aside is not overwritten. The check and
-// the write hold the file's FileUpdateLock, as other writers of the file do.
+// once per write interval, a second unless a test says otherwise (the last change always
+// reaches the disk), atomically, creating the folder. Writes by other processes are
+// taken over through a watch of the folder.
+//
+// Concurrency rule: no change made here is lost to a version of the file another program
+// wrote. The value here is the file's version this storage last wrote or took over (its
+// base) plus the changes made since. Taking over another version merges it three ways
+// with the value against the base: each side's changes are kept, and where both changed
+// one part differently the change made later wins (ours: the last change here; theirs:
+// the file's time) and the losing side's whole version is kept beside the file as a
+// conflict copy; what is left of ours is written next. The watch takes over without the
+// file's lock (writes replace the file whole, so a read sees one version); a write holds
+// the file's FileUpdateLock, as every writer of the file does, from taking over what is
+// on disk to the rename, so that no write lands between unseen. A file that cannot be
+// read is kept aside before it is replaced, and is not replaced while it cannot be.
+// The file's lock is had before writeMutex_, which orders the writer, flush and the watch;
+// the value's own lock is never held over file work or a merge, so a thread that changes
+// the value never waits for them.
 template <class T>
 class FileStorage final : public SharedStorage<T> {
 public:
     using Steady = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds writeInterval{1000};
 
-    FileStorage(std::filesystem::path file, T defaultValue, FileCoding<T> coding)
-        : SharedStorage<T>(file.string(), std::move(defaultValue)), file_(std::move(file)), coding_(std::move(coding)) {
+    FileStorage(std::filesystem::path file, T defaultValue, FileCoding<T> coding,
+                std::chrono::milliseconds writeInterval = std::chrono::seconds(1))
+        : SharedStorage<T>(file.string(), std::move(defaultValue)),
+          file_(std::move(file)),
+          coding_(std::move(coding)),
+          writeInterval_(writeInterval) {
+        if (!coding_.merge) coding_.merge = Merged<T>::whole;
         try {
             const auto current = identity();
             if (auto bytes = AtomicFile::read(file_)) {
@@ -57,6 +77,7 @@ public:
         } catch (const std::exception& error) {
             unreadable(error.what());
         }
+        base_ = this->current();
     }
 
     ~FileStorage() override {
@@ -101,12 +122,15 @@ protected:
     void store(const T&) override {
         {
             std::lock_guard lock(stateMutex_);
-            pending_ = true;
+            ++changes_;
+            changedAt_ = FileIdentity::clockNanoseconds();
         }
         wake_.notify_all();
     }
 
 private:
+    enum class Found { taken, unreadable };
+
     void unreadable(const std::string& why) {
         std::fprintf(stderr, "tavlen: cannot read %s: %s\n", file_.c_str(), why.c_str());
     }
@@ -114,11 +138,10 @@ private:
     void writerLoop(std::stop_token stop) {
         std::unique_lock lock(stateMutex_);
         while (!stop.stop_requested()) {
-            wake_.wait(lock, stop, [&] { return pending_; });
+            wake_.wait(lock, stop, [&] { return changes_ != written_; });
             if (stop.stop_requested()) return;
-            const auto earliest = lastWrite_ + writeInterval;
-            if (Steady::now() < earliest) {
-                wake_.wait_until(lock, stop, earliest, [] { return false; });
+            if (lastWrite_ && Steady::now() < *lastWrite_ + writeInterval_) {
+                wake_.wait_until(lock, stop, *lastWrite_ + writeInterval_, [] { return false; });
                 continue;
             }
             lock.unlock();
@@ -127,101 +150,173 @@ private:
         }
     }
 
-    void writePending() {
-        std::lock_guard writing(writeMutex_);
+    void markPending() {
         {
             std::lock_guard lock(stateMutex_);
-            if (!pending_) return;
-            pending_ = false;
+            ++changes_;
+        }
+        wake_.notify_all();
+    }
+
+    // Nothing is written unless this holds; it holds until the write of the last change ended.
+    bool pending() {
+        std::lock_guard lock(stateMutex_);
+        return changes_ != written_;
+    }
+
+    // The file's lock is had before writeMutex_: the watch never waits for another writer.
+    // A write in progress holds the lock, so a flush that comes meanwhile waits for it.
+    void writePending() {
+        if (!pending()) return;
+        std::optional<FileUpdateLock> updating;
+        try {
+            updating.emplace(file_);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tavlen: cannot write %s: %s\n", file_.c_str(), error.what());
+            std::lock_guard lock(stateMutex_);
+            written_ = changes_;
+            return;
+        }
+        std::lock_guard writing(writeMutex_);
+        std::uint64_t upTo;
+        {
+            std::lock_guard lock(stateMutex_);
+            if (changes_ == written_) return;
+            upTo = changes_;
             lastWrite_ = Steady::now();
         }
         try {
-            std::string bytes = coding_.encode(*this->current());
-            // Another process's read-modify-write must not land between the check and the
-            // rename: it would be replaced unseen.
-            const FileUpdateLock updating(file_);
-            if (!clearTheWay()) {
-                std::fprintf(stderr, "tavlen: did not write %s, so as not to lose what is there\n", file_.c_str());
+            if (takeOver() == Found::unreadable && !keepUnreadableAside()) {
                 // The change stays pending: a later attempt may find the way clear.
-                std::lock_guard lock(stateMutex_);
-                pending_ = true;
+                std::fprintf(stderr, "tavlen: did not write %s, so as not to lose what is there\n", file_.c_str());
                 return;
             }
-            ReplacedFile::write(file_, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-            lastWritten_ = std::move(bytes);
-            knownIdentity_ = identity();
-            ++writes_;
+            const auto ours = this->current();
+            const auto onDisk = identity();
+            // Unless the file holds it already.
+            if (!onDisk || onDisk != knownIdentity_ || !same(ours, base_)) {
+                std::string bytes = coding_.encode(*ours);
+                ReplacedFile::write(file_, bytes,
+                                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+                base_ = ours;
+                lastWritten_ = std::move(bytes);
+                knownIdentity_ = identity();
+                ++writes_;
+            }
         } catch (const std::exception& error) {
+            // Not tried again before the next change.
             std::fprintf(stderr, "tavlen: cannot write %s: %s\n", file_.c_str(), error.what());
+        }
+        std::lock_guard lock(stateMutex_);
+        written_ = upTo;
+    }
+
+    // Takes over the version on disk when it is not the one held here, merging it with
+    // the changes made here since (see the concurrency rule). Our own writes are
+    // recognised by their bytes. A file that is gone leaves the value as it is; one that
+    // cannot be read is left as it is and reported. Called with writeMutex_ held.
+    Found takeOver() {
+        const auto current = identity();
+        if (!current || current == knownIdentity_) return Found::taken;
+        std::optional<std::string> bytes;
+        std::optional<T> decoded;
+        try {
+            bytes = AtomicFile::read(file_);
+            if (bytes && *bytes != lastWritten_) decoded = coding_.decode(*bytes);
+        } catch (const std::exception&) {
+            return Found::unreadable;
+        }
+        if (!bytes) return Found::taken;
+        if (*bytes != lastWritten_) {
+            if (!decoded) return Found::unreadable;
+            takeOverVersion(std::make_shared<const T>(std::move(*decoded)), *bytes, current->modifiedNanoseconds);
+        }
+        lastWritten_ = std::move(*bytes);
+        knownIdentity_ = current;
+        return Found::taken;
+    }
+
+    // Makes `theirs` the base, with the changes made here since the old base merged into it.
+    void takeOverVersion(std::shared_ptr<const T> theirs, const std::string& theirBytes, std::int64_t writtenAt) {
+        MergeSide preferred;
+        {
+            std::lock_guard lock(stateMutex_);
+            preferred = changedAt_ >= writtenAt ? MergeSide::ours : MergeSide::theirs;
+        }
+        for (;;) {
+            const auto ours = this->current();
+            if (same(ours, base_)) {
+                if (this->adoptIfCurrent(ours, theirs)) break;
+                continue;
+            }
+            auto merged = coding_.merge(*base_, *ours, *theirs, preferred);
+            auto next = std::make_shared<const T>(std::move(merged.value));
+            if (!(*next == *ours) && !this->adoptIfCurrent(ours, next)) continue;  // changed meanwhile: again
+            if (merged.conflict) keepLoserAside(preferred, *ours, theirBytes);
+            break;
+        }
+        base_ = std::move(theirs);
+    }
+
+    // Keeps the version that lost a conflict beside the file.
+    void keepLoserAside(MergeSide preferred, const T& ours, const std::string& theirBytes) {
+        try {
+            if (preferred == MergeSide::ours) {
+                keepCopyAside(file_, theirBytes, "conflict", "written by another program lost to a later change");
+            } else {
+                keepCopyAside(file_, coding_.encode(ours), "conflict",
+                              "held here lost to a later change by another program");
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tavlen: a version of %s that lost a conflict cannot be kept: %s\n", file_.c_str(),
+                         error.what());
         }
     }
 
-    // True when the file may be replaced: it is gone, or it is the version last written
-    // or taken over here, or whatever else was there has been kept aside. Another
-    // program's write may land just before ours, before the watch has seen it; without
-    // this check ours would replace it unseen. Called with writeMutex_ held.
-    bool clearTheWay() {
-        const auto current = identity();
-        if (!current || current == knownIdentity_) return true;
-        std::optional<std::string> bytes;
-        bool unreadable = false;
-        try {
-            bytes = AtomicFile::read(file_);
-        } catch (const std::exception&) {
-            unreadable = true;
-        }
-        if (!unreadable && (!bytes || *bytes == lastWritten_)) {
-            knownIdentity_ = current;
-            return true;
-        }
-        const bool readable = !unreadable && coding_.decode(*bytes);
-        const auto kept = readable ? keepFileAside(file_, "conflict", "was changed by another program at the same time")
-                                   : keepUnreadableFileAside(file_);
+    // Keeps a file that cannot be read aside; true when the way is clear for a write.
+    bool keepUnreadableAside() {
+        const auto kept = keepUnreadableFileAside(file_);
         // Nothing at the end of a dangling link either: the write creates it there.
         std::error_code ignored;
         return kept || std::filesystem::status(file_, ignored).type() == std::filesystem::file_type::not_found;
     }
 
-    // Takes over what another process wrote; our own writes are recognised by their bytes.
-    // An unreadable file is left as it is; the next write keeps it aside.
+    // Takes over what another process wrote. An unreadable file is left as it is; the next
+    // write keeps it aside.
     void reload() {
         std::lock_guard writing(writeMutex_);
-        // The version held here, still in place: nothing to read.
-        const auto current = identity();
-        if (current && current == knownIdentity_) return;
-        std::optional<std::string> bytes;
-        try {
-            bytes = AtomicFile::read(file_);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "tavlen: cannot read %s: %s\n", file_.c_str(), error.what());
-            return;
-        }
-        if (!bytes) return;
-        if (*bytes == lastWritten_) {
-            knownIdentity_ = current;
-            return;
-        }
-        if (auto decoded = coding_.decode(*bytes)) {
-            lastWritten_ = std::move(*bytes);
-            knownIdentity_ = current;
-            this->adopt(std::move(*decoded));
-        } else {
+        if (takeOver() == Found::unreadable) {
             std::fprintf(stderr, "tavlen: %s was changed into a form that cannot be read\n", file_.c_str());
         }
+        // What is left of ours goes to the file with the next write.
+        if (!same(this->current(), base_)) markPending();
     }
 
     std::optional<FileIdentity> identity() const { return FileIdentity::of(file_); }
 
+    // Values are immutable once made: one held twice needs no comparison.
+    static bool same(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
+        return a == b || *a == *b;
+    }
+
     std::filesystem::path file_;
     FileCoding<T> coding_;
+    const std::chrono::milliseconds writeInterval_;
 
     std::mutex stateMutex_;
     std::condition_variable_any wake_;
-    bool pending_ = false;
-    Steady::time_point lastWrite_{};
+    // Changes made (or left of ours after a merge) and how many of them were written: a
+    // change is pending while they differ.
+    std::uint64_t changes_ = 0;
+    std::uint64_t written_ = 0;
+    std::optional<Steady::time_point> lastWrite_;
+    // When the value was last changed here, by the file system's clock.
+    std::int64_t changedAt_ = 0;
 
-    // The version of the file this storage holds: last written here or taken over.
+    // The version of the file this storage holds (last written here or taken over): its
+    // value, its bytes and its identity.
     mutable std::mutex writeMutex_;
+    std::shared_ptr<const T> base_;
     std::string lastWritten_;
     std::optional<FileIdentity> knownIdentity_;
     std::size_t writes_ = 0;

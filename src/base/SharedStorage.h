@@ -82,6 +82,20 @@ protected:
         notify();
     }
 
+    // Takes over `next` (not persisting it again) when the value is still `expected`, as
+    // read before `next` was computed from it; false, and nothing changed, when another
+    // change came first. Lets a slow combination of the value with an outside change run
+    // without holding the value's lock.
+    bool adoptIfCurrent(const std::shared_ptr<const T>& expected, std::shared_ptr<const T> next) {
+        {
+            std::lock_guard lock(mutex_);
+            if (value_ != expected) return false;
+            value_ = std::move(next);
+        }
+        notify();
+        return true;
+    }
+
     void notify() {
         std::weak_ptr<SharedStorage> weak = this->weak_from_this();
         MainThread::post([weak] {

@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "model/JsonError.h"
+#include "model/TaskCollectionMerge.h"
 
 #include <cstdio>
 
@@ -17,7 +18,8 @@ FileCoding<TaskCollection> taskFileCoding() {
                     std::fprintf(stderr, "tavlen: the task file cannot be read: %s\n", error.what());
                     return std::nullopt;
                 }
-            }};
+            },
+            mergeTaskCollections};
 }
 
 }  // namespace

@@ -10,8 +10,11 @@ namespace tavlen {
 
 // The two task files as shared values: one value per file in the process, written
 // compact at once and then at most once a second, watched for writes by the MCP server
-// mode. A file that cannot be read gives the empty collection and is kept aside before
-// it is first overwritten. From another source (the tests'), the values are kept there.
+// mode. A version another process wrote is merged with the changes made here since, task
+// by task and field by field (FileStorage, mergeTaskCollections), so that neither side's
+// added, changed or removed tasks are lost. A file that cannot be read gives the empty
+// collection and is kept aside before it is first overwritten. From another source (the
+// tests'), the values are kept there.
 class TaskFiles {
 public:
     // "tasks.json" directly in the data folder.

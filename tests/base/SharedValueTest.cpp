@@ -1,4 +1,5 @@
 #include "base/AtomicFile.h"
+#include "base/JsonObjectMerge.h"
 #include "base/Preferences.h"
 #include "base/SharedFile.h"
 #include "base/SharedPreference.h"
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -35,13 +38,26 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using testing::MainLoop;
 
-FileCoding<json> jsonCoding() {
-    return {[](const json& value) { return value.dump(); },
-            [](std::string_view bytes) -> std::optional<json> {
-                auto parsed = json::parse(bytes, nullptr, false);
-                if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
-                return parsed;
-            }};
+// Arrays, merged whole; or objects, merged key by key as the preferences are.
+FileCoding<json> jsonCoding(bool objects = false) {
+    FileCoding<json> coding{[](const json& value) { return value.dump(); },
+                            [objects](std::string_view bytes) -> std::optional<json> {
+                                auto parsed = json::parse(bytes, nullptr, false);
+                                if (parsed.is_discarded() || parsed.is_object() != objects || !parsed.is_structured()) {
+                                    return std::nullopt;
+                                }
+                                return parsed;
+                            }};
+    if (objects) coding.merge = mergeJsonObjects<json>;
+    return coding;
+}
+
+// Another program's read-modify-write of the file, under its lock as the server's.
+void writeAsAnotherProgram(const std::filesystem::path& file, const std::function<void(json&)>& change) {
+    const FileUpdateLock updating(file);
+    auto value = json::parse(AtomicFile::read(file).value());
+    change(value);
+    AtomicFile::write(file, value.dump());
 }
 
 class SharedPreferenceTest : public ::testing::Test {
@@ -112,6 +128,15 @@ protected:
     std::shared_ptr<FileStorage<json>> storage(const Shared<json>& shared) {
         return std::static_pointer_cast<FileStorage<json>>(shared.storage());
     }
+    // What is kept beside the file: names and contents.
+    std::map<std::string, std::string> aside() const {
+        std::map<std::string, std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "data")) {
+            if (entry.path() == file() || entry.path() == FileUpdateLock::lockFile(file())) continue;
+            kept[entry.path().filename().string()] = folder.read("data/" + entry.path().filename().string());
+        }
+        return kept;
+    }
 };
 
 TEST_F(SharedFileTest, OneValuePerFileWrittenAtOnceCreatingTheFolder) {
@@ -160,6 +185,55 @@ TEST_F(SharedFileTest, AWriteByAnotherProcessReachesAnObserverOnTheMainThread) {
     flushSharedFiles();
     EXPECT_EQ(folder.read("data/items.json"), "[9]");
     EXPECT_EQ(folder.read("data/items.json.unreadable-1"), "oops");
+}
+
+// The fault this guards against: a change waiting for the next write was dropped when the
+// watch took over a version another program wrote meanwhile.
+TEST_F(SharedFileTest, AChangeWaitingToBeWrittenOutlivesAVersionAnotherProgramWroteMeanwhile) {
+    // Every write after the first waits an hour, so the change below waits until the flush.
+    const auto items =
+        std::make_shared<FileStorage<json>>(file(), json::object(), jsonCoding(true), std::chrono::hours(1));
+    items->start();
+    items->set(json{{"a", 1}});
+    ASSERT_TRUE(loop.runUntil([&] { return items->writeCount() == 1; }));
+    items->withLock([](json& value) { value["ours"] = 2; });
+    writeAsAnotherProgram(file(), [](json& value) { value["theirs"] = 3; });
+    ASSERT_TRUE(loop.runUntil([&] { return items->get().contains("theirs"); }));
+    EXPECT_EQ(items->get(), json::parse(R"({"a": 1, "ours": 2, "theirs": 3})"));
+    EXPECT_EQ(json::parse(folder.read("data/items.json")), json::parse(R"({"a": 1, "theirs": 3})"));
+    items->flush();
+    EXPECT_EQ(json::parse(folder.read("data/items.json")), json::parse(R"({"a": 1, "ours": 2, "theirs": 3})"));
+    EXPECT_EQ(items->writeCount(), 2u);
+    EXPECT_TRUE(aside().empty());
+}
+
+// Of one part that both sides changed the change made later stays, by the file's time for
+// theirs; the other side's whole version is kept beside the file.
+TEST_F(SharedFileTest, OfAPartBothSidesChangedTheLaterChangeStaysAndTheOtherVersionIsKeptAside) {
+    struct Case {
+        const char* what;
+        std::chrono::hours theirsWritten;  // from now
+        const char* stays;
+        const char* keptAside;
+    };
+    const Case cases[] = {
+        {"theirs later", std::chrono::hours(1), R"({"a": 2, "b": 1, "c": 2})", R"({"a":1,"b":1})"},
+        {"ours later", std::chrono::hours(-1), R"({"a": 1, "b": 1, "c": 2})", R"({"a":2,"c":2})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder / "data");
+        folder.write("data/items.json", R"({"a":0})");
+        // Not started: no watch, so the other version is met by the write.
+        const auto items = std::make_shared<FileStorage<json>>(file(), json::object(), jsonCoding(true));
+        items->set(json{{"a", 1}, {"b", 1}});
+        AtomicFile::write(file(), R"({"a":2,"c":2})");
+        std::filesystem::last_write_time(file(), std::filesystem::file_time_type::clock::now() + c.theirsWritten);
+        items->flush();
+        EXPECT_EQ(json::parse(folder.read("data/items.json")), json::parse(c.stays));
+        EXPECT_EQ(items->get(), json::parse(c.stays));
+        EXPECT_EQ(aside(), (std::map<std::string, std::string>{{"items.json.conflict-1", c.keptAside}}));
+    }
 }
 
 // Another program's write can land just before ours, before the watch has seen it. A

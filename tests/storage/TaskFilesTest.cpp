@@ -1,3 +1,5 @@
+#include "base/AtomicFile.h"
+#include "base/FileUpdateLock.h"
 #include "base/MainThread.h"
 #include "base/ManualExecutor.h"
 #include "base/SharedFile.h"
@@ -8,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace tavlen {
 namespace {
@@ -53,6 +56,32 @@ TEST_F(TaskFilesTest, TheTaskListAndTheStorageClientShareOneValueWrittenCompact)
     EXPECT_EQ(written.find('\n'), std::string::npos);
     EXPECT_EQ(written.find(": "), std::string::npos);
     EXPECT_EQ(decodeTaskCollection(written), list.get());
+}
+
+// The server changes a task and adds one, in its own form, while a change of the list may
+// still wait for its write: the file ends with both changes of the task and the new one.
+TEST_F(TaskFilesTest, TheListsChangeAndTheServersChangeOfOneTaskAreBothKept) {
+    auto list = TaskFiles::tasks();
+    list.withLock([](TaskCollection& tasks) {
+        tasks.append(task(1, "first"));
+        tasks.append(task(2, "second"));
+    });
+    flushSharedFiles();
+    list.withLock(
+        [](TaskCollection& tasks) { tasks.mutate(Uuid::fromInt(1), [](TavlenTask& t) { t.title = "renamed here"; }); });
+    {
+        const FileUpdateLock updating(TaskFiles::tasksPath());
+        auto tasks = nlohmann::json::parse(tasksFile());
+        tasks[0]["progress"] = 0.5;
+        tasks.push_back(nlohmann::json::parse(task(3, "by the server").toJson().dump()));
+        AtomicFile::write(TaskFiles::tasksPath(), tasks.dump(2));
+    }
+    flushSharedFiles();
+    auto expected = task(1, "renamed here");
+    expected.progress = 0.5;
+    const auto written = decodeTaskCollection(tasksFile());
+    EXPECT_EQ(written, TaskCollection::fromElements({expected, task(2, "second"), task(3, "by the server")}).value());
+    EXPECT_EQ(list.get(), written);
 }
 
 TEST_F(TaskFilesTest, AnUnreadableTaskFileStartsEmptyAndIsKeptAsideBeforeTheFirstWrite) {
