@@ -3,8 +3,10 @@
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedJson.h"
-#include "base/ReplacedFile.h"
+#include "base/JsonObjectMerge.h"
 #include "base/KeepAside.h"
+#include "base/ReplacedFile.h"
+#include "base/SharedRegistry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,15 +21,27 @@ namespace {
 // How deep this thread is in telling listeners.
 thread_local int tellingDepth = 0;
 
-// The file's object; throws when it is there but not one.
-std::optional<nlohmann::json> readObject(const std::filesystem::path& file) {
+struct FileObject {
+    std::string bytes;
+    nlohmann::json object;
+};
+
+// The file's bytes and object; throws when it is there but holds no object.
+std::optional<FileObject> readObject(const std::filesystem::path& file) {
     auto content = AtomicFile::read(file);
     if (!content) return std::nullopt;
     auto parsed = BoundedJson::parse<nlohmann::json>(*content);
     if (!parsed) throw std::runtime_error(parsed.message());
     if (!parsed.value().is_object()) throw std::runtime_error("not a JSON object");
-    return std::move(parsed.value());
+    return FileObject{std::move(*content), std::move(parsed.value())};
 }
+
+void addKeys(std::vector<std::string>& keys, const std::vector<std::string>& more) {
+    for (const auto& key : more) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+}
+
 }  // namespace
 
 Preferences& Preferences::standard() { return forFile(AppPaths::preferencesFile()); }
@@ -45,13 +59,14 @@ Preferences& Preferences::forFile(const std::filesystem::path& file) {
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     std::lock_guard lock(mutex_);
     takeOverFile();
+    SharedRegistry::instance().registerFlush(this, [this] { flush(); });
 }
 
 std::vector<std::string> Preferences::takeOverFile() {
     const auto current = FileIdentity::of(file_);
     // Gone: what is held here is all there is, and the next write puts it back.
     if (!current || current == knownIdentity_) return {};
-    std::optional<Json> read;
+    std::optional<FileObject> read;
     try {
         read = readObject(file_);
     } catch (const std::exception& error) {
@@ -64,15 +79,32 @@ std::vector<std::string> Preferences::takeOverFile() {
     keepAside_ = false;
     knownIdentity_ = current;
     if (!read) return {};
+    const auto preferred = changedAt_ >= current->modifiedNanoseconds ? MergeSide::ours : MergeSide::theirs;
+    auto merged = mergeJsonObjects(known_, values_, read->object, preferred);
+    if (merged.conflict) keepLoserAside(preferred == MergeSide::theirs, read->bytes);
     std::set<std::string> keys;
     for (const auto& [key, value] : values_.items()) {
-        if (!read->contains(key) || (*read)[key] != value) keys.insert(key);
+        if (!merged.value.contains(key) || merged.value[key] != value) keys.insert(key);
     }
-    for (const auto& [key, value] : read->items()) {
+    for (const auto& [key, value] : merged.value.items()) {
         if (!values_.contains(key)) keys.insert(key);
     }
-    values_ = std::move(*read);
+    values_ = std::move(merged.value);
+    known_ = std::move(read->object);
     return {keys.begin(), keys.end()};
+}
+
+void Preferences::keepLoserAside(bool oursLost, const std::string& theirBytes) {
+    try {
+        if (oursLost) {
+            keepCopyAside(file_, values_.dump(2), "conflict", "held here lost to a later change by another program");
+        } else {
+            keepCopyAside(file_, theirBytes, "conflict", "written by another program lost to a later change");
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tavlen: a version of the preferences %s that lost a conflict cannot be kept: %s\n",
+                     file_.c_str(), error.what());
+    }
 }
 
 std::optional<Preferences::Json> Preferences::value(const std::string& key) const {
@@ -87,45 +119,87 @@ void Preferences::set(const std::string& key, Json value) { change(key, std::mov
 void Preferences::remove(const std::string& key) { change(key, std::nullopt); }
 
 void Preferences::change(const std::string& key, std::optional<Json> value) {
-    const auto holds = [&] {
-        const auto found = values_.find(key);
-        return value ? found != values_.end() && *found == *value : found == values_.end();
-    };
     std::vector<std::string> changed;
     {
         std::lock_guard lock(mutex_);
         changed = takeOverFile();
-        // What is stored already is not written again, nor is the file locked for it.
-        if (!holds()) {
-            const auto fileLock = lockFile();
-            // Another process may have written since the look above.
-            for (auto& other : takeOverFile()) {
-                if (std::find(changed.begin(), changed.end(), other) == changed.end()) changed.push_back(other);
+        const auto found = values_.find(key);
+        const bool holds = value ? found != values_.end() && *found == *value : found == values_.end();
+        if (!holds) {
+            if (value) {
+                values_[key] = *value;
+            } else {
+                values_.erase(key);
             }
-            if (!holds()) {
-                if (value) {
-                    values_[key] = *value;
-                } else {
-                    values_.erase(key);
-                }
-                write();
-                if (std::find(changed.begin(), changed.end(), key) == changed.end()) changed.push_back(key);
-            }
+            changedAt_ = FileIdentity::clockNanoseconds();
+            addKeys(changed, {key});
         }
+        // What the file holds already is not written again, nor is the file locked for it.
+        if (values_ != known_) addKeys(changed, writeIfFree());
     }
     tell(changed);
 }
 
-std::optional<FileUpdateLock> Preferences::lockFile() const {
+std::vector<std::string> Preferences::writeIfFree() {
+    std::optional<FileUpdateLock> fileLock;
     try {
         // Made here first, so that the lock does not make the folder with looser rights.
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
-        return std::optional<FileUpdateLock>(std::in_place, file_);
+        fileLock = FileUpdateLock::tryTake(file_);
+        if (!fileLock) {
+            writeWanted_ = true;
+            if (!writerRunning_) {
+                // The last one has left its loop: it ended under mutex_, which is held here.
+                if (writer_.joinable()) writer_.join();
+                // It starts by waiting for mutex_.
+                writer_ = std::thread([this] { writeWhenFree(); });
+                writerRunning_ = true;
+            }
+            return {};
+        }
     } catch (const std::exception& error) {
         // Writing unlocked beats losing the change: the write reports its own failure.
         std::fprintf(stderr, "tavlen: cannot lock the preferences %s: %s\n", file_.c_str(), error.what());
-        return std::nullopt;
     }
+    auto changed = takeOverFile();
+    if (values_ != known_) write();
+    return changed;
+}
+
+void Preferences::writeWhenFree() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!writeWanted_) {
+                writerRunning_ = false;
+                writerEnded_.notify_all();
+                return;
+            }
+            writeWanted_ = false;
+        }
+        try {
+            std::vector<std::string> changed;
+            {
+                std::optional<FileUpdateLock> fileLock;
+                try {
+                    fileLock.emplace(file_);
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "tavlen: cannot lock the preferences %s: %s\n", file_.c_str(), error.what());
+                }
+                std::lock_guard lock(mutex_);
+                changed = takeOverFile();
+                if (values_ != known_) write();
+            }
+            tell(changed);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "tavlen: cannot write the preferences %s: %s\n", file_.c_str(), error.what());
+        }
+    }
+}
+
+void Preferences::flush() {
+    std::unique_lock lock(mutex_);
+    writerEnded_.wait(lock, [&] { return !writerRunning_; });
 }
 
 void Preferences::reload() {
@@ -175,6 +249,7 @@ void Preferences::write() {
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
         ReplacedFile::writeOwnerOnly(file_, values_.dump(2));
         knownIdentity_ = FileIdentity::of(file_);
+        known_ = values_;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavlen: cannot write the preferences %s: %s\n", file_.c_str(), error.what());
     }

@@ -1,8 +1,12 @@
 #include "base/AtomicFile.h"
+#include "base/ChildProcess.h"
+#include "base/FileUpdateLock.h"
 #include "base/Preferences.h"
 #include "base/Process.h"
+#include "base/ReplacedFile.h"
 #include "base/SharedPreference.h"
 #include "support/MainLoop.h"
+#include "support/OutputDrain.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -14,8 +18,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -161,6 +168,8 @@ TEST(PreferencesChild, DISABLED_StoresItsKeysOneAfterAnother) {
     ASSERT_TRUE(file && prefix);
     auto& preferences = Preferences::forFile(file);
     for (int n = 0; n < keysPerWriter; ++n) preferences.set(std::string(prefix) + "-" + std::to_string(n), n);
+    // A change that found the other writer holding the file follows from a thread of its own.
+    preferences.flush();
 }
 
 TEST(PreferencesTest, TwoProcessesStoringDifferentKeysAtOnceLoseNone) {
@@ -193,6 +202,90 @@ TEST(PreferencesTest, TwoProcessesStoringDifferentKeysAtOnceLoseNone) {
     EXPECT_TRUE(lost.empty()) << lost.size() << " keys lost, the first " << lost.front();
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
     EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions(), std::filesystem::perms(0700));
+}
+
+// Another writer of the file, in a process of its own: holds the file's lock, says so, and
+// writes each line of its standard input as the file, until the input ends.
+TEST(PreferencesChild, DISABLED_HoldsTheLockAndWritesWhatItIsGiven) {
+    const char* file = std::getenv("TAVLEN_TEST_PREFERENCES");
+    ASSERT_TRUE(file);
+    const FileUpdateLock holding(file);
+    std::puts("locked");
+    std::fflush(stdout);
+    for (std::string line; std::getline(std::cin, line);) {
+        ReplacedFile::writeOwnerOnly(file, line);
+        std::puts("written");
+        std::fflush(stdout);
+    }
+}
+
+// The UI thread changes a preference while another process holds the file's lock for as
+// long as it likes: the change answers at once, and reaches the file once the lock is free,
+// with what the other process wrote meanwhile.
+TEST(PreferencesTest, AChangeWhileAnotherProcessHoldsTheFileAnswersAtOnceAndIsWrittenWhenItLetsGo) {
+    testing::ScopedXdgHome home;
+    MainLoop loop;
+    const auto file = home.configHome() / "tavlen/preferences.json";
+    home.root().write(preferencesFile, R"({"focus_duration": 25})");
+    const auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
+    std::vector<std::int64_t> seen;
+    auto observing = focus.observe([&](std::int64_t minutes) { seen.push_back(minutes); });
+
+    ProcessOptions options;
+    options.executable = std::filesystem::read_symlink("/proc/self/exe");
+    options.arguments = {"--gtest_also_run_disabled_tests",
+                         "--gtest_filter=PreferencesChild.DISABLED_HoldsTheLockAndWritesWhatItIsGiven"};
+    options.environment = {{"TAVLEN_TEST_PREFERENCES", file.string()}};
+    const auto other = ChildProcess::start(options);
+    testing::OutputDrain said(*other);
+    const auto count = [&](const std::string& word) {
+        const auto text = said.text();
+        std::size_t found = 0;
+        for (auto at = text.find(word + "\n"); at != std::string::npos; at = text.find(word + "\n", at + 1)) ++found;
+        return found;
+    };
+    ASSERT_TRUE(loop.runUntil([&] { return count("locked") == 1; })) << said.text();
+
+    // Should the change wait for the lock, the other process lets go after a generous bound,
+    // so that the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    bool returned = false;
+    bool waited = false;
+    std::jthread watchdog([&](std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        if (!answered.wait_for(lock, stop, 60s, [&] { return returned; }) && !stop.stop_requested()) {
+            waited = true;
+            other->closeStdin();
+        }
+    });
+    focus.set(30);
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+        answered.notify_all();
+    }
+    watchdog.join();
+    ASSERT_FALSE(waited) << "the change waited for the other process's lock";
+    EXPECT_EQ(focus.get(), 30);
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back(), 30);
+
+    // The other process writes a key of its own meanwhile; the waiting change survives it.
+    const std::string theirs = R"({"focus_duration": 25, "by_hand": true})";
+    ASSERT_EQ(::write(other->stdinFd(), (theirs + "\n").data(), theirs.size() + 1),
+              static_cast<ssize_t>(theirs.size() + 1));
+    ASSERT_TRUE(loop.runUntil([&] { return count("written") == 1; })) << said.text();
+    ASSERT_TRUE(loop.runUntil([&] { return Preferences::forFile(file).value("by_hand") == json(true); }));
+    EXPECT_EQ(focus.get(), 30);
+    EXPECT_EQ(home.root().read(preferencesFile), theirs);
+
+    other->closeStdin();
+    ASSERT_TRUE(loop.runUntil([&] { return json::parse(home.root().read(preferencesFile))["focus_duration"] == 30; }));
+    EXPECT_EQ(json::parse(home.root().read(preferencesFile)),
+              json::parse(R"({"focus_duration": 30, "by_hand": true})"));
+    EXPECT_EQ(other->wait(), (ProcessExit{0, 0})) << said.text();
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".conflict-1"));
 }
 
 TEST(PreferencesTest, AnUnreadableFileIsKeptAsideWhereNoReplaceRenamesAreRefusedAndNeverOverwrittenOtherwise) {
