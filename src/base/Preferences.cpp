@@ -59,7 +59,7 @@ Preferences& Preferences::forFile(const std::filesystem::path& file) {
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     std::lock_guard lock(mutex_);
     takeOverFile();
-    SharedRegistry::instance().registerFlush(this, [this] { flush(); });
+    SharedRegistry::instance().registerFlush(this, [this](SharedRegistry::Deadline deadline) { flush(deadline); });
 }
 
 std::vector<std::string> Preferences::takeOverFile() {
@@ -197,9 +197,15 @@ void Preferences::writeWhenFree() {
     }
 }
 
-void Preferences::flush() {
+void Preferences::flush(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    writerEnded_.wait(lock, [&] { return !writerRunning_; });
+    const auto ended = [&] { return !writerRunning_; };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        writerEnded_.wait(lock, ended);
+    } else if (!writerEnded_.wait_until(lock, deadline, ended)) {
+        std::fprintf(stderr, "tavlen: did not write the preferences %s in time: another program holds them\n",
+                     file_.c_str());
+    }
 }
 
 void Preferences::reload() {

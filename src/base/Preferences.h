@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -58,8 +59,9 @@ public:
     // reported on standard error; the value stays in effect for this process.
     void set(const std::string& key, Json value);
     void remove(const std::string& key);
-    // Waits until no change waits for another writer: called when the application quits.
-    void flush();
+    // Waits until no change waits for another writer, until `deadline` at most (a change
+    // still waiting then is reported): called when the application quits.
+    void flush(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
     // `listener` runs after each change of `key`: on the writer's thread for a change made
     // in this process, on the watch's thread for an outside change.

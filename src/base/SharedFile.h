@@ -96,8 +96,8 @@ public:
     void start() {
         std::weak_ptr<SharedStorage<T>> weak = this->shared_from_this();
         auto self = [weak] { return std::static_pointer_cast<FileStorage>(weak.lock()); };
-        SharedRegistry::instance().registerFlush(this, [self] {
-            if (auto storage = self()) storage->flush();
+        SharedRegistry::instance().registerFlush(this, [self](SharedRegistry::Deadline deadline) {
+            if (auto storage = self()) storage->flush(deadline);
         });
         writer_ = std::jthread([this](std::stop_token stop) { writerLoop(stop); });
         std::error_code ignored;
@@ -109,8 +109,9 @@ public:
                                                });
     }
 
-    // Writes a pending change now.
-    void flush() { writePending(); }
+    // Writes a pending change now. Waits for another writer of the file until `deadline`
+    // at most: a change that cannot be written by then stays pending, and says so.
+    void flush(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) { writePending(deadline); }
 
     const std::filesystem::path& file() const { return file_; }
     std::size_t writeCount() const {
@@ -166,15 +167,23 @@ private:
 
     // The file's lock is had before writeMutex_: the watch never waits for another writer.
     // A write in progress holds the lock, so a flush that comes meanwhile waits for it.
-    void writePending() {
+    void writePending(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) {
         if (!pending()) return;
         std::optional<FileUpdateLock> updating;
         try {
-            updating.emplace(file_);
+            if (deadline == SharedRegistry::Deadline::max()) {
+                updating.emplace(file_);
+            } else {
+                updating = FileUpdateLock::tryTakeUntil(file_, deadline);
+            }
         } catch (const std::exception& error) {
             std::fprintf(stderr, "tavlen: cannot write %s: %s\n", file_.c_str(), error.what());
             std::lock_guard lock(stateMutex_);
             written_ = changes_;
+            return;
+        }
+        if (!updating) {
+            std::fprintf(stderr, "tavlen: did not write %s in time: another program holds it\n", file_.c_str());
             return;
         }
         std::lock_guard writing(writeMutex_);
@@ -338,7 +347,10 @@ Shared<T> sharedFile(const std::filesystem::path& path, T defaultValue, FileCodi
     return Shared<T>(std::move(storage));
 }
 
-// Writes every shared file's pending change now: called when the application quits.
-inline void flushSharedFiles() { SharedRegistry::instance().flushAll(); }
+// Writes every shared file's pending change now, waiting for other writers of the files
+// until `deadline` at most: called when the application quits.
+inline void flushSharedFiles(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) {
+    SharedRegistry::instance().flushAll(deadline);
+}
 
 }  // namespace tavlen

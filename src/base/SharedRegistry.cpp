@@ -10,7 +10,7 @@ SharedRegistry& SharedRegistry::instance() {
     return *registry;
 }
 
-void SharedRegistry::registerFlush(const void* owner, std::function<void()> flush) {
+void SharedRegistry::registerFlush(const void* owner, std::function<void(Deadline)> flush) {
     std::lock_guard lock(flushMutex_);
     flushes_[owner] = std::move(flush);
 }
@@ -20,13 +20,13 @@ void SharedRegistry::unregisterFlush(const void* owner) {
     flushes_.erase(owner);
 }
 
-void SharedRegistry::flushAll() {
-    std::vector<std::function<void()>> flushes;
+void SharedRegistry::flushAll(Deadline deadline) {
+    std::vector<std::function<void(Deadline)>> flushes;
     {
         std::lock_guard lock(flushMutex_);
         for (auto& [owner, flush] : flushes_) flushes.push_back(flush);
     }
-    for (auto& flush : flushes) flush();
+    for (auto& flush : flushes) flush(deadline);
 }
 
 }  // namespace tavlen

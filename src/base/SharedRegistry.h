@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,15 +27,17 @@ public:
     }
 
     // Runs `flush` for every storage that writes lazily, e.g. before the application quits.
-    void registerFlush(const void* owner, std::function<void()> flush);
+    // A flush waits for another writer of its file until the deadline at most.
+    using Deadline = std::chrono::steady_clock::time_point;
+    void registerFlush(const void* owner, std::function<void(Deadline)> flush);
     void unregisterFlush(const void* owner);
-    void flushAll();
+    void flushAll(Deadline deadline = Deadline::max());
 
 private:
     std::mutex mutex_;
     std::map<std::pair<std::string, std::type_index>, std::weak_ptr<void>> slots_;
     std::mutex flushMutex_;
-    std::map<const void*, std::function<void()>> flushes_;
+    std::map<const void*, std::function<void(Deadline)>> flushes_;
 };
 
 }  // namespace tavlen

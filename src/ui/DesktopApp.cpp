@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <memory>
 
 namespace tavlen {
@@ -45,12 +46,15 @@ void DesktopApp::prepareToQuit() {
     view_->timerTab()->focusedTaskPanel()->sendUnsentNotesNow();
     // The focus record ends at the moment of quitting, not at some later start.
     if (store_.state().timer.status.isClockedIn()) store_.send(AppFeature::Timer{TimerFeature::ClockOutTapped{}});
+    // Another program holding a file keeps the quit waiting a bounded time only: the whole
+    // quit stays within two seconds, whatever is pending.
+    const auto writesBy = std::chrono::steady_clock::now() + quitWritesWithin;
     // The clock-out's records are written by effects that have started by now; what they
     // would still deliver no longer matters.
     store_.cancelAllEffects();
     // A server started for the assistant or the connection test goes with the application.
     store_.dependencies().get<MCPClient>().disconnect();
-    flushSharedFiles();
+    flushSharedFiles(writesBy);
 }
 
 StoreOptions DesktopApp::liveOptions() {

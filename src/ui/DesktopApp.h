@@ -6,6 +6,8 @@
 #include "ui/PopupWindow.h"
 #include "ui/TrayController.h"
 
+#include <chrono>
+
 namespace tavlen {
 
 class AppView;
@@ -24,8 +26,10 @@ public:
     // Sends the notes still being typed, clocks out so that no work record stays open,
     // stops every effect (a wait on the chat service, the MCP server or git ends at once;
     // a write that has begun completes), ends the external MCP server (terminated, killed
-    // after its grace, reaped) and writes every pending change of the shared files.
+    // after its grace, reaped) and writes every pending change of the shared files, waiting
+    // for another writer of a file until `quitWritesWithin` after the quit began at most.
     void prepareToQuit();
+    static constexpr std::chrono::milliseconds quitWritesWithin{1500};
 
     Store<AppFeature>& store() { return store_; }
     PopupWindow& popup() { return popup_; }

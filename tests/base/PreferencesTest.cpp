@@ -279,6 +279,11 @@ TEST(PreferencesTest, AChangeWhileAnotherProcessHoldsTheFileAnswersAtOnceAndIsWr
     ASSERT_TRUE(loop.runUntil([&] { return Preferences::forFile(file).value("by_hand") == json(true); }));
     EXPECT_EQ(focus.get(), 30);
     EXPECT_EQ(home.root().read(preferencesFile), theirs);
+    // Quitting now would wait a bounded time only, and say what it did not write.
+    ::testing::internal::CaptureStderr();
+    Preferences::forFile(file).flush(std::chrono::steady_clock::now() + 50ms);
+    const auto notWritten = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(notWritten.find("did not write the preferences"), std::string::npos) << notWritten;
 
     other->closeStdin();
     ASSERT_TRUE(loop.runUntil([&] { return json::parse(home.root().read(preferencesFile))["focus_duration"] == 30; }));

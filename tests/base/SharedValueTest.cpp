@@ -326,6 +326,22 @@ TEST_F(SharedFileTest, AWriteWaitsForTheLockOfAnotherWriterOfTheFile) {
     EXPECT_EQ(folder.read("data/items.json"), "[1]");
 }
 
+// Quitting waits for another writer of the file a bounded time only; the change stays
+// pending and is written once the way is free.
+TEST_F(SharedFileTest, AFlushGivesUpOnAnotherWritersLockAtItsDeadlineAndWritesLater) {
+    const auto items = std::make_shared<FileStorage<json>>(file(), json::array(), jsonCoding());
+    std::optional<FileUpdateLock> otherWriter(std::in_place, file());
+    items->set(json::array({1}));
+    ::testing::internal::CaptureStderr();
+    items->flush(std::chrono::steady_clock::now() + 50ms);
+    const auto said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("did not write"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    otherWriter.reset();
+    items->flush(std::chrono::steady_clock::now() + 60s);
+    EXPECT_EQ(folder.read("data/items.json"), "[1]");
+}
+
 TEST(SharedCurrentValueTest, AKeptValueStaysAsItWasAndIsTheCurrentOneUntilAChange) {
     auto list = Shared<std::vector<int>>::inMemory("list", {1});
     const auto kept = list.current();
