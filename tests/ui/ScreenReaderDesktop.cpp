@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 namespace tavlen::testing {
 
@@ -25,9 +26,10 @@ std::map<std::string, std::string> ScreenReaderDesktop::environment() const {
     };
 }
 
-std::unique_ptr<ChildProcess> ScreenReaderDesktop::launch() const {
+std::unique_ptr<ChildProcess> ScreenReaderDesktop::launch(std::vector<std::string> arguments) const {
     ProcessOptions options;
     options.executable = TAVLEN_EXECUTABLE;
+    options.arguments = std::move(arguments);
     options.environment = environment();
     options.environment["QT_QPA_PLATFORM"] = "xcb";
     options.environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";

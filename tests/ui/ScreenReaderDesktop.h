@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavlen::testing {
 
@@ -26,9 +27,10 @@ public:
     // What the screen reader sees of the desktop's applications.
     const AccessibilityTree& tree() const { return *tree_; }
 
-    // Starts the built application on this desktop with accessibility on. A process still
-    // running when the result is destroyed is stopped within a bounded grace.
-    std::unique_ptr<ChildProcess> launch() const;
+    // Starts the built application on this desktop with accessibility on, with `arguments`
+    // (`--mcp` starts an MCP client's server process, which forwards to the application). A
+    // process still running when the result is destroyed is stopped within a bounded grace.
+    std::unique_ptr<ChildProcess> launch(std::vector<std::string> arguments = {}) const;
 
 private:
     std::map<std::string, std::string> environment() const;
