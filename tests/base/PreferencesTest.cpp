@@ -7,6 +7,7 @@
 #include "base/SharedPreference.h"
 #include "support/MainLoop.h"
 #include "support/OutputDrain.h"
+#include "support/ReturnsUnblocked.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -18,11 +19,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -246,27 +245,9 @@ TEST(PreferencesTest, AChangeWhileAnotherProcessHoldsTheFileAnswersAtOnceAndIsWr
     };
     ASSERT_TRUE(loop.runUntil([&] { return count("locked") == 1; })) << said.text();
 
-    // Should the change wait for the lock, the other process lets go after a generous bound,
-    // so that the test fails instead of hanging.
-    std::mutex mutex;
-    std::condition_variable_any answered;
-    bool returned = false;
-    bool waited = false;
-    std::jthread watchdog([&](std::stop_token stop) {
-        std::unique_lock lock(mutex);
-        if (!answered.wait_for(lock, stop, 60s, [&] { return returned; }) && !stop.stop_requested()) {
-            waited = true;
-            other->closeStdin();
-        }
-    });
-    focus.set(30);
-    {
-        std::lock_guard lock(mutex);
-        returned = true;
-        answered.notify_all();
-    }
-    watchdog.join();
-    ASSERT_FALSE(waited) << "the change waited for the other process's lock";
+    // Should the change wait for the lock, the other process lets go after a generous bound.
+    ASSERT_TRUE(testing::returnsUnblocked([&] { focus.set(30); }, [&] { other->closeStdin(); }))
+        << "the change waited for the other process's lock";
     EXPECT_EQ(focus.get(), 30);
     ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen.back(), 30);
