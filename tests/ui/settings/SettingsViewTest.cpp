@@ -1,3 +1,5 @@
+#include "base/ChildProcess.h"
+#include "base/FileUpdateLock.h"
 #include "base/Preferences.h"
 #include "base/StandardDependencies.h"
 #include "base/Store.h"
@@ -7,6 +9,8 @@
 #include "clients/openai/OpenAIClient.h"
 #include "features/app/AppFeature.h"
 #include "support/FakeChatService.h"
+#include "support/OutputDrain.h"
+#include "support/ReturnsUnblocked.h"
 #include "support/TempDir.h"
 #include "ui/AssistiveTool.h"
 #include "ui/ContentFit.h"
@@ -34,10 +38,14 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <memory>
+#include <string>
 #include <nlohmann/json.hpp>
 
 namespace tavlen {
@@ -161,6 +169,47 @@ TEST_F(SettingsViewTest, EveryCheckableControlStoresWhatAScreenReadersToggleSets
         EXPECT_EQ(preferences()[c.key], c.stored);
         EXPECT_EQ(c.control->isChecked(), c.checked);
     }
+}
+
+// Another writer of the preferences, in a process of its own: holds their lock, says so,
+// and lets go when its input ends.
+TEST(SettingsLockHolder, DISABLED_HoldsThePreferencesLockUntilItsInputEnds) {
+    const char* file = std::getenv("TAVLEN_TEST_PREFERENCES");
+    ASSERT_TRUE(file);
+    const FileUpdateLock holding(file);
+    std::puts("locked");
+    std::fflush(stdout);
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+}
+
+// A control answers at once while another process holds the preferences for as long as it
+// likes: the timer follows the new length, and the file gets it once the lock is free.
+TEST_F(SettingsViewTest, AStepperAnswersAtOnceWhileAnotherProcessHoldsThePreferences) {
+    writePreferences({{"focus_duration", 25}});
+    open();
+    ProcessOptions options;
+    options.executable = std::filesystem::read_symlink("/proc/self/exe");
+    options.arguments = {"--gtest_also_run_disabled_tests",
+                         "--gtest_filter=SettingsLockHolder.DISABLED_HoldsThePreferencesLockUntilItsInputEnds"};
+    options.environment = {{"TAVLEN_TEST_PREFERENCES", Preferences::standard().file().string()}};
+    const auto other = ChildProcess::start(options);
+    testing::OutputDrain said(*other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return said.text().find("locked\n") != std::string::npos; }, 60000))
+        << said.text();
+
+    auto* increase = settings().focusStepper()->increaseButton();
+    ASSERT_TRUE(testing::returnsUnblocked(
+        [&] { EXPECT_TRUE(testing::performAction(*increase, QAccessibleActionInterface::pressAction())); },
+        [&] { other->closeStdin(); }))
+        << "the control waited for the other process's lock";
+    EXPECT_EQ(store->state().timer.focusDurationMin.get(), 26);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings().focusStepper()->label()->text() == "Focus: 26 min"; }, 60000));
+    EXPECT_EQ(preferences()["focus_duration"], 25);
+
+    other->closeStdin();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preferences()["focus_duration"] == 26; }, 60000)) << preferencesText();
+    EXPECT_EQ(other->wait(), (ProcessExit{0, 0})) << said.text();
 }
 
 // Dictation and screen readers set a field's whole text without typing it.
