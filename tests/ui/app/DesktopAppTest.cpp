@@ -1,6 +1,9 @@
 #include "ui/app/DesktopFixture.h"
 
+#include "base/FileUpdateLock.h"
 #include "storage/SessionRecordStorage.h"
+#include "storage/TaskFiles.h"
+#include "support/ReturnsUnblocked.h"
 
 #include "ui/DesktopApp.h"
 #include "ui/TabsView.h"
@@ -18,6 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -144,6 +150,28 @@ TEST_F(DesktopAppTest, QuittingFromTheSettingsEndsTheOpenFocusRecordAtThatMoment
     EXPECT_EQ(stored, 1);
     const auto ends = std::ranges::count_if(records->ended, [&](const auto& e) { return e.first == *focusRecord; });
     EXPECT_EQ(ends, 1);
+}
+
+// Another program holding the task file keeps the quit waiting a bounded time only; the
+// task added before stays pending and reaches the file once the way is free.
+TEST_F(DesktopAppTest, QuittingWhileAnotherProgramHoldsTheTaskFileEndsAndTheTaskIsWrittenLater) {
+    writeTasks({task(1, "Before")});
+    auto randomIds = options();
+    randomIds.dependencies.set<UuidKey>(UuidKey::liveValue());
+    DesktopApp app(randomIds);
+    std::optional<FileUpdateLock> otherProgram(std::in_place, TaskFiles::tasksPath());
+    app.store().send(App::Tasks{TasksFeature::AddTask{"Added before the quit", TaskType::todo, ""}});
+
+    ::testing::internal::CaptureStderr();
+    const bool ended = testing::returnsUnblocked([&] { app.prepareToQuit(); }, [&] { otherProgram.reset(); });
+    const auto said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << "the quit waited for the other program";
+    EXPECT_NE(said.find("did not write " + TaskFiles::tasksPath().string() + " in time"), std::string::npos) << said;
+
+    otherProgram.reset();
+    std::vector<std::string> titles;
+    for (const auto& t : tasksOnDisk()) titles.push_back(t.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Before", "Added before the quit"}));
 }
 
 }  // namespace
