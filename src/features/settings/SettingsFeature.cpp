@@ -115,6 +115,12 @@ std::vector<std::string> SettingsFeature::serverArguments(const std::string& tex
     return arguments;
 }
 
+template <class T, Shared<T> SettingsFeature::State::*field>
+Result SettingsFeature::on(State& state, const PreferenceChanged<T, field>& action) {
+    (state.*field).set(action.value);
+    return Result::none();
+}
+
 Result SettingsFeature::reduce(State& state, const Action& action) {
     return std::visit([&](const auto& a) { return on(state, a); }, action);
 }

@@ -19,7 +19,7 @@ namespace tavlen {
 // The settings: the user's preferences, each a shared value that every other holder of
 // its key (the timer, the task list, the assistant) sees at once, and the outcome of the
 // settings' own work: the vault chooser, the model list, the repository list and the MCP
-// connection test.
+// connection test. The form changes a preference only by sending its `...Changed` action.
 //
 // Each of the model list, the repository choice and the connection test runs one at a
 // time: starting another drops the answer of the one before, so a late answer never
@@ -60,6 +60,24 @@ public:
         bool operator==(const State&) const = default;
     };
 
+    // A control of the form changed the preference held in `field`.
+    template <class T, Shared<T> State::*field>
+    struct PreferenceChanged {
+        T value;
+        bool operator==(const PreferenceChanged&) const = default;
+    };
+    using AppThemeChanged = PreferenceChanged<AppTheme, &State::appTheme>;
+    using FocusDurationChanged = PreferenceChanged<std::int64_t, &State::focusDurationMin>;
+    using ShortBreakDurationChanged = PreferenceChanged<std::int64_t, &State::shortBreakDurationMin>;
+    using LongBreakDurationChanged = PreferenceChanged<std::int64_t, &State::longBreakDurationMin>;
+    using AutoStartNextSessionChanged = PreferenceChanged<bool, &State::autoStartNextSession>;
+    using OpenAIApiKeyChanged = PreferenceChanged<std::string, &State::openAIApiKey>;
+    using OpenAIBaseURLChanged = PreferenceChanged<std::string, &State::openAIBaseURL>;
+    using OpenAIModelChanged = PreferenceChanged<std::string, &State::openaiModel>;
+    using AIBackendChanged = PreferenceChanged<AIBackend, &State::aiBackend>;
+    using MCPServerCommandChanged = PreferenceChanged<std::string, &State::mcpServerCommand>;
+    using MCPServerArgsChanged = PreferenceChanged<std::string, &State::mcpServerArgs>;
+
     struct SelectVaultTapped {
         bool operator==(const SelectVaultTapped&) const = default;
     };
@@ -93,8 +111,12 @@ public:
         bool operator==(const MCPConnectionResult&) const = default;
     };
 
-    using Action = std::variant<SelectVaultTapped, VaultSelected, LoadModelsTapped, ModelsLoaded, SelectGitRepoTapped,
-                                GitRepoSelected, RemoveGitRepo, TestMCPConnection, MCPConnectionResult>;
+    using Action =
+        std::variant<AppThemeChanged, FocusDurationChanged, ShortBreakDurationChanged, LongBreakDurationChanged,
+                     AutoStartNextSessionChanged, OpenAIApiKeyChanged, OpenAIBaseURLChanged, OpenAIModelChanged,
+                     AIBackendChanged, MCPServerCommandChanged, MCPServerArgsChanged, SelectVaultTapped, VaultSelected,
+                     LoadModelsTapped, ModelsLoaded, SelectGitRepoTapped, GitRepoSelected, RemoveGitRepo,
+                     TestMCPConnection, MCPConnectionResult>;
 
     // Resolves the note, Git, chat and MCP clients, the folder panel and the clock while
     // reducing.
@@ -106,6 +128,8 @@ public:
 private:
     using Result = Effect<Action>;
 
+    template <class T, Shared<T> State::*field>
+    Result on(State&, const PreferenceChanged<T, field>&);
     Result on(State&, const SelectVaultTapped&);
     Result on(State&, const VaultSelected&);
     Result on(State&, const LoadModelsTapped&);

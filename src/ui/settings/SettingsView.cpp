@@ -119,14 +119,13 @@ QWidget* SettingsView::buildForm() {
     auto* form = new QVBoxLayout(page);
     form->setContentsMargins(14, 4, 14, 14);
     form->setSpacing(4);
-    const auto& state = store_.state();
 
     auto* appearance = section(form, QStringLiteral("Appearance"));
     QStringList themes;
     for (const auto theme : allAppThemes) themes << qt(RawText<AppTheme>::raw(theme));
     themePicker_ = new SegmentedPicker(QStringLiteral("Theme"), themes);
     connect(themePicker_, &SegmentedPicker::chosen, this,
-            [this](int index) { store_.state().appTheme.set(allAppThemes.at(static_cast<std::size_t>(index))); });
+            [this](int index) { store_.send(F::AppThemeChanged{allAppThemes.at(static_cast<std::size_t>(index))}); });
     auto* themeRow = new QHBoxLayout;
     themeRow->addWidget(text(QStringLiteral("Theme"), Theme::TextStyle::body));
     themeRow->addWidget(themePicker_, 1);
@@ -136,18 +135,13 @@ QWidget* SettingsView::buildForm() {
     focus_ = new Stepper([](std::int64_t n) { return QStringLiteral("Focus: %1 min").arg(n); }, 1, 120, 1);
     shortBreak_ = new Stepper([](std::int64_t n) { return QStringLiteral("Short Break: %1 min").arg(n); }, 1, 60, 1);
     longBreak_ = new Stepper([](std::int64_t n) { return QStringLiteral("Long Break (%1m)").arg(n); }, 5, 60, 5);
-    const std::pair<Stepper*, const Shared<std::int64_t>*> steppers[] = {
-        {focus_, &state.focusDurationMin},
-        {shortBreak_, &state.shortBreakDurationMin},
-        {longBreak_, &state.longBreakDurationMin},
-    };
-    for (const auto& [stepper, shared] : steppers) {
-        connect(stepper, &Stepper::stepped, this, [value = *shared](std::int64_t minutes) { value.set(minutes); });
-        durations->addWidget(stepper);
-    }
+    sendSteps<F::FocusDurationChanged>(focus_);
+    sendSteps<F::ShortBreakDurationChanged>(shortBreak_);
+    sendSteps<F::LongBreakDurationChanged>(longBreak_);
+    for (auto* stepper : {focus_, shortBreak_, longBreak_}) durations->addWidget(stepper);
     autoStart_ = new QCheckBox(QStringLiteral("Auto-start Next Session"));
     connect(autoStart_, &QCheckBox::toggled, this, [this](bool on) {
-        if (!showing_) store_.state().autoStartNextSession.set(on);
+        if (!showing_) store_.send(F::AutoStartNextSessionChanged{on});
     });
     durations->addWidget(autoStart_);
 
@@ -155,21 +149,21 @@ QWidget* SettingsView::buildForm() {
     apiKey_ = field(QStringLiteral("API Key"), false);
     apiKey_->setEchoMode(QLineEdit::Password);
     apiKey_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    storeEdits(apiKey_, &F::State::openAIApiKey);
+    sendEdits<F::OpenAIApiKeyChanged>(apiKey_);
     openAI->addWidget(apiKey_);
     baseURL_ = field(QStringLiteral("Base URL"), true);
-    storeEdits(baseURL_, &F::State::openAIBaseURL);
+    sendEdits<F::OpenAIBaseURLChanged>(baseURL_);
     openAI->addWidget(baseURL_);
     auto* modelRow = new QHBoxLayout;
     model_ = field(QStringLiteral("Model"), false);
-    storeEdits(model_, &F::State::openaiModel);
+    sendEdits<F::OpenAIModelChanged>(model_);
     modelPicker_ = new NamedComboBox(QStringLiteral("Model list"));
     modelPicker_->setFixedWidth(20);
     modelPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Keys and screen readers change the entry as well as the popup list does.
     connect(modelPicker_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (showing_ || index < 0) return;
-        store_.state().openaiModel.set(modelPicker_->itemData(index).toString().toStdString());
+        store_.send(F::OpenAIModelChanged{modelPicker_->itemData(index).toString().toStdString()});
     });
     loadModels_ = new QToolButton;
     loadModels_->setIcon(symbol("arrow.clockwise", Theme::blue()));
@@ -187,15 +181,15 @@ QWidget* SettingsView::buildForm() {
     for (const auto b : allAIBackends) backends << qt(displayName(b));
     backendPicker_ = new SegmentedPicker(QStringLiteral("Backend"), backends);
     connect(backendPicker_, &SegmentedPicker::chosen, this,
-            [this](int index) { store_.state().aiBackend.set(allAIBackends.at(static_cast<std::size_t>(index))); });
+            [this](int index) { store_.send(F::AIBackendChanged{allAIBackends.at(static_cast<std::size_t>(index))}); });
     backend->addWidget(backendPicker_);
     serverFields_ = new QWidget;
     auto* server = new QVBoxLayout(serverFields_);
     server->setContentsMargins(0, 0, 0, 0);
     serverCommand_ = field(QStringLiteral("Server Command"), true);
-    storeEdits(serverCommand_, &F::State::mcpServerCommand);
+    sendEdits<F::MCPServerCommandChanged>(serverCommand_);
     serverArguments_ = field(QStringLiteral("Arguments"), true);
-    storeEdits(serverArguments_, &F::State::mcpServerArgs);
+    sendEdits<F::MCPServerArgsChanged>(serverArguments_);
     server->addWidget(serverCommand_);
     server->addWidget(serverArguments_);
     auto* statusRow = new QHBoxLayout;
@@ -257,11 +251,17 @@ QWidget* SettingsView::buildBottomBar() {
     return bar;
 }
 
-void SettingsView::storeEdits(QLineEdit* edit, Shared<std::string> F::State::*value) {
+template <class Changed>
+void SettingsView::sendEdits(QLineEdit* edit) {
     // Dictation and screen readers set the whole text without typing it.
-    connect(edit, &QLineEdit::textChanged, this, [this, value](const QString& text) {
-        if (!showing_) (store_.state().*value).set(text.toStdString());
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!showing_) store_.send(Changed{text.toStdString()});
     });
+}
+
+template <class Changed>
+void SettingsView::sendSteps(Stepper* stepper) {
+    connect(stepper, &Stepper::stepped, this, [this](std::int64_t minutes) { store_.send(Changed{minutes}); });
 }
 
 void SettingsView::showState() {

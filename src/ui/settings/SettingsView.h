@@ -24,10 +24,10 @@ class ElidedLabel;
 class SegmentedPicker;
 class Stepper;
 
-// The settings form. Each control that edits a preference writes its shared value
-// directly when its state changes, whoever changed it (mouse, keys, a screen reader or
-// dictation), but not while it shows the state: showing writes nothing. The buttons send
-// the settings' actions; Quit asks the application to quit.
+// The settings form. Each control that edits a preference sends the preference's change
+// when its state changes, whoever changed it (mouse, keys, a screen reader or dictation),
+// but not while it shows the state: showing sends nothing. The buttons send the settings'
+// actions; Quit asks the application to quit.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -65,8 +65,12 @@ signals:
 private:
     QWidget* buildForm();
     QWidget* buildBottomBar();
-    // Stores every change of the field's text in `value`, but the ones it shows.
-    void storeEdits(QLineEdit* edit, Shared<std::string> SettingsFeature::State::*value);
+    // Sends every change of the field's text as a `Changed`, but the ones it shows.
+    template <class Changed>
+    void sendEdits(QLineEdit* edit);
+    // Sends every step the user takes as a `Changed`.
+    template <class Changed>
+    void sendSteps(Stepper* stepper);
     void showState();
     void showModels(const SettingsFeature::State& state);
     void showConnectionStatus(const MCPConnectionStatus& status, std::size_t toolCount);

@@ -106,6 +106,47 @@ TEST_F(SettingsFeatureTest, TheTimersLengthsFollowTheSettingsAtOnceAndTheReverse
     EXPECT_EQ(stored()["long_break_duration"], -5);
 }
 
+// The form changes a preference only through the reducer: the test store sees each
+// change, the file holds it under its key, and sending the value held changes nothing.
+TEST_F(SettingsFeatureTest, EachPreferenceChangeIsReducedIntoItsOwnKey) {
+    struct Case {
+        F::Action action;
+        std::function<void(F::State&)> change;
+        const char* key;
+        json stored;
+    };
+    const Case cases[] = {
+        {F::AppThemeChanged{AppTheme::system}, [](F::State& s) { s.appTheme.set(AppTheme::system); }, "app_theme",
+         "System"},
+        {F::FocusDurationChanged{40}, [](F::State& s) { s.focusDurationMin.set(40); }, "focus_duration", 40},
+        {F::ShortBreakDurationChanged{7}, [](F::State& s) { s.shortBreakDurationMin.set(7); }, "short_break_duration",
+         7},
+        {F::LongBreakDurationChanged{30}, [](F::State& s) { s.longBreakDurationMin.set(30); }, "long_break_duration",
+         30},
+        {F::AutoStartNextSessionChanged{false}, [](F::State& s) { s.autoStartNextSession.set(false); },
+         "auto_start_next_session", false},
+        {F::OpenAIApiKeyChanged{"sk-1"}, [](F::State& s) { s.openAIApiKey.set("sk-1"); }, "openai_api_key", "sk-1"},
+        {F::OpenAIBaseURLChanged{""}, [](F::State& s) { s.openAIBaseURL.set(""); }, "openai_base_url", ""},
+        {F::OpenAIModelChanged{"o3"}, [](F::State& s) { s.openaiModel.set("o3"); }, "openai_model", "o3"},
+        {F::AIBackendChanged{AIBackend::mcp}, [](F::State& s) { s.aiBackend.set(AIBackend::mcp); }, "ai_backend",
+         "mcp"},
+        {F::MCPServerCommandChanged{"npx"}, [](F::State& s) { s.mcpServerCommand.set("npx"); }, "mcp_server_command",
+         "npx"},
+        {F::MCPServerArgsChanged{"-y server"}, [](F::State& s) { s.mcpServerArgs.set("-y server"); },
+         "mcp_server_args", "-y server"},
+    };
+    auto store = storeWith();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        store->send(c.action, c.change);
+        EXPECT_EQ(stored()[c.key], c.stored);
+        store->send(c.action);
+    }
+    const TimerFeature::State timer;
+    EXPECT_EQ(timer.focusDurationMin.get(), 40);
+    EXPECT_FALSE(timer.autoStartNextSession.get());
+}
+
 TEST_F(SettingsFeatureTest, TheChosenVaultIsStoredAndACancelledChooserIsReportedOnce) {
     auto obsidian = ObsidianClient::testValue();
     int asked = 0;

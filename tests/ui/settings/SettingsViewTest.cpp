@@ -212,6 +212,46 @@ TEST_F(SettingsViewTest, AStepperAnswersAtOnceWhileAnotherProcessHoldsThePrefere
     EXPECT_EQ(other->wait(), (ProcessExit{0, 0})) << said.text();
 }
 
+// The form changes no preference itself: each control's change reaches the store as its
+// action, and a store that does not reduce it leaves every preference as it was.
+TEST_F(SettingsViewTest, EachControlSendsItsChangeAndWritesNothingItself) {
+    writePreferences(everyKey());
+    const F::State state;
+    std::vector<F::Action> sent;
+    SettingsView form(SettingsView::Store([&]() -> const F::State& { return state; },
+                                          [&](F::Action action) { sent.push_back(std::move(action)); },
+                                          [](const std::function<void()>&) { return Subscription(); }));
+    form.show();
+    const auto before = preferencesText();
+    struct Case {
+        const char* control;
+        std::function<void()> change;
+        F::Action action;
+    };
+    const Case cases[] = {
+        {"theme", [&] { click(form.themePicker()->segment(1)); }, F::AppThemeChanged{AppTheme::light}},
+        {"focus", [&] { click(form.focusStepper()->decreaseButton()); }, F::FocusDurationChanged{120}},
+        {"short break", [&] { click(form.shortBreakStepper()->increaseButton()); }, F::ShortBreakDurationChanged{1}},
+        {"long break", [&] { click(form.longBreakStepper()->increaseButton()); }, F::LongBreakDurationChanged{8}},
+        {"auto-start", [&] { click(form.autoStartToggle()); }, F::AutoStartNextSessionChanged{false}},
+        {"key", [&] { form.apiKeyField()->setText("sk-new"); }, F::OpenAIApiKeyChanged{"sk-new"}},
+        {"address", [&] { form.baseURLField()->setText("http://h/v1"); }, F::OpenAIBaseURLChanged{"http://h/v1"}},
+        {"model", [&] { form.modelField()->setText("o3"); }, F::OpenAIModelChanged{"o3"}},
+        {"model list", [&] { form.modelPicker()->setCurrentIndex(2); }, F::OpenAIModelChanged{"gpt-4o-mini"}},
+        {"backend", [&] { click(form.backendPicker()->segment(1)); }, F::AIBackendChanged{AIBackend::mcp}},
+        {"command", [&] { form.serverCommandField()->setText("npx"); }, F::MCPServerCommandChanged{"npx"}},
+        {"arguments", [&] { form.serverArgumentsField()->setText("-y s"); }, F::MCPServerArgsChanged{"-y s"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        sent.clear();
+        c.change();
+        EXPECT_EQ(sent, std::vector<F::Action>{c.action});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preferencesText(), before);
+}
+
 // Dictation and screen readers set a field's whole text without typing it.
 TEST_F(SettingsViewTest, TextSetThroughTheAccessibleInterfaceIsStoredLikeTypedText) {
     open();
