@@ -318,10 +318,12 @@ void BM_TaskAddedElsewhere(benchmark::State& bench, std::size_t count) {
     const TaskCollection without = list.tasks().get();
     TaskCollection with = without;
     with.append(tasksOf(1, 1'000'000).elements().front());
+    // The other writer's own holder of the list.
+    Shared<TaskCollection> elsewhere = list.tasks();
     bool added = false;
     for (auto _ : bench) {
         added = !added;
-        list.tasks().set(added ? with : without);
+        elsewhere.set(added ? with : without);
         ShownList::settle();
     }
     bench.counters["listed"] = static_cast<double>(list.listed());

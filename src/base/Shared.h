@@ -16,6 +16,9 @@ namespace tavlen {
 // A holder of a shared value: a handle that every holder of the same key or file shares.
 // Compares by the current values, so states holding it stay comparable. A copy made while
 // a snapshot is alive on the thread holds a detached copy of the value instead.
+//
+// Only a holder that may change its value writes it: the state a reducer holds, or a
+// client's own copy. A view is given its state to read, and a const holder cannot write.
 template <class T>
 class Shared {
 public:
@@ -41,12 +44,12 @@ public:
     T operator*() const { return get(); }
     // The value of this moment without a copy: what a view selects.
     Frozen<T> current() const { return Frozen<T>(storage_->current()); }
-    void set(T value) const { storage_->set(std::move(value)); }
-    void withLock(const std::function<void(T&)>& mutate) const { storage_->withLock(mutate); }
+    void set(T value) { storage_->set(std::move(value)); }
+    void withLock(const std::function<void(T&)>& mutate) { storage_->withLock(mutate); }
     Subscription observe(std::function<void(const T&)> onChange) const {
         return storage_->observe(std::move(onChange));
     }
-    const std::shared_ptr<SharedStorage<T>>& storage() const { return storage_; }
+    std::shared_ptr<const SharedStorage<T>> storage() const { return storage_; }
 
     // One storage holds one value: it equals itself without a copy of the value.
     bool operator==(const Shared& other) const {

@@ -2,15 +2,19 @@
 
 #include "storage/TaskFiles.h"
 
+#include <memory>
+
 namespace tavlen {
 
-TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> tasks) {
+TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list) {
+    // The client's own holder, which its operations write through.
+    auto tasks = std::make_shared<Shared<TaskCollection>>(std::move(list));
     auto store = [tasks](const TavlenTask& task) {
-        tasks.withLock([&](TaskCollection& collection) { collection.upsert(task); });
+        tasks->withLock([&](TaskCollection& collection) { collection.upsert(task); });
     };
     auto modify = [tasks](const Uuid& id, const std::function<void(TavlenTask&)>& change) {
         std::optional<TavlenTask> changed;
-        tasks.withLock([&](TaskCollection& collection) {
+        tasks->withLock([&](TaskCollection& collection) {
             collection.mutate(id, [&](TavlenTask& task) {
                 change(task);
                 changed = task;
@@ -18,7 +22,7 @@ TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> tasks) {
         });
         return changed;
     };
-    return {[tasks] { return tasks.get(); }, store, store, modify};
+    return {[tasks] { return tasks->get(); }, store, store, modify};
 }
 
 TaskStorageClient TaskStorageClient::liveValue() { return over(TaskFiles::tasks()); }

@@ -226,7 +226,7 @@ TEST(PreferencesTest, AChangeWhileAnotherProcessHoldsTheFileAnswersAtOnceAndIsWr
     MainLoop loop;
     const auto file = home.configHome() / "tavlen/preferences.json";
     home.root().write(preferencesFile, R"({"focus_duration": 25})");
-    const auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
+    auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
     std::vector<std::int64_t> seen;
     auto observing = focus.observe([&](std::int64_t minutes) { seen.push_back(minutes); });
 

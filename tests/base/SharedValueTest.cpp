@@ -125,8 +125,8 @@ protected:
     testing::TempDir folder;
     MainLoop loop;
     std::filesystem::path file() const { return folder / "data/items.json"; }
-    std::shared_ptr<FileStorage<json>> storage(const Shared<json>& shared) {
-        return std::static_pointer_cast<FileStorage<json>>(shared.storage());
+    std::shared_ptr<const FileStorage<json>> storage(const Shared<json>& shared) {
+        return std::static_pointer_cast<const FileStorage<json>>(shared.storage());
     }
     // What is kept beside the file: names and contents.
     std::map<std::string, std::string> aside() const {

@@ -1,4 +1,5 @@
 #include "base/Shared.h"
+#include "support/AnotherHolder.h"
 #include "support/TestStore.h"
 
 #include <gtest/gtest-spi.h>
@@ -67,7 +68,7 @@ TEST(TestStoreSharedValuesTest, AStatedChangeIsMadeOnACopyThatTheActionCannotRea
     store.send(Shelf::Add{"Emma"}, [](auto& s) { s.books.withLock([](auto& books) { books.push_back("Emma"); }); });
     EXPECT_EQ(store.state().books.get(), std::vector<std::string>{"Emma"});
     // A change between actions (another holder, another process) is not the next action's.
-    store.state().books.set({"Emma", "Persuasion"});
+    testing::anotherHolder(store.state().books).set({"Emma", "Persuasion"});
     store.send(Shelf::Order{"Sanditon"});
     store.receive(Shelf::Add{"Sanditon"}, [](auto& s) { s.books.set({"Emma", "Persuasion", "Sanditon"}); });
 }

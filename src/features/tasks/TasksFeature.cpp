@@ -37,7 +37,7 @@ void reportFailure(const char* prefix) {
 // Changes a copy of the task with `id` and stores it under its identifier, in its place
 // (or at the end, should another writer have removed it meanwhile). False when the list
 // holds no such task.
-bool changeTask(const Shared<TaskCollection>& tasks, const Uuid& id, const std::function<void(TavlenTask&)>& change) {
+bool changeTask(Shared<TaskCollection>& tasks, const Uuid& id, const std::function<void(TavlenTask&)>& change) {
     const auto current = tasks.current();
     const auto* found = current->find(id);
     if (!found) return false;

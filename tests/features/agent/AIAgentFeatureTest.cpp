@@ -5,6 +5,7 @@
 #include "features/agent/ScriptedChat.h"
 #include "features/agent/ScriptedTools.h"
 #include "features/agent/ToolCallRunner.h"
+#include "support/AnotherHolder.h"
 #include "support/ScriptedMCPClient.h"
 #include "support/TestDependencies.h"
 #include "support/TestStore.h"
@@ -605,12 +606,12 @@ TEST_F(AIAgentMCPTest, SendsTheWholeConversationToTheServerItStarts) {
 TEST_F(AIAgentMCPTest, ReconnectsWhenTheSettingsNameAnotherServerOrTheServerHasExited) {
     using Connect = testing::ScriptedMCPClient::Connect;
     ask("1", "a");
-    store->state().mcpServerArgs.set("--other");
+    testing::anotherHolder(store->state().mcpServerArgs).set("--other");
     ask("2", "b");
     server.serverExits();
     ask("3", "c");
     // An empty command names no server: the open connection serves.
-    store->state().mcpServerCommand.set("");
+    testing::anotherHolder(store->state().mcpServerCommand).set("");
     ask("4", "d");
     EXPECT_EQ(server.connects(), (std::vector<Connect>{{"/opt/server", {"--flag", "value"}},
                                                        {"/opt/server", {"--other"}},
@@ -635,7 +636,7 @@ TEST_F(AIAgentFeatureTest, TheMCPBackendWithoutACommandOrAWorkingServerSaysWhy) 
         state.lastError = "MCP Error: MCP server command is not configured.";
         state.conversationHistory.push_back(assistant("❌ MCPエラー: MCP server command is not configured."));
     });
-    store.state().mcpServerCommand.set("/opt/none");
+    testing::anotherHolder(store.state().mcpServerCommand).set("/opt/none");
     const std::string failure = std::system_error(ENOENT, std::generic_category(), "cannot start /opt/none").what();
     store.send(F::SubmitQuery{"hi"});
     store.receive(F::MCPQuerySubmitted{"hi"}, [](F::State& state) {

@@ -26,11 +26,11 @@ TavlenTask task(std::uint64_t n, const std::string& title, std::optional<std::in
 }
 
 // States a change of task `n` in the list.
-void edit(const Shared<TaskCollection>& list, std::uint64_t n, const std::function<void(TavlenTask&)>& change) {
+void edit(Shared<TaskCollection> list, std::uint64_t n, const std::function<void(TavlenTask&)>& change) {
     list.withLock([&](TaskCollection& tasks) { tasks.mutate(Uuid::fromInt(n), change); });
 }
 
-void remove(const Shared<TaskCollection>& list, std::uint64_t n) {
+void remove(Shared<TaskCollection> list, std::uint64_t n) {
     list.withLock([&](TaskCollection& tasks) { tasks.remove(Uuid::fromInt(n)); });
 }
 

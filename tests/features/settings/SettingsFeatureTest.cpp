@@ -11,6 +11,7 @@
 #include "clients/openai/OpenAIClient.h"
 #include "features/settings/SettingsFeature.h"
 #include "features/timer/TimerFeature.h"
+#include "support/AnotherHolder.h"
 #include "support/ProcessEnds.h"
 #include "support/ScriptedMCPClient.h"
 #include "support/TempDir.h"
@@ -95,8 +96,8 @@ TEST_F(SettingsFeatureTest, KnownNamesReadAsTheirCasesAndTheRepositoryListIsRead
 }
 
 TEST_F(SettingsFeatureTest, TheTimersLengthsFollowTheSettingsAtOnceAndTheReverse) {
-    const TimerFeature::State timer;
-    const F::State settings;
+    TimerFeature::State timer;
+    F::State settings;
     settings.focusDurationMin.set(40);
     settings.autoStartNextSession.set(false);
     EXPECT_EQ(timer.focusDurationMin.get(), 40);
@@ -198,8 +199,8 @@ TEST_F(SettingsFeatureTest, TheModelListReplacesAModelItLacksAndNeverEmptiesTheP
             return std::get<Names>(c.answer);
         };
         auto store = storeWith([&](DependencyValues& values) { values.set<OpenAIClient>(openAI); });
-        store->state().openAIApiKey.set(c.key);
-        store->state().openAIBaseURL.set("");  // an empty address is asked all the same
+        testing::anotherHolder(store->state().openAIApiKey).set(c.key);
+        testing::anotherHolder(store->state().openAIBaseURL).set("");  // an empty address is asked all the same
         ::testing::internal::CaptureStdout();
         store->send(F::LoadModelsTapped{});
         if (!c.key.empty()) {
@@ -234,7 +235,7 @@ TEST_F(SettingsFeatureTest, AModelListThatAnswersAfterANewerRequestIsDropped) {
         return Names{"gpt-late"};
     };
     auto store = storeWith([&](DependencyValues& values) { values.set<OpenAIClient>(openAI); });
-    store->state().openAIApiKey.set("sk-1");
+    testing::anotherHolder(store->state().openAIApiKey).set("sk-1");
     store->send(F::LoadModelsTapped{});
     {
         // The first request is under way before the second starts.
@@ -306,8 +307,8 @@ TEST_F(SettingsFeatureTest, TheConnectionTestConnectsWithTheSplitArgumentsAndSho
     store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::error("Server command is empty"); });
 
     // Blanks are a command like any other; only single spaces separate the arguments.
-    state.mcpServerCommand.set(" ");
-    state.mcpServerArgs.set("  -y  server\tone  ");
+    testing::anotherHolder(state.mcpServerCommand).set(" ");
+    testing::anotherHolder(state.mcpServerArgs).set("  -y  server\tone  ");
     mcp.answerListTools(Names{"echo", "add"});
     store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
     store->receive(F::MCPConnectionResult{Names{"echo", "add"}}, [](F::State& s) {
@@ -317,7 +318,7 @@ TEST_F(SettingsFeatureTest, TheConnectionTestConnectsWithTheSplitArgumentsAndSho
     EXPECT_EQ(mcp.connects(), (std::vector<testing::ScriptedMCPClient::Connect>{{" ", {"-y", "server\tone"}}}));
     EXPECT_EQ(mcp.disconnects(), 0);  // the connection stays for the assistant
 
-    state.mcpServerArgs.set("");
+    testing::anotherHolder(state.mcpServerArgs).set("");
     mcp.answerListTools(Names{});
     store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
     store->receive(F::MCPConnectionResult{Names{}}, [](F::State& s) {
@@ -369,7 +370,7 @@ TEST_F(SettingsFeatureTest, AConnectionTestThatAnswersAfterANewerOneIsDropped) {
         return std::vector<MCPToolDefinition>{MCPToolDefinition{name, name, std::nullopt, std::nullopt}};
     };
     auto store = storeWith([&](DependencyValues& values) { values.set<MCPClient>(mcp); });
-    store->state().mcpServerCommand.set("/bin/server");
+    testing::anotherHolder(store->state().mcpServerCommand).set("/bin/server");
     store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
     // The first test is under way before the second starts.
     ASSERT_EQ(firstStarted.get_future().wait_for(30s), std::future_status::ready);
@@ -391,7 +392,7 @@ pid_t testASilentServer(Store& store, const testing::TempDir& folder) {
     const auto script =
         folder.write("silent-server", "#!/bin/sh\necho $$ > " + (folder / "pid").string() + "\nexec sleep 600\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    store.state().mcpServerCommand.set(script.string());
+    testing::anotherHolder(store.state().mcpServerCommand).set(script.string());
     store.send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while ((store.clock().sleeperCount() == 0 || folder.read("pid").empty()) &&

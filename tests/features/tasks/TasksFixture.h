@@ -67,15 +67,13 @@ protected:
     }
 
     // States a change of task `n` in a list; a task the list does not hold is left out.
-    static void edit(const Shared<TaskCollection>& list, const Uuid& id,
-                     const std::function<void(TavlenTask&)>& change) {
+    static void edit(Shared<TaskCollection> list, const Uuid& id, const std::function<void(TavlenTask&)>& change) {
         list.withLock([&](TaskCollection& tasks) { tasks.mutate(id, change); });
     }
-    static void edit(const Shared<TaskCollection>& list, std::uint64_t n,
-                     const std::function<void(TavlenTask&)>& change) {
+    static void edit(Shared<TaskCollection> list, std::uint64_t n, const std::function<void(TavlenTask&)>& change) {
         edit(list, Uuid::fromInt(n), change);
     }
-    static void setTasks(const Shared<TaskCollection>& list, const std::vector<TavlenTask>& tasks) {
+    static void setTasks(Shared<TaskCollection> list, const std::vector<TavlenTask>& tasks) {
         list.set(*TaskCollection::fromElements(tasks));
     }
 

@@ -422,8 +422,8 @@ TEST_F(TimerTest, UpdateCustomDurationRescalesOnlyARunningFocusStageKeepingItsEl
 
 TEST_F(TimerTest, SettingsAreReadWhenAStageBeginsAndNeverChangeARunningOne) {
     State initial;
-    const auto focus = initial.focusDurationMin;
-    const auto shortBreak = initial.shortBreakDurationMin;
+    auto focus = initial.focusDurationMin;
+    auto shortBreak = initial.shortBreakDurationMin;
     focus.set(30);
     auto store = makeStore(std::move(initial));
     store->send(TimerFeature::ClockInTapped{}, [&](State& s) {

@@ -4,6 +4,7 @@
 #include "base/StandardDependencies.h"
 #include "base/Store.h"
 #include "features/app/AppFeature.h"
+#include "support/AnotherHolder.h"
 #include "support/TempDir.h"
 #include "support/TestDependencies.h"
 #include "ui/TabsView.h"
@@ -134,7 +135,7 @@ TEST_F(AgentViewTest, TheInputSendsTrimmedQueriesAndKeepsWhatCouldNotBeSent) {
     EXPECT_EQ(agent().lastError, std::string(F::noKeyError));
     EXPECT_TRUE(agent().conversationHistory.empty());
 
-    agent().openAIApiKey.set("sk-test");
+    testing::anotherHolder(agent().openAIApiKey).set("sk-test");
     press(chat().sendButton());
     EXPECT_TRUE(chat().inputField()->text().isEmpty());
     ASSERT_FALSE(agent().conversationHistory.empty());

@@ -1,5 +1,6 @@
 #include "ui/app/DesktopFixture.h"
 
+#include "support/AnotherHolder.h"
 #include "ui/DesktopApp.h"
 #include "ui/AssistiveTool.h"
 #include "ui/TabsView.h"
@@ -150,8 +151,9 @@ TEST_F(FocusedTaskPanelTest, TheEditorFollowsNotesChangedElsewhereUnlessAnEditWa
     EXPECT_FALSE(panel(*app).hasUnsentNotes()) << "showing the notes is no edit";
 
     const auto setElsewhere = [&](const std::string& notes) {
-        app->store().state().tasks.tasks.withLock(
-            [&](TaskCollection& list) { list.mutate(Uuid::fromInt(1), [&](TavlenTask& t) { t.notes = notes; }); });
+        testing::anotherHolder(app->store().state().tasks.tasks).withLock([&](TaskCollection& list) {
+            list.mutate(Uuid::fromInt(1), [&](TavlenTask& t) { t.notes = notes; });
+        });
     };
     setElsewhere("two");
     ASSERT_TRUE(testing::eventually([&] { return editor(*app).toPlainText().toStdString(); }, std::string("two")));
@@ -171,7 +173,7 @@ TEST_F(FocusedTaskPanelTest, ASyncFromTheNoteDropsTheEditTypedBeforeIt) {
     testing::TempDir vault;
     vault.write("Write.md", "from note");
     auto app = start({task(1, "Write", "old")});
-    app->store().state().tasks.obsidianVaultPath.set(vault.path().string());
+    testing::anotherHolder(app->store().state().tasks.obsidianVaultPath).set(vault.path().string());
     NotesHistory history(app->store(), {1});
     app->store().send(focus(1));
     ASSERT_TRUE(testing::eventually([&] { return panel(*app).noteMenuButton()->isVisibleTo(&app->view()); }, true));
@@ -211,7 +213,8 @@ TEST_F(FocusedTaskPanelTest, TheNoteMenuAndTheSyncedMarkNeedAVault) {
     auto app = start({linked, task(2, "Read")});
     std::size_t opened = 0;
     for (const auto& c : cases) {
-        app->store().state().tasks.obsidianVaultPath.set(c.vault ? home.root().path().string() : "");
+        testing::anotherHolder(app->store().state().tasks.obsidianVaultPath)
+            .set(c.vault ? home.root().path().string() : "");
         app->store().send(focus(c.task));
         ASSERT_TRUE(
             testing::eventually([&] { return panel(*app).noteMenuButton()->isVisibleTo(&app->view()); }, c.menu));

@@ -1,5 +1,6 @@
 #include "ui/app/DesktopFixture.h"
 
+#include "support/AnotherHolder.h"
 #include "ui/DesktopApp.h"
 #include "ui/PopupWindow.h"
 #include "ui/TabsView.h"
@@ -116,7 +117,7 @@ TEST_F(PopupAccessibilityTest, OpeningFocusesTheFirstControlAndLosingActivationC
 
 TEST_F(PopupAccessibilityTest, EveryControlTheTabKeyReachesHasAName) {
     // With a vault, so that the note menus are shown too.
-    app->store().state().tasks.obsidianVaultPath.set(home.root().path().string());
+    testing::anotherHolder(app->store().state().tasks.obsidianVaultPath).set(home.root().path().string());
     open();
     // The rows are built once the Tasks tab shows them.
     view->tabs()->setCurrentIndex(TabsView::tasks);

@@ -1,4 +1,5 @@
 #include "TasksViewFixture.h"
+#include "support/AnotherHolder.h"
 #include "ui/tasks/TaskListView.h"
 #include "ui/tasks/TaskProgressSlider.h"
 #include "ui/tasks/TaskRowView.h"
@@ -172,7 +173,7 @@ TEST_F(TaskListViewTest, AChangeToOneTaskTouchesOnlyItsRowAndAnotherWritersTaskJ
         {"progress", [&] { store->send(AppFeature::Tasks{T::UpdateProgress{changed, 0.5}}); }},
         {"another writer's title",
          [&] {
-             tasksState().tasks.withLock([&](TaskCollection& list) {
+             testing::anotherHolder(tasksState().tasks).withLock([&](TaskCollection& list) {
                  list.mutate(changed, [](TavlenTask& task) { task.title = "Task 3, renamed"; });
              });
          }},
@@ -200,7 +201,7 @@ TEST_F(TaskListViewTest, AChangeToOneTaskTouchesOnlyItsRowAndAnotherWritersTaskJ
 
     // A task that another writer appends is listed last, out of view and not built.
     TavlenTask added = task(5000, "Added by another program");
-    tasksState().tasks.withLock([&](TaskCollection& list) { list.append(added); });
+    testing::anotherHolder(tasksState().tasks).withLock([&](TaskCollection& list) { list.append(added); });
     settle();
     EXPECT_EQ(list()->listed(TaskType::todo).back(), added.id);
     EXPECT_EQ(view->row(added.id), nullptr);

@@ -1,4 +1,5 @@
 #include "TasksViewFixture.h"
+#include "support/AnotherHolder.h"
 #include "ui/AssistiveTool.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/tasks/DimmingOverlay.h"
@@ -369,7 +370,7 @@ TEST_F(TasksViewTest, RowControlsSendTheirActionForTheRowsTask) {
 
     // Without a vault there is no note menu.
     EXPECT_TRUE(view->row(Uuid::fromInt(1))->noteMenuButton()->isVisible());
-    tasksState().obsidianVaultPath.set("");
+    testing::anotherHolder(tasksState().obsidianVaultPath).set("");
     settle();
     EXPECT_FALSE(view->row(Uuid::fromInt(1))->noteMenuButton()->isVisible());
 }
