@@ -21,18 +21,18 @@ struct Item {
 using Items = IdentifiedArray<Item>;
 
 // "1a 2b": the items of id 1 with text "a" and of id 2 with text "b".
-Items items(const std::string& spec) {
+Items items(const std::string& written) {
     std::vector<Item> result;
-    for (std::size_t at = 0; at < spec.size();) {
-        const auto end = spec.find(' ', at);
-        const auto word = spec.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (std::size_t at = 0; at < written.size();) {
+        const auto end = written.find(' ', at);
+        const auto word = written.substr(at, end == std::string::npos ? std::string::npos : end - at);
         result.push_back({word[0] - '0', word.substr(1)});
-        at = end == std::string::npos ? spec.size() : end + 1;
+        at = end == std::string::npos ? written.size() : end + 1;
     }
     return *Items::fromElements(result);
 }
 
-std::string spec(const Items& items) {
+std::string written(const Items& items) {
     std::string text;
     for (const auto& item : items) text += (text.empty() ? "" : " ") + std::to_string(item.id) + item.text;
     return text;
@@ -81,7 +81,7 @@ TEST(IdentifiedArrayMergeTest, KeepsWhatEachSideAddedChangedOrRemovedAndThePrefe
         for (const auto preferred : {MergeSide::ours, MergeSide::theirs}) {
             const auto merged =
                 mergeIdentifiedArrays<Item>(items(c.base), items(c.ours), items(c.theirs), preferred, mergeItem);
-            EXPECT_EQ(spec(merged.value), preferred == MergeSide::ours ? c.oursPreferred : c.theirsPreferred);
+            EXPECT_EQ(written(merged.value), preferred == MergeSide::ours ? c.oursPreferred : c.theirsPreferred);
             EXPECT_EQ(merged.conflict, c.conflict);
         }
     }
