@@ -109,9 +109,14 @@ public:
                                                });
     }
 
-    // Writes a pending change now. Waits for another writer of the file until `deadline`
-    // at most: a change that cannot be written by then stays pending, and says so.
-    void flush(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) { writePending(deadline); }
+    // Takes over the version on disk and writes a pending change now, so that the value
+    // and the file agree when it returns (unless a writer came meanwhile): the watch may
+    // not have seen the last version yet. Waits for another writer of the file until
+    // `deadline` at most: a change that cannot be written by then stays pending, and says so.
+    void flush(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) {
+        reload();
+        writePending(deadline);
+    }
 
     const std::filesystem::path& file() const { return file_; }
     std::size_t writeCount() const {

@@ -169,6 +169,22 @@ TEST_F(SharedFileTest, FlushWritesThePendingChangeAtOnce) {
     EXPECT_EQ(folder.read("data/items.json"), "[2]");
 }
 
+// The watch may see another program's version late: a flush takes it over itself, so that
+// whoever flushed reads what the file holds, with nothing pending or without.
+TEST_F(SharedFileTest, AfterAFlushTheValueIsTheFilesVersion) {
+    auto items = sharedFile<json>(file(), json::object(), jsonCoding(true));
+    items.set(json{{"a", 0}});
+    flushSharedFiles();
+    for (int round = 1; round <= 200; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 2 == 0) items.withLock([round](json& value) { value["ours"] = round; });
+        writeAsAnotherProgram(file(), [round](json& value) { value["theirs"] = round; });
+        flushSharedFiles();
+        EXPECT_EQ(items.get()["theirs"], round);
+        EXPECT_EQ(items.get(), json::parse(folder.read("data/items.json")));
+    }
+}
+
 TEST_F(SharedFileTest, AWriteByAnotherProcessReachesAnObserverOnTheMainThread) {
     auto items = sharedFile<json>(file(), json::array(), jsonCoding());
     std::vector<json> seen;
