@@ -413,56 +413,51 @@ private:
     std::string received_;
 };
 
+// The lowest free descriptor number: the one the next descriptor gets.
+int lowestFreeDescriptor() {
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) ::close(fd);
+    return fd;
+}
+
 TEST(MCPSocket, RunningOutOfDescriptorsDoesNotEndTheServer) {
     McpHome home;
     MCPSocketServerThread server(mcpSocketPath());
-    server.start();
-    {
-        // Once the server has closed this connection its handler is done: no other thread
-        // needs a descriptor while they are used up.
-        McpSocketClient first(server.socketPath());
-        ASSERT_TRUE(first.connected());
-        first.shutdownWrite();
-        ASSERT_EQ(first.readLine(), std::nullopt);
-    }
-
-    // Nothing in the window below may need a descriptor, not even the sanitizers' checks.
+    // Nothing in the window below may need a descriptor, not even the sanitizers' checks: the
+    // type check of a thread that ends opens a pipe, and without one it reports an error and
+    // ends the process. So no connection comes before it, whose handler could still be ending.
     const std::string request = rpc(1, "ping").dump() + "\n";
     const std::string shortage = "MCP socket: out of file descriptors";
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    bool listening = false;
     bool connected = false;
     bool ranShort = false;
     std::string notices;
     {
         StandardErrorPipe standardError;
         ASSERT_TRUE(standardError.redirected());
-        std::vector<int> fillers;
-        // Use up every descriptor but one, which the client takes: the server's accept fails.
+        server.start();
+        listening = standardError.waitFor("MCP socket server listening on", std::chrono::seconds(30));
+        // Every descriptor but one is used up, whatever this process inherited: below the
+        // limit only the one the client takes is free, so the server's accept fails.
         rlimit lowered = original;
-        lowered.rlim_cur = std::min<rlim_t>(original.rlim_cur, 1024);
-        if (::setrlimit(RLIMIT_NOFILE, &lowered) == 0) {
-            for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
-                 fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
-                fillers.push_back(fd);
-            }
-            if (!fillers.empty()) {
-                ::close(fillers.back());
-                fillers.pop_back();
-            }
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFreeDescriptor() + 1);
+        if (listening && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0) {
             McpSocketClient client(server.socketPath());
             connected = client.connected();
             client.send(request);
-            // The server must have met the shortage before descriptors come back.
+            // The server must have met the shortage before descriptors come back, all at once:
+            // a handler that started while some were still missing could run short itself.
             ranShort = standardError.waitFor(shortage, std::chrono::seconds(30));
-            for (const int fd : fillers) ::close(fd);
             ::setrlimit(RLIMIT_NOFILE, &original);
-            notices = standardError.received();
             if (connected && ranShort) {
                 EXPECT_EQ(client.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
             }
         }
+        notices = standardError.received();
     }
+    ASSERT_TRUE(listening) << notices;
     ASSERT_TRUE(connected);
     EXPECT_TRUE(ranShort) << "the server never ran out of descriptors, so nothing was tested; it said: " << notices;
 }
