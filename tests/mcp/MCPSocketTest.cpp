@@ -3,6 +3,7 @@
 #include "McpChild.h"
 #include "McpHome.h"
 #include "McpSocketClient.h"
+#include "base/ChildProcess.h"
 #include "mcp/transport/MCPSocketConnections.h"
 #include "mcp/transport/MCPSocketPath.h"
 #include "mcp/transport/MCPSocketServer.h"
@@ -19,9 +20,11 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <thread>
@@ -368,48 +371,46 @@ TEST(MCPSocket, AConnectionOfAnotherUserIsClosedAtOnce) {
     EXPECT_NE(notices.find("MCP socket: refused a connection of another user\n"), std::string::npos) << notices;
 }
 
-// Standard error into a pipe for as long as the object lives, so that a test can wait for
-// a notice without a descriptor to spare.
-class StandardErrorPipe {
-public:
-    StandardErrorPipe() {
-        if (::pipe2(ends_, O_CLOEXEC) != 0) return;
-        std::fflush(stderr);
-        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (saved_ >= 0) ::dup2(ends_[1], STDERR_FILENO);
-    }
-    ~StandardErrorPipe() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-        for (const int fd : ends_) {
-            if (fd >= 0) ::close(fd);
-        }
-    }
-    bool redirected() const { return saved_ >= 0; }
+// Only a guard against a hung child: each of its steps comes in milliseconds.
+constexpr int stallMilliseconds = 60'000;
 
-    // Reads until `text` has come, for at most `timeout`; needs no new descriptor.
-    bool waitFor(const std::string& text, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+// What a child writes to one of its pipes, read as far as a test needs it.
+class ReceivedText {
+public:
+    explicit ReceivedText(int fd) : fd_(fd) {}
+
+    // Reads until `text` has come; false when the stream ends first.
+    bool waitFor(const std::string& text) {
         while (received_.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd readable{ends_[0], POLLIN, 0};
-            if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buffer[512];
-            const auto count = ::read(ends_[0], buffer, sizeof buffer);
-            if (count > 0) received_.append(buffer, static_cast<std::size_t>(count));
+            if (!readSome()) return false;
         }
         return true;
     }
-    const std::string& received() const { return received_; }
+    // Reads to the end of the stream.
+    const std::string& all() {
+        while (readSome()) {
+        }
+        return received_;
+    }
 
 private:
-    int ends_[2] = {-1, -1};
-    int saved_ = -1;
+    // False at the end of the stream, or when nothing comes for a long time.
+    bool readSome() {
+        for (;;) {
+            pollfd readable{fd_, POLLIN, 0};
+            const int ready = ::poll(&readable, 1, stallMilliseconds);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+            char buffer[4096];
+            const auto count = ::read(fd_, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) return false;
+            received_.append(buffer, static_cast<std::size_t>(count));
+            return true;
+        }
+    }
+
+    int fd_;
     std::string received_;
 };
 
@@ -420,46 +421,69 @@ int lowestFreeDescriptor() {
     return fd;
 }
 
-TEST(MCPSocket, RunningOutOfDescriptorsDoesNotEndTheServer) {
+// Waits for the test below to say go on; false when it closed the input instead.
+bool goOn() {
+    char line = 0;
+    for (;;) {
+        const auto count = ::read(STDIN_FILENO, &line, 1);
+        if (count < 0 && errno == EINTR) continue;
+        return count == 1;
+    }
+}
+
+// Run by the test below in a process of its own, so that whatever this process says while
+// it has no descriptor to spare reaches that test. It runs short once the server listens,
+// and gets its descriptors back once the server said it ran short.
+TEST(MCPSocketChild, DISABLED_ServesAConnectionThatCameWhileDescriptorsRanOut) {
     McpHome home;
     MCPSocketServerThread server(mcpSocketPath());
-    // Nothing in the window below may need a descriptor, not even the sanitizers' checks: the
-    // type check of a thread that ends opens a pipe, and without one it reports an error and
-    // ends the process. So no connection comes before it, whose handler could still be ending.
+    server.start();
     const std::string request = rpc(1, "ping").dump() + "\n";
-    const std::string shortage = "MCP socket: out of file descriptors";
     rlimit original{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
-    bool listening = false;
-    bool connected = false;
-    bool ranShort = false;
-    std::string notices;
-    {
-        StandardErrorPipe standardError;
-        ASSERT_TRUE(standardError.redirected());
-        server.start();
-        listening = standardError.waitFor("MCP socket server listening on", std::chrono::seconds(30));
-        // Every descriptor but one is used up, whatever this process inherited: below the
-        // limit only the one the client takes is free, so the server's accept fails.
-        rlimit lowered = original;
-        lowered.rlim_cur = static_cast<rlim_t>(lowestFreeDescriptor() + 1);
-        if (listening && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0) {
-            McpSocketClient client(server.socketPath());
-            connected = client.connected();
-            client.send(request);
-            // The server must have met the shortage before descriptors come back, all at once:
-            // a handler that started while some were still missing could run short itself.
-            ranShort = standardError.waitFor(shortage, std::chrono::seconds(30));
-            ::setrlimit(RLIMIT_NOFILE, &original);
-            if (connected && ranShort) {
-                EXPECT_EQ(client.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
-            }
-        }
-        notices = standardError.received();
-    }
-    ASSERT_TRUE(listening) << notices;
+    ASSERT_TRUE(goOn()) << "the server never said that it listens";
+
+    // Nothing from here until the limit is back may need a descriptor, not even the
+    // sanitizers' checks: the check of an object's type, which the end of a thread makes,
+    // tries whether the type's table can be read through a new pipe, and without one reports
+    // an error and ends the process. So no connection came before, whose handler could still
+    // be ending. Below the limit only the descriptor the client takes is free, whatever this
+    // process inherited, so the server's accept fails.
+    rlimit lowered = original;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFreeDescriptor() + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    McpSocketClient client(server.socketPath());
+    const bool connected = client.connected();
+    client.send(request);
+    const bool ranShort = goOn();
+    // All at once: a handler started while some were still missing could run short itself.
+    ::setrlimit(RLIMIT_NOFILE, &original);
+
     ASSERT_TRUE(connected);
-    EXPECT_TRUE(ranShort) << "the server never ran out of descriptors, so nothing was tested; it said: " << notices;
+    ASSERT_TRUE(ranShort) << "the server never said that it ran short";
+    EXPECT_EQ(client.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+}
+
+TEST(MCPSocket, RunningOutOfDescriptorsDoesNotEndTheServer) {
+    ProcessOptions options;
+    options.executable = std::filesystem::read_symlink("/proc/self/exe");
+    options.arguments = {"--gtest_also_run_disabled_tests",
+                         "--gtest_filter=MCPSocketChild.DISABLED_ServesAConnectionThatCameWhileDescriptorsRanOut"};
+    const auto child = ChildProcess::start(options);
+    ReceivedText standardError(child->stderrFd());
+    const auto goOn = [&] { return ::write(child->stdinFd(), "\n", 1) == 1; };
+    const bool listening = standardError.waitFor("MCP socket server listening on") && goOn();
+    const bool ranShort = listening && standardError.waitFor("MCP socket: out of file descriptors") && goOn();
+    child->closeStdin();
+    const auto exit = child->waitFor(std::chrono::milliseconds(stallMilliseconds));
+    // A hung child is stopped, so that its output ends.
+    if (!exit) child->stopGroup(std::chrono::seconds(2));
+    ReceivedText standardOutput(child->stdoutFd());
+    const auto output = standardOutput.all() + standardError.all();
+
+    EXPECT_TRUE(ranShort) << "the server never ran out of descriptors, so nothing was tested:\n" << output;
+    ASSERT_TRUE(exit) << output;
+    EXPECT_EQ(*exit, (ProcessExit{0, 0})) << output;
 }
 
 }  // namespace
