@@ -51,9 +51,9 @@ E AppFeature::route(const State& state, const TasksFeature::Action& action) {
 
 E AppFeature::startUp() {
     auto notifications = dependency<NotificationClient>();
-    return E::concatenate(E::run([notifications](const Send<Action>&) {
+    return E::concatenate(E::run([notifications](const Send<Action>& send) {
                               try {
-                                  notifications.requestAuthorization();
+                                  notifications.requestAuthorization(send.stopToken());
                               } catch (...) {
                                   // Whether or not notices are allowed, start-up goes on.
                               }

@@ -60,10 +60,11 @@ SessionRecord pomodoroRecord(Uuid id, std::optional<Uuid> taskID, const std::str
                          .activities = {}};
 }
 
-// A notice must never keep an effect from writing its records.
-void post(const NotificationClient& client, const TimerNotice& notice) {
+// A notice must never keep an effect from writing its records: a stopped one is given up
+// and the records are still written.
+void post(const NotificationClient& client, const TimerNotice& notice, std::stop_token stop) {
     try {
-        client.sendNotification(notice.title, notice.body, notice.identifier);
+        client.sendNotification(notice.title, notice.body, notice.identifier, std::move(stop));
     } catch (...) {
     }
 }
@@ -77,8 +78,8 @@ void store(const SessionRecordStorage& storage, const SessionRecord& record) {
 }
 
 E notify(TimerNotice notice) {
-    return E::run([client = dependency<NotificationClient>(), notice = std::move(notice)](const Send<Action>&) {
-        post(client, notice);
+    return E::run([client = dependency<NotificationClient>(), notice = std::move(notice)](const Send<Action>& send) {
+        post(client, notice, send.stopToken());
     });
 }
 
@@ -201,8 +202,8 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const StartBreak
     state.currentRecordID.reset();
 
     auto effect = E::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
-                          ledger = ledger_, keptRecord, record, isLong, now](const Send<Action>&) {
-        post(client, isLong ? TimerNotice::longBreakStart() : TimerNotice::shortBreakStart());
+                          ledger = ledger_, keptRecord, record, isLong, now](const Send<Action>& send) {
+        post(client, isLong ? TimerNotice::longBreakStart() : TimerNotice::shortBreakStart(), send.stopToken());
         if (keptRecord) ledger->close(storage, *keptRecord, now);
         store(storage, record);
     });
@@ -217,8 +218,8 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SkipBreakT
     auto record = beginFocusRecord(state, dependency<NowKey>()());
     // A countdown that runs goes on into the focus stage; a stopped one waits for a resume.
     auto effect = E::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
-                          ledger = ledger_, record](const Send<Action>&) {
-        post(client, TimerNotice::focusStart());
+                          ledger = ledger_, record](const Send<Action>& send) {
+        post(client, TimerNotice::focusStart(), send.stopToken());
         ledger->open(storage, record);
     });
     return waitUnlessAutomaticStart(state, std::move(effect));
@@ -244,8 +245,8 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const StartLongB
     state.status = SessionStatus::longBreak(total);
 
     auto notice = E::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
-                          ledger = ledger_, keptRecord, now](const Send<Action>&) {
-        post(client, TimerNotice::longBreakStart());
+                          ledger = ledger_, keptRecord, now](const Send<Action>& send) {
+        post(client, TimerNotice::longBreakStart(), send.stopToken());
         if (keptRecord) ledger->close(storage, *keptRecord, now);
     });
     auto effect = partial ? E::concatenate(E::send(*partial), std::move(notice)) : std::move(notice);

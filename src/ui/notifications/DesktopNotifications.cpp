@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -12,7 +14,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 
 namespace tavlen {
@@ -21,6 +25,25 @@ namespace {
 const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
+
+// The service's answer, or nothing when `stop` came first. A blocking call could not be
+// left before its time limit, so the answer is awaited in an event loop of the calling
+// thread, which the stop ends.
+std::optional<QDBusMessage> callUntilStopped(const QDBusConnection& connection, const QDBusMessage& message,
+                                             const std::stop_token& stop) {
+    if (stop.stop_requested()) return std::nullopt;
+    QEventLoop loop;
+    QDBusPendingCallWatcher answer(connection.asyncCall(message, DesktopNotifications::callTimeoutMs));
+    QObject::connect(&answer, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    {
+        // Queued, so that a stop before exec() still ends it.
+        const std::stop_callback onStop(
+            stop, [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+        if (!answer.isFinished()) loop.exec();
+    }
+    if (!answer.isFinished()) return std::nullopt;
+    return answer.reply();
+}
 
 // One client's connection and the server's identifiers of its notices.
 class NotificationService {
@@ -33,20 +56,25 @@ public:
     NotificationService(const NotificationService&) = delete;
     NotificationService& operator=(const NotificationService&) = delete;
 
-    bool requestAuthorization() {
+    bool requestAuthorization(const std::stop_token& stop) {
         std::lock_guard lock(mutex_);
         auto connection = connectedBus();
-        const auto reply = connection.call(
+        const auto reply = callUntilStopped(
+            connection,
             QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("GetCapabilities")),
-            QDBus::Block, DesktopNotifications::callTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
+            stop);
+        if (!reply) throw std::runtime_error("Stopped before the desktop notification service answered");
+        if (reply->type() != QDBusMessage::ReplyMessage) {
             throw std::runtime_error("The desktop notification service does not answer: " +
-                                     reply.errorMessage().toStdString());
+                                     reply->errorMessage().toStdString());
         }
         return true;
     }
 
-    void send(const std::string& title, const std::string& body, const std::string& identifier) {
+    // A stopped notice may still be shown, but its id is not learned: the next notice
+    // under its identifier replaces the one before it.
+    void send(const std::string& title, const std::string& body, const std::string& identifier,
+              const std::stop_token& stop) {
         std::lock_guard lock(mutex_);
         auto connection = connectedBus();
         auto message =
@@ -56,9 +84,9 @@ public:
                                 {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}};
         message << QStringLiteral("tavlen") << replacedID(identifier) << QString() << QString::fromStdString(title)
                 << QString::fromStdString(body) << QStringList() << hints << qint32(-1);
-        const auto reply = connection.call(message, QDBus::Block, DesktopNotifications::callTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1) {
-            remember(identifier, reply.arguments().constFirst().toUInt());
+        const auto reply = callUntilStopped(connection, message, stop);
+        if (reply && reply->type() == QDBusMessage::ReplyMessage && reply->arguments().size() == 1) {
+            remember(identifier, reply->arguments().constFirst().toUInt());
         }
     }
 
@@ -98,11 +126,11 @@ private:
 
 NotificationClient clientOver(std::shared_ptr<NotificationService> service) {
     return NotificationClient{
-        .requestAuthorization = [service] { return service->requestAuthorization(); },
+        .requestAuthorization = [service](std::stop_token stop) { return service->requestAuthorization(stop); },
         .sendNotification =
-            [service](std::string title, std::string body, std::string identifier) {
+            [service](std::string title, std::string body, std::string identifier, std::stop_token stop) {
                 try {
-                    service->send(title, body, identifier);
+                    service->send(title, body, identifier, stop);
                 } catch (...) {
                     // Without a bus or a service the notice is not shown; the caller goes on.
                 }

@@ -2,6 +2,8 @@
 #include "base/ManualExecutor.h"
 #include "clients/NotificationClient.h"
 #include "features/app/AppFeature.h"
+#include "support/HeldNotifications.h"
+#include "support/ReturnsUnblocked.h"
 #include "support/TestDependencies.h"
 #include "support/TestStore.h"
 
@@ -46,17 +48,23 @@ protected:
 
     std::unique_ptr<testing::TestStore<App>> storeWith(const std::vector<TavlenTask>& tasks,
                                                        std::optional<Uuid> focused = std::nullopt) {
+        return storeWith(tasks, focused,
+                         {[counter = authorizations, fails = authorizationFails](std::stop_token) {
+                              ++*counter;
+                              if (fails) throw std::runtime_error("no notification service");
+                              return true;
+                          },
+                          [](std::string, std::string, std::string, std::stop_token) {}});
+    }
+
+    std::unique_ptr<testing::TestStore<App>> storeWith(const std::vector<TavlenTask>& tasks,
+                                                       std::optional<Uuid> focused, NotificationClient notifications) {
         App::State state;
         state.tasks.tasks.set(*TaskCollection::fromElements(tasks));
         state.tasks.currentFocusedTaskID = focused;
-        return std::make_unique<testing::TestStore<App>>(std::move(state), App(), [this](DependencyValues& values) {
-            values.set<NotificationClient>({[counter = authorizations, fails = authorizationFails] {
-                                                ++*counter;
-                                                if (fails) throw std::runtime_error("no notification service");
-                                                return true;
-                                            },
-                                            [](std::string, std::string, std::string) {}});
-        });
+        return std::make_unique<testing::TestStore<App>>(
+            std::move(state), App(),
+            [&notifications](DependencyValues& values) { values.set<NotificationClient>(notifications); });
     }
 
     static App::Action tasks(T::Action action) { return App::Tasks{std::move(action)}; }
@@ -145,6 +153,18 @@ TEST_F(AppFeatureTest, EveryAppearanceAsksForPermissionAndThenArchives) {
     store->send(App::OnAppear{});
     store->receive(tasks(T::ArchiveOldCompletedTasks{}));
     EXPECT_EQ(authorizations->load(), 2);
+}
+
+// A quit stops every effect and waits for them: a permission request the service never
+// answers ends at the stop, and the start-up goes no further.
+TEST_F(AppFeatureTest, AStopEndsTheStartUpsPermissionRequestThatTheServiceHolds) {
+    testing::HeldNotifications service;
+    auto store = storeWith({}, std::nullopt, service.client());
+    store->send(App::OnAppear{});
+    ASSERT_TRUE(service.holds(1));
+    EXPECT_TRUE(testing::returnsUnblocked([&] { store->store().cancelAllEffects(); }, [&] { service.release(); }))
+        << "the stop waited for the service";
+    EXPECT_EQ(store->pendingCount(), 0u);
 }
 
 TEST_F(AppFeatureTest, TimerActionsPassThroughWithoutRouting) {

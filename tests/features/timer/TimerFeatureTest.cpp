@@ -1,6 +1,8 @@
 #include "features/timer/TimerFeature.h"
 
 #include "features/timer/TimerTestSupport.h"
+#include "support/HeldNotifications.h"
+#include "support/ReturnsUnblocked.h"
 
 #include <gtest/gtest.h>
 
@@ -477,6 +479,36 @@ TEST_F(TimerTest, ClockingInTwiceKeepsTheRunningStageAndItsRecord) {
     });
     store->receive(TimerFeature::RecordPartialSession{at(0), 1, std::nullopt, ""});
     letEffectsFinish(*store);
+}
+
+// A quit stops every effect and waits for them; a notice the service never answers must
+// end at the stop, and the stage's record is still written after it.
+TEST_F(TimerTest, StoppedEffectsGiveUpANoticeTheServiceHoldsAndStillWriteTheirRecords) {
+    const struct {
+        const char* name;
+        SessionStatus before;
+        Action action;
+        int recordsStarted;
+    } cases[] = {
+        {"the focus stage's end", SessionStatus::focusing(1), TimerFeature::TimerTicked{1}, 0},
+        {"a skipped break", SessionStatus::breakTime(10), TimerFeature::SkipBreakTapped{}, 1},
+        {"a break begun early", SessionStatus::focusing(100), TimerFeature::StartBreakTapped{}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::InMemorySessionStore records;
+        testing::HeldNotifications service;
+        State initial;
+        initial.status = c.before;
+        initial.sessionStartTime = at(0);
+        auto store = makeStore(initial, records.storage(), service.client());
+        store->exhaustive = false;
+        store->store().send(c.action);
+        ASSERT_TRUE(service.holds(1));
+        EXPECT_TRUE(testing::returnsUnblocked([&] { store->store().cancelAllEffects(); }, [&] { service.release(); }))
+            << "the stop waited for the service";
+        EXPECT_EQ(records.starts(), c.recordsStarted);
+    }
 }
 
 TEST_F(TimerTest, EveryRecordTheTimerOpensIsClosedHoweverSoonTheStageEnds) {

@@ -98,7 +98,8 @@ class PostedNotices {
 public:
     NotificationClient client() {
         auto client = NotificationClient::testValue();
-        client.sendNotification = [self = shared_](std::string title, std::string body, std::string identifier) {
+        client.sendNotification = [self = shared_](std::string title, std::string body, std::string identifier,
+                                                   std::stop_token) {
             std::lock_guard lock(self->mutex);
             self->notices.push_back({std::move(title), std::move(body), std::move(identifier)});
         };
@@ -135,13 +136,18 @@ protected:
     }
 
     std::unique_ptr<Store> makeStore(TimerFeature::State initial, SessionRecordStorage storage) {
+        return makeStore(std::move(initial), std::move(storage), notices.client());
+    }
+
+    std::unique_ptr<Store> makeStore(TimerFeature::State initial, SessionRecordStorage storage,
+                                     NotificationClient notifications) {
         return std::make_unique<Store>(std::move(initial), TimerFeature(), [&](DependencyValues& values) {
             auto clock = values.get<ClockKey>();
             values.set<NowKey>([clock] {
                 return testEpoch + std::chrono::duration<double>(clock->now()).count();
             });
             values.set<SessionRecordStorage>(storage);
-            values.set<NotificationClient>(notices.client());
+            values.set<NotificationClient>(notifications);
         });
     }
 

@@ -13,11 +13,11 @@ StoreOptions DesktopFixture::options() const {
     options.activity = clock->activity();
     options.dependencies.set<NotificationClient>(NotificationClient{
         .requestAuthorization =
-            [calls = calls] {
+            [calls = calls](std::stop_token) {
                 ++calls->authorizations;
                 return true;
             },
-        .sendNotification = [](std::string, std::string, std::string) {},
+        .sendNotification = [](std::string, std::string, std::string, std::stop_token) {},
     });
     auto vault = ObsidianClient::liveValue();
     vault.openNote = [calls = calls](const std::string& note) {

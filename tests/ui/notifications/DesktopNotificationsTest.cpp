@@ -76,11 +76,11 @@ TEST(DesktopNotificationsTest, PostsEachNoticeAndReplacesTheLastOneWithTheSameId
     auto client = DesktopNotifications::busClient(served.bus.address());
     bool allowed = false;
     offThread([&] {
-        allowed = client.requestAuthorization();
-        client.sendNotification("Focus Overtime!", "0分30秒超過中。休憩しましょう。", "tavlen-overtime-30");
-        client.sendNotification("Break Time!", "Take a short break.", "tavlen-break");
-        client.sendNotification("Break Time!", "Take a short break.", "tavlen-break");
-        client.sendNotification("", "", "tavlen-focus");
+        allowed = client.requestAuthorization({});
+        client.sendNotification("Focus Overtime!", "0分30秒超過中。休憩しましょう。", "tavlen-overtime-30", {});
+        client.sendNotification("Break Time!", "Take a short break.", "tavlen-break", {});
+        client.sendNotification("Break Time!", "Take a short break.", "tavlen-break", {});
+        client.sendNotification("", "", "tavlen-focus", {});
     });
     EXPECT_TRUE(allowed);
 
@@ -115,7 +115,8 @@ TEST(DesktopNotificationsTest, NoticesFromManyThreadsAtOnceStillReplaceEachOther
     offThread([&] {
         std::vector<std::thread> senders;
         for (int i = 0; i < 8; ++i) {
-            senders.emplace_back([&] { client.sendNotification("Focus Time!", "Let's get back to work.", "tavlen-focus"); });
+            senders.emplace_back(
+                [&] { client.sendNotification("Focus Time!", "Let's get back to work.", "tavlen-focus", {}); });
         }
         for (auto& sender : senders) sender.join();
     });
@@ -134,13 +135,53 @@ TEST(DesktopNotificationsTest, WithoutAServiceOrABusAuthorizationFailsAndNotices
     auto unserved = DesktopNotifications::busClient(bus.address());
     auto unreachable = DesktopNotifications::busClient(QStringLiteral("unix:path=/nonexistent/tavlen-test-bus"));
     offThread([&] {
-        EXPECT_NO_THROW(unserved.sendNotification("Focus Time!", "Let's get back to work.", "tavlen-focus"));
-        EXPECT_NO_THROW(unreachable.sendNotification("Focus Time!", "Let's get back to work.", "tavlen-focus"));
-        EXPECT_THAT(message([&] { unserved.requestAuthorization(); }),
+        EXPECT_NO_THROW(unserved.sendNotification("Focus Time!", "Let's get back to work.", "tavlen-focus", {}));
+        EXPECT_NO_THROW(unreachable.sendNotification("Focus Time!", "Let's get back to work.", "tavlen-focus", {}));
+        EXPECT_THAT(message([&] { unserved.requestAuthorization({}); }),
                     ::testing::HasSubstr("The desktop notification service does not answer"));
-        EXPECT_THAT(message([&] { unreachable.requestAuthorization(); }),
+        EXPECT_THAT(message([&] { unreachable.requestAuthorization({}); }),
                     ::testing::HasSubstr("No D-Bus session bus"));
     });
+}
+
+// A service that takes a call and never answers holds neither operation past its stop:
+// the call in flight ends at once, the one waiting for its turn never goes out, and the
+// client goes on replacing the last notice the service did answer for.
+TEST(DesktopNotificationsTest, AStopEndsACallTheServiceHoldsAndTheOneWaitingBehindIt) {
+    ServedBus served;
+    auto client = DesktopNotifications::busClient(served.bus.address());
+    offThread([&] { client.sendNotification("Break Time!", "Take a short break.", "tavlen-break", {}); });
+    ASSERT_EQ(served.server.requests().size(), 1u);
+    const auto shownID = served.server.requests()[0].answeredID;
+
+    served.server.hang();
+    std::stop_source quit;
+    std::atomic<int> ended{0};
+    std::string refusal;
+    std::thread notice([&] {
+        client.sendNotification("Break Time!", "Take a short break.", "tavlen-break", quit.get_token());
+        ++ended;
+    });
+    std::thread permission([&] {
+        refusal = message([&] { client.requestAuthorization(quit.get_token()); });
+        ++ended;
+    });
+    // One goes out and is held; the other waits for its turn.
+    const bool held = QTest::qWaitFor([&] { return served.server.unanswered().size() == 1; }, 60000);
+    quit.request_stop();
+    // A call not given up would end only at its time limit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load() == 2; }, DesktopNotifications::callTimeoutMs))
+        << "still waiting for the service at the call's time limit";
+    notice.join();
+    permission.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(served.server.unanswered().size(), 1u);
+    EXPECT_THAT(refusal, ::testing::HasSubstr("Stopped before the desktop notification service answered"));
+
+    served.server.answer();
+    offThread([&] { client.sendNotification("Break Time!", "Take a short break.", "tavlen-break", {}); });
+    ASSERT_EQ(served.server.requests().size(), 2u);
+    EXPECT_EQ(served.server.requests()[1].replacesID, shownID);
 }
 
 // Runs one of the DesktopNotificationsChild tests below in a new process of this program
@@ -180,8 +221,8 @@ TEST(DesktopNotificationsChild, DISABLED_PostsOnTheSessionBus) {
     auto client = DesktopNotifications::sessionBusClient();
     bool allowed = false;
     std::thread([&] {
-        EXPECT_NO_THROW(allowed = client.requestAuthorization());
-        client.sendNotification("Long Break Time!", "Time for a rest.", "tavlen-long-break");
+        EXPECT_NO_THROW(allowed = client.requestAuthorization({}));
+        client.sendNotification("Long Break Time!", "Time for a rest.", "tavlen-long-break", {});
     }).join();
     EXPECT_TRUE(allowed);
 }
@@ -189,8 +230,8 @@ TEST(DesktopNotificationsChild, DISABLED_PostsOnTheSessionBus) {
 TEST(DesktopNotificationsChild, DISABLED_FailsCleanlyWithoutASessionBus) {
     auto client = DesktopNotifications::sessionBusClient();
     std::thread([&] {
-        EXPECT_NO_THROW(client.sendNotification("Long Break Time!", "Time for a rest.", "tavlen-long-break"));
-        EXPECT_THAT(message([&] { client.requestAuthorization(); }), ::testing::HasSubstr("No D-Bus session bus"));
+        EXPECT_NO_THROW(client.sendNotification("Long Break Time!", "Time for a rest.", "tavlen-long-break", {}));
+        EXPECT_THAT(message([&] { client.requestAuthorization({}); }), ::testing::HasSubstr("No D-Bus session bus"));
     }).join();
 }
 

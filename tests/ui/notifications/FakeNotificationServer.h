@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -11,7 +12,8 @@ namespace tavlen::testing {
 
 // A notification service like a desktop's: answers Notify with a new id, or with the
 // replaced one, and keeps every request. Its calls are served on the thread it lives on.
-class FakeNotificationServer : public QObject {
+// A hung service takes its calls and answers none of them.
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -33,13 +35,24 @@ public:
 
     const std::vector<Request>& requests() const { return requests_; }
 
+    // From now on every call is taken and never answered; each is kept by its method name.
+    void hang() { answering_ = false; }
+    // Calls from now on are answered again; the ones taken stay unanswered.
+    void answer() { answering_ = true; }
+    const QStringList& unanswered() const { return unanswered_; }
+
 public slots:
     uint Notify(const QString& appName, uint replacesID, const QString& appIcon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout);
     QStringList GetCapabilities();
 
 private:
+    // True when the call may be answered; else it is kept unanswered.
+    bool answers(const QString& method);
+
     QDBusConnection connection_{QString()};
+    bool answering_ = true;
+    QStringList unanswered_;
     std::vector<Request> requests_;
     uint lastID_ = 0;
 };
