@@ -22,6 +22,8 @@ public:
     // Throws when a part does not start; each waits a bounded time.
     ScreenReaderDesktop();
 
+    // The session bus the application is given, for the desktop's services a test plays.
+    const QString& sessionBusAddress() const { return bus_.address(); }
     // The home folder; the application reads and writes under data/ and config/ in it.
     const TempDir& home() const { return home_; }
     // What the screen reader sees of the desktop's applications.

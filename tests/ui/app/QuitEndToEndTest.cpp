@@ -1,11 +1,14 @@
-// The built application quits the ways a user quits it while its external MCP server
-// holds a question unanswered: under an X server, a session bus and an accessibility bus
-// of the test's own, with a scripted server that reads the question and never answers.
+// The built application quits the ways a user quits it while a peer holds a question
+// unanswered: under an X server, a session bus and an accessibility bus of the test's own,
+// with a scripted MCP server, or a notification service, that takes the question and never
+// answers.
 #include "base/ChildProcess.h"
 #include "support/OutputDrain.h"
 #include "support/ProcessEnds.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
+#include "ui/notifications/DesktopNotifications.h"
+#include "ui/notifications/FakeNotificationServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -115,6 +118,38 @@ TEST(QuitEndToEndTest, QuittingWhileTheMCPServerHoldsAQuestionEndsTheApplication
         EXPECT_TRUE(testing::processEnds(server));
         EXPECT_TRUE(testing::processEnds(grandchild));
     }
+}
+
+// The popup that appears at the start asks the notification service whether notices may
+// be posted, and the service never answers. Its call would time out after
+// DesktopNotifications::callTimeoutMs; a quit that waited for it would end no sooner than
+// that after the question was asked. So the bound here is that limit, taken from the
+// moment the service holds the question: a loaded machine's slow quit is far below it.
+TEST(QuitEndToEndTest, QuittingWhileTheNotificationServiceHoldsTheStartsQuestionEndsBeforeTheCallCouldTimeOut) {
+    const testing::ScreenReaderDesktop desktop;
+    const auto connectionName = QStringLiteral("hung-notification-service");
+    {
+        auto connection = QDBusConnection::connectToBus(desktop.sessionBusAddress(), connectionName);
+        ASSERT_TRUE(connection.isConnected());
+        testing::FakeNotificationServer service;
+        service.hang();
+        ASSERT_TRUE(service.registerOn(connection));
+
+        auto app = desktop.launch();
+        testing::OutputDrain output(*app);
+        ASSERT_TRUE(testing::eventually([&] { return service.unanswered().size(); }, 1, generous)) << output.text();
+        const auto heldSince = Clock::now();
+        EXPECT_EQ(service.unanswered().constFirst(), QStringLiteral("GetCapabilities"));
+        ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+        const auto exit = app->waitFor(std::chrono::milliseconds(generous));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heldSince);
+        ASSERT_TRUE(exit.has_value()) << "still running " << generous << " ms after the quit\n" << output.text();
+        EXPECT_EQ(*exit, (ProcessExit{0, 0})) << output.text();
+        EXPECT_LT(took, std::chrono::milliseconds(DesktopNotifications::callTimeoutMs))
+            << "the process ended " << took.count() << " ms after the service took the question";
+        service.unregister();
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
 }  // namespace
