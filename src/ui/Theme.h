@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/AppTheme.h"
+#include "model/AppTheme.h"
 
 #include <QColor>
 #include <QFont>

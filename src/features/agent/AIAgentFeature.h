@@ -9,7 +9,7 @@
 #include "clients/openai/ToolCall.h"
 #include "features/agent/PendingChoice.h"
 #include "features/agent/TemporalContext.h"
-#include "features/settings/AIBackend.h"
+#include "model/AIBackend.h"
 
 #include <chrono>
 #include <cstddef>

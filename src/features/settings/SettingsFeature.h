@@ -4,9 +4,9 @@
 #include "base/Failure.h"
 #include "base/Shared.h"
 #include "base/SharedValueSource.h"
-#include "features/settings/AIBackend.h"
-#include "features/settings/AppTheme.h"
 #include "features/settings/MCPConnectionStatus.h"
+#include "model/AIBackend.h"
+#include "model/AppTheme.h"
 
 #include <chrono>
 #include <cstdint>

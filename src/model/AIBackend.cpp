@@ -1,4 +1,4 @@
-#include "features/settings/AIBackend.h"
+#include "model/AIBackend.h"
 
 namespace tavlen {
 

@@ -1,4 +1,4 @@
-#include "features/settings/AppTheme.h"
+#include "model/AppTheme.h"
 
 namespace tavlen {
 
