@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PreferenceCoding.h"
+#include "base/PreferenceKey.h"
 #include "base/Preferences.h"
 #include "base/Shared.h"
 #include "base/SharedRegistry.h"
@@ -70,6 +71,12 @@ Shared<T> sharedPreference(const std::string& key, T defaultValue) {
             return created;
         });
     return Shared<T>(std::move(storage));
+}
+
+// The process's one value for a declared key, with the key's own default.
+template <class T>
+Shared<T> sharedPreference(const PreferenceKey<T>& key) {
+    return sharedPreference<T>(key.name, T(key.defaultValue));
 }
 
 }  // namespace tavlen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/MemoryStorage.h"
+#include "base/PreferenceKey.h"
 #include "base/Shared.h"
 #include "base/SharedFile.h"
 #include "base/SharedPreference.h"
@@ -26,6 +27,12 @@ public:
     Shared<T> preference(const std::string& key, T defaultValue) const {
         if (!inMemory_) return sharedPreference<T>(key, std::move(defaultValue));
         return memory<T>("preference:" + key, key, std::move(defaultValue));
+    }
+
+    // The value of a declared key, with the key's own default.
+    template <class T>
+    Shared<T> preference(const PreferenceKey<T>& key) const {
+        return preference<T>(key.name, T(key.defaultValue));
     }
 
     template <class T>

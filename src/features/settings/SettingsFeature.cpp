@@ -9,6 +9,7 @@
 #include "clients/mcp/MCPClient.h"
 #include "clients/mcp/MCPError.h"
 #include "clients/openai/OpenAIClient.h"
+#include "model/PreferenceKeys.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,19 +88,19 @@ Outcome<std::vector<std::string>> testConnection(const MCPClient& mcp, Clock& cl
 SettingsFeature::State::State() : State(dependency<SharedValueSource>()) {}
 
 SettingsFeature::State::State(const SharedValueSource& source)
-    : openAIApiKey(source.preference<std::string>("openai_api_key", "")),
-      openAIBaseURL(source.preference<std::string>("openai_base_url", "https://api.openai.com/v1")),
-      obsidianVaultPath(source.preference<std::string>("obsidian_vault_path", "")),
-      openaiModel(source.preference<std::string>("openai_model", "gpt-4o")),
-      focusDurationMin(source.preference<std::int64_t>("focus_duration", 25)),
-      shortBreakDurationMin(source.preference<std::int64_t>("short_break_duration", 5)),
-      longBreakDurationMin(source.preference<std::int64_t>("long_break_duration", 15)),
-      appTheme(source.preference<AppTheme>("app_theme", AppTheme::dark)),
-      autoStartNextSession(source.preference<bool>("auto_start_next_session", true)),
-      aiBackend(source.preference<AIBackend>("ai_backend", AIBackend::openAI)),
-      mcpServerCommand(source.preference<std::string>("mcp_server_command", "")),
-      mcpServerArgs(source.preference<std::string>("mcp_server_args", "")),
-      gitRepoPathsRaw(source.preference<std::string>(GitClient::repoPathsKey, "")) {}
+    : openAIApiKey(source.preference(PreferenceKeys::openAIApiKey)),
+      openAIBaseURL(source.preference(PreferenceKeys::openAIBaseURL)),
+      obsidianVaultPath(source.preference(PreferenceKeys::obsidianVaultPath)),
+      openaiModel(source.preference(PreferenceKeys::openaiModel)),
+      focusDurationMin(source.preference(PreferenceKeys::focusDuration)),
+      shortBreakDurationMin(source.preference(PreferenceKeys::shortBreakDuration)),
+      longBreakDurationMin(source.preference(PreferenceKeys::longBreakDuration)),
+      appTheme(source.preference(PreferenceKeys::appTheme)),
+      autoStartNextSession(source.preference(PreferenceKeys::autoStartNextSession)),
+      aiBackend(source.preference(PreferenceKeys::aiBackend)),
+      mcpServerCommand(source.preference(PreferenceKeys::mcpServerCommand)),
+      mcpServerArgs(source.preference(PreferenceKeys::mcpServerArgs)),
+      gitRepoPathsRaw(source.preference(PreferenceKeys::gitRepoPaths)) {}
 
 std::vector<std::string> SettingsFeature::State::gitRepoPaths() const { return GitRepoList::parse(gitRepoPathsRaw.get()); }
 
