@@ -9,6 +9,7 @@
 #include "features/agent/ChoiceResult.h"
 #include "features/agent/ToolCallRunner.h"
 #include "features/settings/SettingsFeature.h"
+#include "model/PreferenceKeys.h"
 #include "tools/ToolRegistry.h"
 
 #include <algorithm>
@@ -160,12 +161,12 @@ AIAgentFeature::State::State() : State(TemporalContext::current(), dependency<Sh
 
 AIAgentFeature::State::State(TemporalContext context, const SharedValueSource& source)
     : temporalContext(std::move(context)),
-      openAIApiKey(source.preference<std::string>("openai_api_key", "")),
-      openaiModel(source.preference<std::string>("openai_model", "gpt-4o")),
-      openAIBaseURL(source.preference<std::string>("openai_base_url", "https://api.openai.com/v1")),
-      aiBackend(source.preference<AIBackend>("ai_backend", AIBackend::openAI)),
-      mcpServerCommand(source.preference<std::string>("mcp_server_command", "")),
-      mcpServerArgs(source.preference<std::string>("mcp_server_args", "")) {}
+      openAIApiKey(source.preference(PreferenceKeys::openAIApiKey)),
+      openaiModel(source.preference(PreferenceKeys::openaiModel)),
+      openAIBaseURL(source.preference(PreferenceKeys::openAIBaseURL)),
+      aiBackend(source.preference(PreferenceKeys::aiBackend)),
+      mcpServerCommand(source.preference(PreferenceKeys::mcpServerCommand)),
+      mcpServerArgs(source.preference(PreferenceKeys::mcpServerArgs)) {}
 
 std::string_view AIAgentFeature::trimmed(std::string_view text) {
     return UnicodeText::trimmed(text, UnicodeText::Blanks::spacesAndNewlines);

@@ -5,6 +5,7 @@
 #include "base/LocalCalendar.h"
 #include "base/StandardDependencies.h"
 #include "clients/ObsidianClient.h"
+#include "model/PreferenceKeys.h"
 #include "storage/TaskFiles.h"
 
 #include <cmath>
@@ -72,7 +73,7 @@ TasksFeature::State::State() : State(dependency<SharedValueSource>()) {}
 TasksFeature::State::State(const SharedValueSource& source)
     : tasks(TaskFiles::tasks(source)),
       archivedTasks(TaskFiles::archivedTasks(source)),
-      obsidianVaultPath(source.preference<std::string>("obsidian_vault_path", "")) {}
+      obsidianVaultPath(source.preference(PreferenceKeys::obsidianVaultPath)) {}
 
 Effect<Action> TasksFeature::reduce(State& state, const Action& action) {
     return std::visit([&](const auto& a) { return on(state, a); }, action);

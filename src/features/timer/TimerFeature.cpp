@@ -4,6 +4,7 @@
 #include "base/StandardDependencies.h"
 #include "clients/NotificationClient.h"
 #include "features/timer/TimerNotice.h"
+#include "model/PreferenceKeys.h"
 #include "model/Saturating.h"
 #include "storage/SessionRecordStorage.h"
 
@@ -114,10 +115,10 @@ SessionRecord beginFocusRecord(TimerFeature::State& state, Date now) {
 TimerFeature::State::State() : State(dependency<SharedValueSource>()) {}
 
 TimerFeature::State::State(const SharedValueSource& source)
-    : focusDurationMin(source.preference<std::int64_t>("focus_duration", 25)),
-      shortBreakDurationMin(source.preference<std::int64_t>("short_break_duration", 5)),
-      longBreakDurationMin(source.preference<std::int64_t>("long_break_duration", 15)),
-      autoStartNextSession(source.preference<bool>("auto_start_next_session", true)) {}
+    : focusDurationMin(source.preference(PreferenceKeys::focusDuration)),
+      shortBreakDurationMin(source.preference(PreferenceKeys::shortBreakDuration)),
+      longBreakDurationMin(source.preference(PreferenceKeys::longBreakDuration)),
+      autoStartNextSession(source.preference(PreferenceKeys::autoStartNextSession)) {}
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const Action& action) {
     return std::visit([&](const auto& a) { return reduce(state, a); }, action);
