@@ -8,14 +8,13 @@
 #include "clients/CanvasData.h"
 #include "clients/ObsidianError.h"
 #include "clients/ObsidianVault.h"
+#include "model/PreferenceKeys.h"
 
 #include <cerrno>
 #include <system_error>
 
 namespace tavlen {
 namespace {
-
-constexpr const char* bookmarkKey = "obsidian_vault_bookmark";
 
 bool staysUnencoded(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -55,7 +54,7 @@ ObsidianClient ObsidianClient::live(ObsidianDesktop desktop) {
             throw std::system_error(EILSEQ, std::generic_category(),
                                     "cannot keep the folder " + Utf8::makeValid(bookmark));
         }
-        Preferences::standard().set(bookmarkKey, bookmark);
+        Preferences::standard().set(PreferenceKeys::obsidianVaultBookmark.name, bookmark);
         return *folder;
     };
     client.openNote = [open = desktop.openUrl](const std::string& note) {

@@ -26,8 +26,8 @@ namespace tavlen {
 struct ObsidianClient {
     using Path = std::filesystem::path;
 
-    // Lets the user choose the vault folder and keeps its path under
-    // "obsidian_vault_bookmark"; throws ObsidianError (cancelled) when the user cancels.
+    // Lets the user choose the vault folder and keeps its path as the vault bookmark
+    // preference; throws ObsidianError (cancelled) when the user cancels.
     std::function<Path()> requestVaultAccess;
     // Asks the note application to open a note by name or relative path. Never throws.
     std::function<void(const std::string& note)> openNote;

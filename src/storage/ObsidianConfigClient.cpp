@@ -1,11 +1,12 @@
 #include "storage/ObsidianConfigClient.h"
 
 #include "base/SharedPreference.h"
+#include "model/PreferenceKeys.h"
 
 namespace tavlen {
 
 ObsidianConfigClient ObsidianConfigClient::liveValue() {
-    const auto vaultPath = sharedPreference<std::string>("obsidian_vault_path", "");
+    const auto vaultPath = sharedPreference(PreferenceKeys::obsidianVaultPath);
     return {[vaultPath] { return vaultPath.get(); }};
 }
 

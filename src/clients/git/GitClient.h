@@ -2,6 +2,7 @@
 
 #include "base/Date.h"
 #include "clients/git/GitCommit.h"
+#include "model/PreferenceKeys.h"
 
 #include <filesystem>
 #include <functional>
@@ -12,14 +13,15 @@
 namespace tavlen {
 
 // The user's local Git repositories: their commit history through `git log`, and the list
-// of repositories kept in the preferences under "git_repo_paths". Each operation may be
-// called from any thread and replaced on its own.
+// of repositories kept in the preferences. Each operation may be called from any thread and
+// replaced on its own.
 //
 // Also its own dependency key: dependency<GitClient>().
 struct GitClient {
     using Value = GitClient;
 
-    static constexpr const char* repoPathsKey = "git_repo_paths";
+    // The preference that holds the list.
+    static constexpr const char* repoPathsKey = PreferenceKeys::gitRepoPaths.name;
 
     // The commits of the repository from the user's day of `since` through their day of
     // `until` (days of CalendarKey's calendar), newest first as git lists them. Throws
