@@ -29,6 +29,12 @@ std::filesystem::path AppPaths::configFolder() { return xdg("XDG_CONFIG_HOME", "
 
 std::filesystem::path AppPaths::preferencesFile() { return configFolder() / "preferences.json"; }
 
+std::filesystem::path AppPaths::tasksFile() { return applicationSupport() / "tasks.json"; }
+
+std::filesystem::path AppPaths::archivedTasksFile() { return applicationSupport() / "archived_tasks.json"; }
+
+std::filesystem::path AppPaths::sessionRecordsFile() { return tavlenFolder() / "session_records.json"; }
+
 std::filesystem::path AppPaths::instanceLockFile() { return tavlenFolder() / "tavlen.lock"; }
 
 bool AppPaths::createFolder(const std::filesystem::path& folder, std::filesystem::perms mode) {

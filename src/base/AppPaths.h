@@ -14,6 +14,11 @@ public:
     static std::filesystem::path tavlenFolder();
     static std::filesystem::path configFolder();
     static std::filesystem::path preferencesFile();
+    // "tasks.json" and "archived_tasks.json" in the data folder; the server shares the first.
+    static std::filesystem::path tasksFile();
+    static std::filesystem::path archivedTasksFile();
+    // "session_records.json" in the "tavlen" folder: the server's own record of work sessions.
+    static std::filesystem::path sessionRecordsFile();
     // Held by the running application ("tavlen.lock" in the "tavlen" folder).
     static std::filesystem::path instanceLockFile();
 

@@ -24,9 +24,9 @@ FileCoding<TaskCollection> taskFileCoding() {
 
 }  // namespace
 
-std::filesystem::path TaskFiles::tasksPath() { return AppPaths::applicationSupport() / "tasks.json"; }
+std::filesystem::path TaskFiles::tasksPath() { return AppPaths::tasksFile(); }
 
-std::filesystem::path TaskFiles::archivedTasksPath() { return AppPaths::applicationSupport() / "archived_tasks.json"; }
+std::filesystem::path TaskFiles::archivedTasksPath() { return AppPaths::archivedTasksFile(); }
 
 Shared<TaskCollection> TaskFiles::tasks(const SharedValueSource& source) { return bind(tasksPath(), source); }
 

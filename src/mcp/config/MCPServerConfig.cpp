@@ -74,8 +74,8 @@ MCPServerConfig MCPServerConfig::parse(const std::vector<std::string>& arguments
 
     MCPServerConfig config;
     config.vaultPath = std::move(candidate);
-    config.tasksPath = (AppPaths::applicationSupport() / "tasks.json").string();
-    config.sessionRecordsPath = (AppPaths::tavlenFolder() / "session_records.json").string();
+    config.tasksPath = AppPaths::tasksFile().string();
+    config.sessionRecordsPath = AppPaths::sessionRecordsFile().string();
     return config;
 }
 

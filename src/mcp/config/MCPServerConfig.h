@@ -9,8 +9,8 @@ namespace tavlen {
 // Where an MCP server finds the note vault, the task file and its own session file.
 struct MCPServerConfig {
     std::optional<std::string> vaultPath;  // absolute; may be present and empty
-    std::string tasksPath;                 // "tasks.json" in the data folder
-    std::string sessionRecordsPath;        // "session_records.json" in the "tavlen" folder
+    std::string tasksPath;                 // AppPaths::tasksFile()
+    std::string sessionRecordsPath;        // AppPaths::sessionRecordsFile()
 
     // The vault tools are offered only with a vault path that is not empty.
     bool hasVault() const { return vaultPath && !vaultPath->empty(); }
