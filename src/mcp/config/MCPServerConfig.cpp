@@ -3,7 +3,9 @@
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
 #include "base/BoundedJson.h"
+#include "base/PreferenceCoding.h"
 #include "base/Utf8.h"
+#include "model/PreferenceKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +15,6 @@
 namespace tavlen {
 namespace {
 
-constexpr const char* vaultKey = "obsidian_vault_path";
 constexpr std::size_t preferencesReadLimit = std::size_t{16} << 20;
 
 // The preferences object, or none when the file is missing or holds no JSON object. The
@@ -30,10 +31,12 @@ std::optional<nlohmann::json> readPreferences() {
     }
 }
 
-std::optional<std::string> textMember(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+// The value stored under `key`, or none when it is missing or of another kind.
+template <class T>
+std::optional<T> storedValue(const nlohmann::json& preferences, const PreferenceKey<T>& key) {
+    const auto found = preferences.find(key.name);
+    if (found == preferences.end()) return std::nullopt;
+    return PreferenceCoding<T>::decode(*found);
 }
 
 }  // namespace
@@ -54,11 +57,10 @@ std::optional<std::string> MCPServerConfig::vaultPathArgument(const std::vector<
 MCPServerConfig MCPServerConfig::parse(const std::vector<std::string>& arguments) {
     std::optional<std::string> candidate = vaultPathArgument(arguments);
     // The user defaults of the desktop are the preferences file on this platform.
-    if (!candidate) {
-        if (const auto preferences = readPreferences()) candidate = textMember(*preferences, vaultKey);
-    }
     if (!candidate || candidate->empty()) {
-        if (const auto preferences = readPreferences()) candidate = textMember(*preferences, vaultKey);
+        if (const auto preferences = readPreferences()) {
+            candidate = storedValue(*preferences, PreferenceKeys::obsidianVaultPath);
+        }
     }
 
     if (candidate && !candidate->empty()) {

@@ -16,10 +16,9 @@ struct MCPServerConfig {
     bool hasVault() const { return vaultPath && !vaultPath->empty(); }
 
     // The configuration of a command line (program path first). The vault is the value of
-    // the last "--vault-path" pair; without one, "obsidian_vault_path" of the preferences,
-    // which also stand in when the value found is empty. A relative vault is taken from the
-    // current folder. Writes the vault it found, or a
-    // warning, to standard error. Never fails and never writes the preferences.
+    // the last "--vault-path" pair; without one, or when it is empty, the vault path of the
+    // preferences. A relative vault is taken from the current folder. Writes the vault it
+    // found, or a warning, to standard error. Never fails and never writes the preferences.
     static MCPServerConfig parse(const std::vector<std::string>& arguments);
 
     // The value of the last "--vault-path" pair of a command line (program path first).
