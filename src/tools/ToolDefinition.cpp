@@ -1,7 +1,7 @@
 #include "tools/ToolDefinition.h"
 
-#include "clients/openai/ChatJson.h"
 #include "model/JsonFields.h"
+#include "model/JsonLists.h"
 
 namespace tavlen {
 
@@ -16,7 +16,7 @@ Json ToolDefinition::toJson() const {
 ToolDefinition ToolDefinition::fromJson(const Json& json) {
     JsonFields::object(json, "definition");
     return {JsonFields::required<std::string>(json, "name"), JsonFields::required<std::string>(json, "description"),
-            ToolParameter::fromJson(ChatJson::required(json, "parameters"))};
+            ToolParameter::fromJson(JsonLists::required(json, "parameters"))};
 }
 
 }  // namespace tavlen

@@ -1,7 +1,7 @@
 #include "clients/openai/AgentMessage.h"
 
-#include "clients/openai/ChatJson.h"
 #include "model/JsonFields.h"
+#include "model/JsonLists.h"
 
 namespace tavlen {
 namespace {
@@ -72,10 +72,10 @@ Json AgentMessage::toJson() const {
     Json json = Json::object();
     json["role"] = role;
     JsonFields::writeOptional(json, "content", content);
-    ChatJson::writeOptionalArray(json, "toolCalls", toolCalls);
+    JsonLists::writeOptionalArray(json, "toolCalls", toolCalls);
     JsonFields::writeOptional(json, "toolCallId", toolCallId);
     json["messageType"] = toText(messageType);
-    ChatJson::writeOptionalArray(json, "suggestions", suggestions);
+    JsonLists::writeOptionalArray(json, "suggestions", suggestions);
     return json;
 }
 
@@ -84,10 +84,10 @@ AgentMessage AgentMessage::fromJson(const Json& json) {
     AgentMessage message;
     message.role = JsonFields::required<std::string>(json, "role");
     message.content = JsonFields::optional<std::string>(json, "content");
-    message.toolCalls = ChatJson::optionalArray<ToolCall>(json, "toolCalls");
+    message.toolCalls = JsonLists::optionalArray<ToolCall>(json, "toolCalls");
     message.toolCallId = JsonFields::optional<std::string>(json, "toolCallId");
     message.messageType = requiredCase(json, "messageType", &parseMessageType);
-    message.suggestions = ChatJson::optionalArray<Suggestion>(json, "suggestions");
+    message.suggestions = JsonLists::optionalArray<Suggestion>(json, "suggestions");
     return message;
 }
 

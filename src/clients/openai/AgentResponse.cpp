@@ -1,14 +1,14 @@
 #include "clients/openai/AgentResponse.h"
 
-#include "clients/openai/ChatJson.h"
 #include "model/JsonFields.h"
+#include "model/JsonLists.h"
 
 namespace tavlen {
 
 Json AgentResponse::toJson() const {
     Json json = Json::object();
     JsonFields::writeOptional(json, "content", content);
-    ChatJson::writeOptionalArray(json, "toolCalls", toolCalls);
+    JsonLists::writeOptionalArray(json, "toolCalls", toolCalls);
     json["role"] = role;
     return json;
 }
@@ -17,7 +17,7 @@ AgentResponse AgentResponse::fromJson(const Json& json) {
     JsonFields::object(json, "response");
     AgentResponse response;
     response.content = JsonFields::optional<std::string>(json, "content");
-    response.toolCalls = ChatJson::optionalArray<ToolCall>(json, "toolCalls");
+    response.toolCalls = JsonLists::optionalArray<ToolCall>(json, "toolCalls");
     response.role = JsonFields::required<std::string>(json, "role");
     return response;
 }

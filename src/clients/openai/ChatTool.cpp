@@ -1,7 +1,7 @@
 #include "clients/openai/ChatTool.h"
 
-#include "clients/openai/ChatJson.h"
 #include "model/JsonFields.h"
+#include "model/JsonLists.h"
 
 namespace tavlen {
 
@@ -16,7 +16,7 @@ Json ChatTool::Function::toJson() const {
 ChatTool::Function ChatTool::Function::fromJson(const Json& json) {
     JsonFields::object(json, "function");
     return {JsonFields::required<std::string>(json, "name"), JsonFields::required<std::string>(json, "description"),
-            ToolParameter::fromJson(ChatJson::required(json, "parameters"))};
+            ToolParameter::fromJson(JsonLists::required(json, "parameters"))};
 }
 
 Json ChatTool::toJson() const {
@@ -28,7 +28,7 @@ Json ChatTool::toJson() const {
 
 ChatTool ChatTool::fromJson(const Json& json) {
     JsonFields::object(json, "tool");
-    return {JsonFields::required<std::string>(json, "type"), Function::fromJson(ChatJson::required(json, "function"))};
+    return {JsonFields::required<std::string>(json, "type"), Function::fromJson(JsonLists::required(json, "function"))};
 }
 
 }  // namespace tavlen

@@ -2,8 +2,8 @@
 
 #include "base/BoundedJson.h"
 #include "clients/openai/AgentError.h"
-#include "clients/openai/ChatJson.h"
 #include "model/JsonError.h"
+#include "model/JsonLists.h"
 
 namespace tavlen {
 namespace {
@@ -73,7 +73,7 @@ Json wireMessage(const AgentMessage& message) {
     Json json = Json::object();
     json["role"] = message.role;
     JsonFields::writeOptional(json, "content", message.content);
-    ChatJson::writeOptionalArray(json, "tool_calls", message.toolCalls);
+    JsonLists::writeOptionalArray(json, "tool_calls", message.toolCalls);
     JsonFields::writeOptional(json, "tool_call_id", message.toolCallId);
     return json;
 }
@@ -88,7 +88,7 @@ Json OpenAIWire::requestBody(const std::vector<AgentMessage>& messages, const st
     for (const auto& message : messages) wireMessages.push_back(wireMessage(message));
     body["messages"] = std::move(wireMessages);
     // A call and a tool have the same members on the wire as in their own JSON forms.
-    if (!tools.empty()) body["tools"] = ChatJson::array(tools);
+    if (!tools.empty()) body["tools"] = JsonLists::array(tools);
     return body;
 }
 

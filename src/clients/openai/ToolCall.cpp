@@ -1,7 +1,7 @@
 #include "clients/openai/ToolCall.h"
 
-#include "clients/openai/ChatJson.h"
 #include "model/JsonFields.h"
+#include "model/JsonLists.h"
 
 namespace tavlen {
 
@@ -28,7 +28,7 @@ Json ToolCall::toJson() const {
 ToolCall ToolCall::fromJson(const Json& json) {
     JsonFields::object(json, "tool call");
     return {JsonFields::required<std::string>(json, "id"), JsonFields::required<std::string>(json, "type"),
-            Function::fromJson(ChatJson::required(json, "function"))};
+            Function::fromJson(JsonLists::required(json, "function"))};
 }
 
 }  // namespace tavlen

@@ -1,7 +1,7 @@
 #include "clients/openai/ToolParameter.h"
 
-#include "clients/openai/ChatJson.h"
 #include "model/JsonFields.h"
+#include "model/JsonLists.h"
 
 namespace tavlen {
 namespace {
@@ -58,10 +58,10 @@ Json PropertySchema::toJson() const {
     Json json = Json::object();
     json["type"] = type();
     JsonFields::writeOptional(json, "description", description());
-    ChatJson::writeOptionalArray(json, "enum", enumValues());
+    JsonLists::writeOptionalArray(json, "enum", enumValues());
     if (items()) json["items"] = items()->toJson();
     writeProperties(json, properties());
-    ChatJson::writeOptionalArray(json, "required", required());
+    JsonLists::writeOptionalArray(json, "required", required());
     return json;
 }
 
@@ -71,22 +71,22 @@ PropertySchema PropertySchema::fromJson(const Json& json) {
     if (const Json& found = JsonFields::member(json, "items"); !found.is_null()) items = fromJson(found);
     return PropertySchema(JsonFields::required<std::string>(json, "type"),
                           JsonFields::optional<std::string>(json, "description"),
-                          ChatJson::optionalArray<std::string>(json, "enum"), std::move(items), readProperties(json),
-                          ChatJson::optionalArray<std::string>(json, "required"));
+                          JsonLists::optionalArray<std::string>(json, "enum"), std::move(items), readProperties(json),
+                          JsonLists::optionalArray<std::string>(json, "required"));
 }
 
 Json ToolParameter::toJson() const {
     Json json = Json::object();
     json["type"] = type;
     writeProperties(json, properties);
-    ChatJson::writeOptionalArray(json, "required", required);
+    JsonLists::writeOptionalArray(json, "required", required);
     return json;
 }
 
 ToolParameter ToolParameter::fromJson(const Json& json) {
     JsonFields::object(json, "parameters");
     return {JsonFields::required<std::string>(json, "type"), readProperties(json),
-            ChatJson::optionalArray<std::string>(json, "required")};
+            JsonLists::optionalArray<std::string>(json, "required")};
 }
 
 }  // namespace tavlen

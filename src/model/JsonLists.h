@@ -9,9 +9,10 @@
 
 namespace tavlen {
 
-// Lists inside the chat records' JSON forms: records through their toJson and fromJson,
-// texts as strings. A present empty list is an empty array; an absent one no key at all.
-class ChatJson {
+// Lists and nested records inside the records' JSON forms: records through their toJson
+// and fromJson, texts as strings. A present empty list is an empty array; an absent one no
+// key at all.
+class JsonLists {
 public:
     // The member under `key`, which must be there and not null; throws JsonError otherwise.
     static const Json& required(const Json& object, std::string_view key) {
