@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ToolDefinition.h"
+#include "protocol/ToolDefinition.h"
 
 #include <stop_token>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
+#include "protocol/ToolSchema.h"
 #include "tools/ToolArguments.h"
-#include "tools/ToolSchema.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,8 +3,8 @@
 #include "base/Iso8601.h"
 #include "base/UnicodeText.h"
 #include "model/TaskTerms.h"
+#include "protocol/ToolSchema.h"
 #include "tools/ToolArguments.h"
-#include "tools/ToolSchema.h"
 
 namespace tavlen {
 namespace {

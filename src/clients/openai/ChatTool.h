@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clients/openai/ToolParameter.h"
 #include "model/Json.h"
+#include "protocol/ToolParameter.h"
 
 #include <string>
 

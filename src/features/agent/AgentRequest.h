@@ -3,7 +3,7 @@
 #include "clients/openai/AgentMessage.h"
 #include "clients/openai/ChatTool.h"
 #include "features/agent/TemporalContext.h"
-#include "tools/ToolDefinition.h"
+#include "protocol/ToolDefinition.h"
 
 #include <string_view>
 #include <vector>

@@ -2,9 +2,9 @@
 #include "clients/openai/AgentMessage.h"
 #include "clients/openai/AgentResponse.h"
 #include "clients/openai/ChatTool.h"
-#include "clients/openai/ToolParameter.h"
 #include "model/JsonError.h"
 #include "model/JsonText.h"
+#include "protocol/ToolParameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "clients/openai/ToolParameter.h"
+#include "protocol/ToolParameter.h"
 
 #include "model/JsonFields.h"
 #include "model/JsonLists.h"

@@ -1,4 +1,4 @@
-#include "tools/ToolDefinition.h"
+#include "protocol/ToolDefinition.h"
 
 #include "model/JsonFields.h"
 #include "model/JsonLists.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clients/openai/ToolParameter.h"
+#include "protocol/ToolParameter.h"
 
 #include <initializer_list>
 #include <optional>
