@@ -7,8 +7,8 @@
 
 namespace tavlen {
 
-// How a tool is described to the model: its name, what it does and the JSON Schema of
-// its argument object.
+// How a tool is described to the model or to an MCP client: its name, what it does and the
+// JSON Schema of its argument object.
 struct ToolDefinition {
     std::string name;
     std::string description;

@@ -134,8 +134,9 @@ MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
         JSONValue::Array list;
         list.reserve(tools_.size());
         for (const auto& tool : tools_) {
-            list.emplace_back(
-                Object{{"name", tool.name}, {"description", tool.description}, {"inputSchema", tool.inputSchema}});
+            list.emplace_back(Object{{"name", tool.name},
+                                     {"description", tool.description},
+                                     {"inputSchema", JSONValue::fromJson(tool.parameters.toJson())}});
         }
         return MCPJSONRPCResponse::success(request.id, Object{{"tools", std::move(list)}});
     }

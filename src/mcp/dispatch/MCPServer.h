@@ -2,9 +2,9 @@
 
 #include "mcp/config/MCPServerConfig.h"
 #include "mcp/tools/MCPToolContext.h"
-#include "mcp/tools/MCPToolDef.h"
 #include "mcp/types/MCPJSONRPCRequest.h"
 #include "mcp/types/MCPJSONRPCResponse.h"
+#include "protocol/ToolDefinition.h"
 
 #include <optional>
 #include <string>
@@ -40,7 +40,7 @@ public:
     MCPJSONRPCResponse handleRequest(const MCPJSONRPCRequest& request);
 
     const MCPServerConfig& config() const { return config_; }
-    const std::vector<MCPToolDef>& tools() const { return tools_; }
+    const std::vector<ToolDefinition>& tools() const { return tools_; }
 
 private:
     MCPJSONRPCResponse dispatch(const MCPJSONRPCRequest& request);
@@ -48,7 +48,7 @@ private:
 
     MCPServerConfig config_;
     MCPToolContext toolContext_;
-    std::vector<MCPToolDef> tools_;
+    std::vector<ToolDefinition> tools_;
 };
 
 }  // namespace tavlen

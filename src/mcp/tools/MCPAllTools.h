@@ -12,6 +12,6 @@ namespace tavlen {
 const std::vector<MCPTool>& MCPAllTools();
 
 // The definitions "tools/list" offers: the vault tools only with a vault.
-std::vector<MCPToolDef> MCPOfferedTools(bool hasVault);
+std::vector<ToolDefinition> MCPOfferedTools(bool hasVault);
 
 }  // namespace tavlen

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "mcp/tools/MCPToolContext.h"
-#include "mcp/tools/MCPToolDef.h"
 #include "mcp/tools/MCPToolResult.h"
 #include "protocol/JSONValue.h"
+#include "protocol/ToolDefinition.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@ namespace tavlen {
 struct MCPTool {
     using Handler = std::function<MCPToolResult(const JSONValue::Object& args, const MCPToolContext& context)>;
 
-    MCPToolDef definition;
+    ToolDefinition definition;
     Handler run;
     // Offered only with a vault; still run when called without one, and then says so.
     bool vaultOnly = false;
