@@ -10,7 +10,8 @@
 
 namespace tavlen {
 
-// The JSON Schema of a tool's argument object, sent to the service as it is.
+// The JSON Schema of a tool's argument object: sent to the chat service as it is, listed by
+// the MCP server, and what the MCP client keeps of another server's tools.
 struct ToolParameter {
     // The schema of one argument: a tree of any depth through `items` and `properties`.
     // A value never changes once built, so copies share their nodes.
@@ -45,7 +46,7 @@ struct ToolParameter {
     };
     using Properties = PropertySchema::Properties;
 
-    std::string type;  // "object" for the tools
+    std::string type = "object";  // the tools' argument object
     std::optional<Properties> properties = std::nullopt;
     std::optional<std::vector<std::string>> required = std::nullopt;
 

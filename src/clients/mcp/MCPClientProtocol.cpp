@@ -22,19 +22,17 @@ std::optional<std::vector<std::string>> textsOf(const JSONValue* value) {
     return texts;
 }
 
-MCPProperty propertyFrom(const JSONValue& value) {
-    MCPProperty property;
-    property.type = textOf(value.member("type")).value_or("string");
-    property.description = textOf(value.member("description"));
-    property.enumValues = textsOf(value.member("enum"));
-    return property;
+// Of a property the client keeps its type, description and values only.
+ToolParameter::PropertySchema propertyFrom(const JSONValue& value) {
+    return ToolParameter::PropertySchema(textOf(value.member("type")).value_or("string"),
+                                         textOf(value.member("description")), textsOf(value.member("enum")));
 }
 
-MCPInputSchema schemaFrom(const JSONValue& value) {
-    MCPInputSchema schema;
+ToolParameter schemaFrom(const JSONValue& value) {
+    ToolParameter schema;
     schema.type = textOf(value.member("type")).value_or("object");
     if (const auto* properties = value.member("properties"); properties && properties->asObject()) {
-        std::map<std::string, MCPProperty> kept;
+        ToolParameter::Properties kept;
         for (const auto& [name, property] : *properties->asObject())
             if (property.asObject()) kept.emplace(name, propertyFrom(property));
         if (!kept.empty()) schema.properties = std::move(kept);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clients/mcp/MCPInputSchema.h"
+#include "protocol/ToolParameter.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -14,7 +14,7 @@ struct MCPToolDefinition {
     std::string id;  // always the name
     std::string name;
     std::optional<std::string> description;
-    std::optional<MCPInputSchema> inputSchema;
+    std::optional<ToolParameter> inputSchema;
 
     bool operator==(const MCPToolDefinition&) const = default;
 };

@@ -97,7 +97,8 @@ TEST(MCPClientPeersTest, TheEchoToolOfTheReferenceServerIsDescribed) {
     ASSERT_NE(echo, tools.end());
     EXPECT_EQ(echo->description, "Echoes back the input string");
     ASSERT_TRUE(echo->inputSchema && echo->inputSchema->properties);
-    EXPECT_EQ(echo->inputSchema->properties->at("message"), (MCPProperty{"string", "Message to echo", std::nullopt}));
+    EXPECT_EQ(echo->inputSchema->properties->at("message"),
+              (ToolParameter::PropertySchema{"string", "Message to echo", std::nullopt}));
     EXPECT_EQ(echo->inputSchema->required, std::vector<std::string>{"message"});
 }
 

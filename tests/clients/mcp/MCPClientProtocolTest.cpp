@@ -116,17 +116,17 @@ TEST(MCPClientProtocolTest, ToolsKeepWhatIsUsableInTheServersOrder) {
         {"name":"beta","inputSchema":{"type":"array","properties":{"x":1},"required":[]}},
         {"name":"gamma","inputSchema":"object"}]})"));
 
-    MCPToolDefinition zeta{"zeta", "zeta", "last letter", MCPInputSchema{}};
-    zeta.inputSchema->properties = std::map<std::string, MCPProperty>{
-        {"mode", MCPProperty{"string", std::nullopt, std::vector<std::string>{"a", "b"}}},
-        {"n", MCPProperty{"string", "count", std::nullopt}},
-        {"flag", MCPProperty{"string", std::nullopt, std::vector<std::string>{}}},
+    MCPToolDefinition zeta{"zeta", "zeta", "last letter", ToolParameter{}};
+    zeta.inputSchema->properties = std::map<std::string, ToolParameter::PropertySchema>{
+        {"mode", ToolParameter::PropertySchema{"string", std::nullopt, std::vector<std::string>{"a", "b"}}},
+        {"n", ToolParameter::PropertySchema{"string", "count", std::nullopt}},
+        {"flag", ToolParameter::PropertySchema{"string", std::nullopt, std::vector<std::string>{}}},
     };
     zeta.inputSchema->required = std::vector<std::string>{"mode"};
     const std::vector<MCPToolDefinition> expected = {
         zeta,
-        {"alpha", "alpha", std::nullopt, MCPInputSchema{}},
-        {"beta", "beta", std::nullopt, MCPInputSchema{"array", std::nullopt, std::nullopt}},
+        {"alpha", "alpha", std::nullopt, ToolParameter{}},
+        {"beta", "beta", std::nullopt, ToolParameter{"array", std::nullopt, std::nullopt}},
         {"gamma", "gamma", std::nullopt, std::nullopt},
     };
     EXPECT_EQ(tools, expected);
@@ -144,8 +144,9 @@ TEST(MCPClientProtocolTest, RequestsOfTheServerAreRefused) {
 }
 
 TEST(MCPClientProtocolTest, RecordsCodeAsObjectsKeyedByFieldNames) {
-    MCPToolDefinition tool{"t", "t", "d", MCPInputSchema{}};
-    tool.inputSchema->properties = std::map<std::string, MCPProperty>{{"p", MCPProperty{"string", "x", std::vector<std::string>{}}}};
+    MCPToolDefinition tool{"t", "t", "d", ToolParameter{}};
+    tool.inputSchema->properties = std::map<std::string, ToolParameter::PropertySchema>{
+        {"p", ToolParameter::PropertySchema{"string", "x", std::vector<std::string>{}}}};
     const nlohmann::json json = tool;
     EXPECT_EQ(json, nlohmann::json::parse(R"({"id":"t","name":"t","description":"d",
         "inputSchema":{"type":"object","properties":{"p":{"type":"string","description":"x","enum":[]}}}})"));
