@@ -1,8 +1,8 @@
 #include "tools/CreateCanvasTool.h"
 
 #include "model/JsonText.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 #include "tools/VaultToolTexts.h"
 #include "vault/CanvasDocument.h"
 #include "vault/NewVaultFile.h"

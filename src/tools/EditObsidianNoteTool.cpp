@@ -1,9 +1,9 @@
 #include "tools/EditObsidianNoteTool.h"
 
 #include "base/VaultPath.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
 #include "tools/NotePathLocks.h"
-#include "tools/ToolArguments.h"
 #include "tools/VaultToolTexts.h"
 #include "vault/NoteEdit.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 
 #include <algorithm>
 #include <filesystem>

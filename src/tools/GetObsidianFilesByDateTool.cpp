@@ -3,8 +3,8 @@
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
 #include "base/UnicodeText.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 #include "vault/ContentCut.h"
 
 #include <filesystem>

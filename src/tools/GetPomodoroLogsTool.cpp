@@ -6,9 +6,9 @@
 #include "base/UnicodeText.h"
 #include "model/Saturating.h"
 #include "model/TaskFocusRows.h"
+#include "protocol/ToolArguments.h"
+#include "protocol/ToolError.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
-#include "tools/ToolError.h"
 
 namespace tavlen {
 namespace {

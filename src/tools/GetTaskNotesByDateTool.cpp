@@ -4,8 +4,8 @@
 #include "base/LocalCalendar.h"
 #include "model/TaskTerms.h"
 #include "model/TasksOfDay.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 #include "vault/ContentCut.h"
 
 namespace tavlen {

@@ -3,8 +3,8 @@
 #include "base/Iso8601.h"
 #include "base/UnicodeText.h"
 #include "model/TaskTerms.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 
 namespace tavlen {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "base/UnicodeText.h"
 #include "model/TaskTerms.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 #include "tools/VaultToolTexts.h"
 
 namespace tavlen {

@@ -1,7 +1,7 @@
 #include "tools/ListObsidianStructureTool.h"
 
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 #include "tools/VaultToolTexts.h"
 #include "vault/VaultListing.h"
 

@@ -1,6 +1,6 @@
 #include "tools/PresentChoicesTool.h"
 
-#include "tools/ToolError.h"
+#include "protocol/ToolError.h"
 
 namespace tavlen {
 namespace {

@@ -1,8 +1,8 @@
 #include "tools/ReadObsidianNoteTool.h"
 
 #include "base/UnicodeText.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 #include "tools/VaultToolTexts.h"
 
 namespace tavlen {

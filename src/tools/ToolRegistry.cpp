@@ -2,7 +2,7 @@
 
 #include "base/UnicodeText.h"
 #include "base/Utf8.h"
-#include "tools/ToolError.h"
+#include "protocol/ToolError.h"
 
 namespace tavlen {
 namespace {

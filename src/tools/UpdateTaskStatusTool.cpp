@@ -1,8 +1,8 @@
 #include "tools/UpdateTaskStatusTool.h"
 
 #include "model/TaskTerms.h"
+#include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "base/DateArgument.h"
 #include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
+#include "protocol/ToolArguments.h"
+#include "protocol/ToolError.h"
 #include "protocol/ToolSchema.h"
-#include "tools/ToolArguments.h"
-#include "tools/ToolError.h"
 
 #include <unordered_set>
 

@@ -2,8 +2,8 @@
 #include "base/LocalCalendar.h"
 #include "clients/VaultTestSupport.h"
 #include "model/JsonError.h"
-#include "tools/ToolArguments.h"
-#include "tools/ToolError.h"
+#include "protocol/ToolArguments.h"
+#include "protocol/ToolError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Listing tools and running them by name.
 #include "model/JsonText.h"
-#include "tools/ToolError.h"
+#include "protocol/ToolError.h"
 #include "tools/ToolRegistry.h"
 
 #include <gtest/gtest.h>

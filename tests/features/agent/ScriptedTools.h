@@ -2,7 +2,7 @@
 
 #include "base/Dependencies.h"
 #include "base/StandardDependencies.h"
-#include "tools/ToolError.h"
+#include "protocol/ToolError.h"
 #include "tools/ToolRegistry.h"
 
 #include <chrono>

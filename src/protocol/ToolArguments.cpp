@@ -1,9 +1,9 @@
-#include "tools/ToolArguments.h"
+#include "protocol/ToolArguments.h"
 
 #include "base/DateArgument.h"
 #include "model/JsonError.h"
 #include "model/JsonText.h"
-#include "tools/ToolError.h"
+#include "protocol/ToolError.h"
 
 namespace tavlen {
 

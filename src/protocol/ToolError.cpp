@@ -1,4 +1,4 @@
-#include "tools/ToolError.h"
+#include "protocol/ToolError.h"
 
 namespace tavlen {
 
