@@ -6,17 +6,25 @@
 #include "protocol/ToolError.h"
 
 namespace tavlen {
+namespace {
 
-ToolArguments::ToolArguments(const std::string& jsonString) {
+JSONValue::Object parsedObject(const std::string& jsonString) {
     const Json json = JsonText::parse(jsonString);
     if (json.is_array()) throw ToolError::invalidArguments("JSONを解析できません。");
     if (!json.is_object()) throw JsonError("the arguments are neither a JSON object nor an array");
-    for (const auto& [key, member] : json.items()) data_.insert_or_assign(key, JSONValue::fromJson(member));
+    JSONValue::Object members;
+    for (const auto& [key, member] : json.items()) members.insert_or_assign(key, JSONValue::fromJson(member));
+    return members;
 }
 
+}  // namespace
+
+ToolArguments::ToolArguments(const std::string& jsonString)
+    : parsed_(std::make_shared<const JSONValue::Object>(parsedObject(jsonString))), members_(parsed_.get()) {}
+
 const JSONValue* ToolArguments::find(const std::string& name) const {
-    const auto found = data_.find(name);
-    return found == data_.end() ? nullptr : &found->second;
+    const auto found = members_->find(name);
+    return found == members_->end() ? nullptr : &found->second;
 }
 
 std::string ToolArguments::string(const std::string& name) const {
@@ -39,6 +47,12 @@ std::optional<std::string> ToolArguments::optionalString(const std::string& name
     const auto* value = find(name);
     if (!value || !value->asString()) return std::nullopt;
     return *value->asString();
+}
+
+std::optional<std::string> ToolArguments::optionalNonEmptyString(const std::string& name) const {
+    auto value = optionalString(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
 }
 
 std::optional<std::int64_t> ToolArguments::optionalInt(const std::string& name) const {
@@ -72,6 +86,11 @@ std::optional<std::vector<std::string>> ToolArguments::optionalStringArray(const
         if (element.asString()) texts.push_back(*element.asString());
     }
     return texts;
+}
+
+const JSONValue::Array* ToolArguments::optionalArray(const std::string& name) const {
+    const auto* value = find(name);
+    return value ? value->asArray() : nullptr;
 }
 
 }  // namespace tavlen

@@ -5,8 +5,8 @@
 
 namespace tavlen {
 
-// The error the tools and the registry raise themselves. Its description (what()) is the
-// Japanese text the model reads to correct its own call.
+// The error the assistant's tools and their registry raise themselves. Its description
+// (what()) is the Japanese text the model reads to correct its own call.
 class ToolError : public std::runtime_error {
 public:
     enum class Code { toolNotFound, invalidArguments, executionFailed };

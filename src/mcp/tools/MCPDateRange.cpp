@@ -9,10 +9,10 @@ MCPDateRange MCPDateRange::day(Date date, const LocalCalendar& calendar) {
     return MCPDateRange{start, calendar.addingDays(start, 1)};
 }
 
-MCPDateRange MCPDateRange::fromArguments(const MCPToolArguments& arguments, const MCPDateRange& fallback,
+MCPDateRange MCPDateRange::fromArguments(const ToolArguments& arguments, const MCPDateRange& fallback,
                                          const LocalCalendar& calendar) {
-    const auto startText = arguments.text("start_date");
-    const auto endText = arguments.text("end_date");
+    const auto startText = arguments.optionalString("start_date");
+    const auto endText = arguments.optionalString("end_date");
     if (startText && endText) {
         const auto start = mcpParseDate(*startText, calendar);
         const auto end = mcpParseDate(*endText, calendar);
@@ -20,7 +20,7 @@ MCPDateRange MCPDateRange::fromArguments(const MCPToolArguments& arguments, cons
             return MCPDateRange{calendar.startOfDay(*start), calendar.addingDays(calendar.startOfDay(*end), 1)};
         }
     }
-    if (const auto dateText = arguments.text("date")) {
+    if (const auto dateText = arguments.optionalString("date")) {
         const auto date = mcpParseDate(*dateText, calendar);
         return date ? day(*date, calendar) : fallback;
     }

@@ -2,7 +2,7 @@
 
 #include "base/Date.h"
 #include "base/LocalCalendar.h"
-#include "mcp/types/MCPToolArguments.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 
@@ -22,7 +22,7 @@ struct MCPDateRange {
     // they choose none: a usable start and end pair first, then "date", then "start_date"
     // alone. A text that is no date falls back without trying the next argument; an
     // "end_date" alone is never used.
-    static MCPDateRange fromArguments(const MCPToolArguments& arguments, const MCPDateRange& fallback,
+    static MCPDateRange fromArguments(const ToolArguments& arguments, const MCPDateRange& fallback,
                                       const LocalCalendar& calendar);
 };
 

@@ -1,26 +1,26 @@
 #include "mcp/tools/MCPExecuteAddTask.h"
 
 #include "mcp/storage/MCPStorageError.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVaultNote.h"
 #include "model/TaskTerms.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 
 MCPToolResult MCPExecuteAddTask(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                 const std::optional<std::string>& vaultPath, const std::function<Uuid()>& makeUuid) {
-    const MCPToolArguments arguments(args);
-    const auto title = arguments.nonEmptyText("title");
+    const ToolArguments arguments(args);
+    const auto title = arguments.optionalNonEmptyString("title");
     if (!title) return MCPToolResult::missingArgument("title");
 
     TavlenTask task;
     task.id = makeUuid();
     task.title = *title;
-    task.type = arguments.text("type") == "not_todo" ? TaskType::notTodo : TaskType::todo;
+    task.type = arguments.optionalString("type") == "not_todo" ? TaskType::notTodo : TaskType::todo;
     task.status = TaskStatus::notStarted;
     task.progress = 0;
-    task.notes = arguments.text("notes").value_or("");
-    task.obsidianPath = arguments.text("obsidian_path");
+    task.notes = arguments.optionalString("notes").value_or("");
+    task.obsidianPath = arguments.optionalString("obsidian_path");
     // Notes given in the call win over the note's text; an unreadable note is passed over.
     if (task.obsidianPath && vaultPath && !vaultPath->empty()) {
         if (auto content = MCPVaultNote::read(*vaultPath, *task.obsidianPath)) {

@@ -1,9 +1,9 @@
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 
 #include "mcp/tools/MCPNewFileRefusal.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasNodeEntry.h"
 #include "mcp/vault/MCPVault.h"
+#include "protocol/ToolArguments.h"
 #include "vault/CanvasDocument.h"
 #include "vault/NewVaultFile.h"
 
@@ -15,12 +15,12 @@ std::string existsText(const std::string& relative) { return "ファイル '" + 
 MCPToolResult MCPExecuteCreateCanvas(const JSONValue::Object& args, const std::string& vaultPath,
                                      const std::function<Uuid()>& makeUuid) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
-    const auto folder = arguments.text("folder_path");
+    const ToolArguments arguments(args);
+    const auto folder = arguments.optionalString("folder_path");
     if (!folder) return MCPToolResult::missingArgument("folder_path");
-    const auto fileName = arguments.text("file_name");
+    const auto fileName = arguments.optionalString("file_name");
     if (!fileName) return MCPToolResult::missingArgument("file_name");
-    const auto* entries = arguments.array("nodes");
+    const auto* entries = arguments.optionalArray("nodes");
     if (!entries) return MCPToolResult::missingArgument("nodes");
 
     const auto canvas = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,

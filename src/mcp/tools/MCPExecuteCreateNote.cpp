@@ -3,8 +3,8 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPNewFileRefusal.h"
 #include "mcp/tools/MCPTaskTerms.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
+#include "protocol/ToolArguments.h"
 #include "vault/NewVaultFile.h"
 
 namespace tavlen {
@@ -47,12 +47,12 @@ MCPToolResult linkTask(const MCPFileTaskStorage& storage, const std::string& tas
 MCPToolResult MCPExecuteCreateNote(const JSONValue::Object& args, const std::string& vaultPath,
                                    const MCPFileTaskStorage& storage) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
-    const auto folder = arguments.text("folder_path");
+    const ToolArguments arguments(args);
+    const auto folder = arguments.optionalString("folder_path");
     if (!folder) return MCPToolResult::missingArgument("folder_path");
-    const auto fileName = arguments.text("file_name");
+    const auto fileName = arguments.optionalString("file_name");
     if (!fileName) return MCPToolResult::missingArgument("file_name");
-    const auto content = arguments.text("content").value_or("");
+    const auto content = arguments.optionalString("content").value_or("");
 
     const auto note = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
                                             {".md", NewVaultFile::FolderFailure::ignored});
@@ -65,7 +65,7 @@ MCPToolResult MCPExecuteCreateNote(const JSONValue::Object& args, const std::str
     }
 
     const std::string created = "Obsidianファイルを作成しました: " + relative;
-    const auto taskID = arguments.text("task_id");
+    const auto taskID = arguments.optionalString("task_id");
     if (!taskID) return MCPToolResult::answer(created);
     const auto link = linkTask(storage, *taskID, relative, content);
     return link.isError() ? MCPToolResult::failure(created + link.text())

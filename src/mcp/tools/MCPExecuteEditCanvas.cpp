@@ -1,12 +1,12 @@
 #include "mcp/tools/MCPExecuteEditCanvas.h"
 
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasEdgeEntry.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPCanvasNodeEntry.h"
 #include "mcp/vault/MCPFindCanvas.h"
 #include "mcp/vault/MCPVault.h"
 #include "model/Saturating.h"
+#include "protocol/ToolArguments.h"
 #include "vault/CanvasDocument.h"
 
 #include <algorithm>
@@ -52,8 +52,8 @@ std::string joined(const std::vector<std::string>& texts) {
 MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::string& vaultPath,
                                    const std::function<Uuid()>& makeUuid) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
-    const auto name = arguments.nonEmptyText("canvas_name");
+    const ToolArguments arguments(args);
+    const auto name = arguments.optionalNonEmptyString("canvas_name");
     if (!name) return MCPToolResult::missingArgument("canvas_name");
     const std::string notFound = "キャンバス '" + *name + "' が見つかりませんでした。";
     const auto found = mcpFindCanvas(vaultPath, *name);
@@ -75,7 +75,7 @@ MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::str
     auto edges = MCPCanvasFile::objects(document, "edges").value_or(std::vector<CanvasJson>{});
     std::vector<std::string> changes;
 
-    if (const auto* removeNodeIDs = arguments.array("remove_node_ids")) {
+    if (const auto* removeNodeIDs = arguments.optionalArray("remove_node_ids")) {
         const auto removed = identifiers(*removeNodeIDs);
         const auto count =
             removeWhere(nodes, [&](const CanvasJson& node) { return removed.contains(member(node, "id")); });
@@ -86,7 +86,7 @@ MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::str
     }
 
     try {
-        if (const auto* addNodes = arguments.array("add_nodes")) {
+        if (const auto* addNodes = arguments.optionalArray("add_nodes")) {
             // New cards go to the right of the rightmost card, three to a row.
             std::int64_t baseX = 0;
             for (std::size_t index = 0; index < nodes.size(); ++index) {
@@ -104,14 +104,14 @@ MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::str
             if (!addNodes->empty()) changes.push_back(std::to_string(addNodes->size()) + "ノード追加");
         }
 
-        if (const auto* removeEdgeIDs = arguments.array("remove_edge_ids")) {
+        if (const auto* removeEdgeIDs = arguments.optionalArray("remove_edge_ids")) {
             const auto removed = identifiers(*removeEdgeIDs);
             const auto count =
                 removeWhere(edges, [&](const CanvasJson& edge) { return removed.contains(member(edge, "id")); });
             if (count > 0) changes.push_back(std::to_string(count) + "エッジ削除");
         }
 
-        if (const auto* addEdges = arguments.array("add_edges")) {
+        if (const auto* addEdges = arguments.optionalArray("add_edges")) {
             for (const auto& element : *addEdges) {
                 if (const auto edge = MCPCanvasEdgeEntry::edge(element, makeUuid))
                     edges.push_back(CanvasJson(edge->toJson()));

@@ -1,12 +1,12 @@
 #include "mcp/tools/MCPExecuteEditNote.h"
 
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPEditSection.h"
 #include "mcp/vault/MCPFindNote.h"
 #include "mcp/vault/MCPFindReplace.h"
 #include "mcp/vault/MCPInsertAt.h"
 #include "mcp/vault/MCPVault.h"
 #include "mcp/vault/MCPVaultNote.h"
+#include "protocol/ToolArguments.h"
 #include "vault/NoteEdit.h"
 
 namespace tavlen {
@@ -20,11 +20,11 @@ MCPToolResult failed(const std::exception& failure) {
 
 MCPToolResult MCPExecuteEditNote(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
-    const auto name = arguments.text("note_name");
+    const ToolArguments arguments(args);
+    const auto name = arguments.optionalString("note_name");
     if (!name) return MCPToolResult::missingArgument("note_name");
-    const auto mode = arguments.text("mode").value_or("replace");
-    const auto content = arguments.text("content").value_or("");
+    const auto mode = arguments.optionalString("mode").value_or("replace");
+    const auto content = arguments.optionalString("content").value_or("");
 
     const auto editMode = NoteEdit::named(mode, NoteEdit::Offered::withinNote);
     if (!editMode) return MCPToolResult::failure("編集に失敗: 不明な編集モードです: " + mode);
@@ -42,16 +42,16 @@ MCPToolResult MCPExecuteEditNote(const JSONValue::Object& args, const std::strin
     if (const auto whole = NoteEdit::wholeNoteText(*editMode, old.value_or(""), content)) {
         text = *whole;
     } else if (*editMode == NoteEdit::Mode::editSection) {
-        const auto section = arguments.nonEmptyText("section");
+        const auto section = arguments.optionalNonEmptyString("section");
         if (!section) return MCPToolResult::missingArgument("section");
         if (content.empty()) return MCPToolResult::missingArgument("content");
         text = mcpEditSection(*old, *section, content);
     } else if (*editMode == NoteEdit::Mode::findReplace) {
-        const auto find = arguments.nonEmptyText("find");
+        const auto find = arguments.optionalNonEmptyString("find");
         if (!find) return MCPToolResult::missingArgument("find");
-        const auto replacement = arguments.text("replace").value_or("");
+        const auto replacement = arguments.optionalString("replace").value_or("");
         constexpr auto limit = MCPVaultNote::readLimit;
-        auto result = arguments.boolean("is_regex").value_or(false)
+        auto result = arguments.optionalBool("is_regex").value_or(false)
                           ? MCPFindReplace::regex(*old, *find, replacement, limit)
                           : MCPFindReplace::plain(*old, *find, replacement, limit);
         if (result.exceedsLimit) return failed(MCPVault::tooLarge(*file));

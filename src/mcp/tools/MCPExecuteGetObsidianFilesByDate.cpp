@@ -3,10 +3,10 @@
 #include "base/DateFormat.h"
 #include "mcp/tools/MCPParseDate.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPVault.h"
 #include "mcp/vault/MCPVaultNote.h"
+#include "protocol/ToolArguments.h"
 #include "vault/DayFiles.h"
 
 namespace tavlen {
@@ -28,11 +28,11 @@ DayFiles::Options dayFilesOptions(bool includeContent) {
 MCPToolResult MCPExecuteGetObsidianFilesByDate(const JSONValue::Object& args, const std::string& vaultPath, Date now,
                                                const LocalCalendar& calendar) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
-    const auto dateText = arguments.text("date");
+    const ToolArguments arguments(args);
+    const auto dateText = arguments.optionalString("date");
     const auto parsed = dateText ? mcpParseDate(*dateText, calendar) : std::nullopt;
     const Date target = parsed.value_or(now);
-    const bool includeContent = arguments.boolean("include_content").value_or(true);
+    const bool includeContent = arguments.optionalBool("include_content").value_or(true);
 
     const auto files =
         DayFiles::modifiedOn(MCPVault(vaultPath).folder(), target, calendar, dayFilesOptions(includeContent));

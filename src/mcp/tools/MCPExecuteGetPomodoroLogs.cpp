@@ -4,9 +4,9 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "model/Saturating.h"
 #include "model/TaskFocusRows.h"
+#include "protocol/ToolArguments.h"
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ MCPToolResult MCPExecuteGetPomodoroLogs(const JSONValue::Object& args, const MCP
                                         const LocalCalendar& calendar) {
     const Date today = calendar.startOfDay(now);
     const MCPDateRange lastWeek{calendar.addingDays(today, -defaultPastDays), calendar.addingDays(today, 1)};
-    const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), lastWeek, calendar);
+    const auto range = MCPDateRange::fromArguments(ToolArguments(args), lastWeek, calendar);
     if (range.isEmpty()) return MCPToolResult::answer(noLogs);
 
     std::vector<SessionRecord> records;

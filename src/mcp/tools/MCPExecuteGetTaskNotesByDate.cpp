@@ -5,10 +5,10 @@
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPParseDate.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVaultNote.h"
 #include "model/TaskTerms.h"
 #include "model/TasksOfDay.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 namespace {
@@ -19,14 +19,14 @@ constexpr std::size_t noteShown = 1000;
 MCPToolResult MCPExecuteGetTaskNotesByDate(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                            const std::optional<std::string>& vaultPath, Date now,
                                            const LocalCalendar& calendar) {
-    const MCPToolArguments arguments(args);
-    const auto dateText = arguments.text("date");
+    const ToolArguments arguments(args);
+    const auto dateText = arguments.optionalString("date");
     const auto parsed = dateText ? mcpParseDate(*dateText, calendar) : std::nullopt;
     const Date target = parsed.value_or(now);
     const auto day = MCPDateRange::day(target, calendar);
-    const bool includeCompleted = arguments.boolean("include_completed").value_or(true);
-    const bool includeInProgress = arguments.boolean("include_in_progress").value_or(true);
-    const bool includeNoteContent = arguments.boolean("include_obsidian_content").value_or(true);
+    const bool includeCompleted = arguments.optionalBool("include_completed").value_or(true);
+    const bool includeInProgress = arguments.optionalBool("include_in_progress").value_or(true);
+    const bool includeNoteContent = arguments.optionalBool("include_obsidian_content").value_or(true);
     const bool hasVault = vaultPath && !vaultPath->empty();
 
     std::vector<TavlenTask> tasks;

@@ -3,8 +3,8 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "model/TaskTerms.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::size_t notesShown = 100;
 }  // namespace
 
 MCPToolResult MCPExecuteGetTasks(const JSONValue::Object& args, const MCPFileTaskStorage& storage) {
-    const MCPToolArguments arguments(args);
+    const ToolArguments arguments(args);
     std::vector<TavlenTask> tasks;
     try {
         tasks = storage.loadTasks();
@@ -22,11 +22,11 @@ MCPToolResult MCPExecuteGetTasks(const JSONValue::Object& args, const MCPFileTas
     }
 
     // "all" and texts that name no status keep every status.
-    const auto statusName = arguments.text("status").value_or("in_progress");
+    const auto statusName = arguments.optionalString("status").value_or("in_progress");
     const auto status = statusName == "all" ? std::nullopt : TaskTerms::statusFromName(statusName);
-    const auto typeName = arguments.text("type");
+    const auto typeName = arguments.optionalString("type");
     const auto type = typeName ? TaskTerms::typeFromName(*typeName) : std::nullopt;
-    const auto limit = arguments.wholeNumber("limit").value_or(defaultLimit);
+    const auto limit = arguments.optionalInt("limit").value_or(defaultLimit);
 
     std::vector<const TavlenTask*> kept;
     for (const auto& task : tasks) {

@@ -4,7 +4,7 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPDateRange.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
+#include "protocol/ToolArguments.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ constexpr const char* noSessions = "指定期間に作業セッションがあ�
 
 MCPToolResult MCPExecuteGetWorkSessions(const JSONValue::Object& args, const MCPFileSessionStorage& storage, Date now,
                                         const LocalCalendar& calendar) {
-    const auto range = MCPDateRange::fromArguments(MCPToolArguments(args), MCPDateRange::day(now, calendar), calendar);
+    const auto range = MCPDateRange::fromArguments(ToolArguments(args), MCPDateRange::day(now, calendar), calendar);
     if (range.isEmpty()) return MCPToolResult::answer(noSessions);
 
     std::vector<SessionRecord> records;

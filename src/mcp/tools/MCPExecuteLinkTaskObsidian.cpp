@@ -3,9 +3,9 @@
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
 #include "mcp/vault/MCPVaultNote.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 namespace {
@@ -15,11 +15,11 @@ constexpr std::size_t previewLength = 200;
 MCPToolResult MCPExecuteLinkTaskObsidian(const JSONValue::Object& args, const MCPFileTaskStorage& storage,
                                          const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
+    const ToolArguments arguments(args);
     // An empty identifier would be a prefix of every task and link the first one.
-    const auto taskID = arguments.nonEmptyText("task_id");
+    const auto taskID = arguments.optionalNonEmptyString("task_id");
     if (!taskID) return MCPToolResult::missingArgument("task_id");
-    const auto notePath = arguments.text("note_path");
+    const auto notePath = arguments.optionalString("note_path");
     if (!notePath) return MCPToolResult::missingArgument("note_path");
 
     std::string title;

@@ -1,8 +1,8 @@
 #include "mcp/tools/MCPExecuteListStructure.h"
 
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPVault.h"
+#include "protocol/ToolArguments.h"
 #include "vault/VaultListing.h"
 
 namespace tavlen {
@@ -12,11 +12,11 @@ constexpr std::int64_t defaultMaxDepth = 2;
 
 MCPToolResult MCPExecuteListStructure(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
-    const auto path = arguments.text("path").value_or("");
+    const ToolArguments arguments(args);
+    const auto path = arguments.optionalString("path").value_or("");
     // Only the exact text "false" turns files off, not the JSON value false.
-    const bool includeFiles = arguments.text("include_files") != "false";
-    const auto maxDepth = arguments.wholeNumber("max_depth").value_or(defaultMaxDepth);
+    const bool includeFiles = arguments.optionalString("include_files") != "false";
+    const auto maxDepth = arguments.optionalInt("max_depth").value_or(defaultMaxDepth);
 
     const auto entries =
         VaultListing::list(MCPVault(vaultPath).folder(), path, maxDepth, includeFiles, VaultListing::serverTree());

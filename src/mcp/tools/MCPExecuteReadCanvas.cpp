@@ -1,10 +1,10 @@
 #include "mcp/tools/MCPExecuteReadCanvas.h"
 
 #include "mcp/tools/MCPText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPCanvasFile.h"
 #include "mcp/vault/MCPFindCanvas.h"
 #include "mcp/vault/MCPVault.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 namespace {
@@ -40,7 +40,7 @@ std::string edgeLine(const MCPCanvasFile::Json& edge) {
 
 MCPToolResult MCPExecuteReadCanvas(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const auto name = MCPToolArguments(args).nonEmptyText("canvas_name");
+    const auto name = ToolArguments(args).optionalNonEmptyString("canvas_name");
     if (!name) return MCPToolResult::missingArgument("canvas_name");
     const std::string notFound = "キャンバス '" + *name + "' が見つかりませんでした。";
     const auto found = mcpFindCanvas(vaultPath, *name);

@@ -1,9 +1,9 @@
 #include "mcp/tools/MCPExecuteReadNote.h"
 
 #include "base/UnicodeText.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "mcp/vault/MCPFindNote.h"
 #include "mcp/vault/MCPVault.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 namespace {
@@ -12,11 +12,11 @@ constexpr std::int64_t defaultMaxLength = 10000;
 
 MCPToolResult MCPExecuteReadNote(const JSONValue::Object& args, const std::string& vaultPath) {
     if (vaultPath.empty()) return MCPToolResult::failure(MCPVault::notConfigured);
-    const MCPToolArguments arguments(args);
-    const auto name = arguments.text("note_name");
+    const ToolArguments arguments(args);
+    const auto name = arguments.optionalString("note_name");
     if (!name) return MCPToolResult::missingArgument("note_name");
     // A negative length would cut nothing sensible; it reads as no length given.
-    auto maxLength = arguments.wholeNumber("max_length").value_or(defaultMaxLength);
+    auto maxLength = arguments.optionalInt("max_length").value_or(defaultMaxLength);
     if (maxLength < 0) maxLength = defaultMaxLength;
 
     const auto found = mcpFindNote(vaultPath, *name);

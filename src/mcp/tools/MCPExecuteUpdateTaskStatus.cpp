@@ -2,8 +2,8 @@
 
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPTaskTerms.h"
-#include "mcp/types/MCPToolArguments.h"
 #include "model/TaskTerms.h"
+#include "protocol/ToolArguments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 namespace tavlen {
 
 MCPToolResult MCPExecuteUpdateTaskStatus(const JSONValue::Object& args, const MCPFileTaskStorage& storage, Date now) {
-    const MCPToolArguments arguments(args);
+    const ToolArguments arguments(args);
     // An empty identifier would be a prefix of every task and change the first one.
-    const auto taskID = arguments.nonEmptyText("task_id");
+    const auto taskID = arguments.optionalNonEmptyString("task_id");
     if (!taskID) return MCPToolResult::missingArgument("task_id");
 
     TavlenTask updated;
@@ -25,13 +25,13 @@ MCPToolResult MCPExecuteUpdateTaskStatus(const JSONValue::Object& args, const MC
         auto& task = tasks[*index];
         const bool wasCompleted = task.status == TaskStatus::completed;
 
-        if (const auto statusName = arguments.text("status")) {
+        if (const auto statusName = arguments.optionalString("status")) {
             if (const auto status = TaskTerms::statusFromName(*statusName)) {
                 task.status = *status;
                 if (*status == TaskStatus::completed) task.progress = 1.0;
             }
         }
-        if (const auto progress = arguments.number("progress")) {
+        if (const auto progress = arguments.optionalDouble("progress")) {
             task.progress = std::clamp(*progress, 0.0, 1.0);
             if (task.progress == 1.0) {
                 task.status = TaskStatus::completed;

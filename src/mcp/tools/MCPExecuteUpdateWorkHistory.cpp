@@ -3,7 +3,7 @@
 #include "base/DateFormat.h"
 #include "mcp/storage/MCPStorageError.h"
 #include "mcp/tools/MCPParseDate.h"
-#include "mcp/types/MCPToolArguments.h"
+#include "protocol/ToolArguments.h"
 
 namespace tavlen {
 namespace {
@@ -13,13 +13,14 @@ std::optional<WorkActivity> activityOf(const JSONValue& item, const LocalCalenda
                                        const std::function<Uuid()>& makeUuid) {
     const auto* members = item.asObject();
     if (!members) return std::nullopt;
-    const MCPToolArguments fields(*members);
-    const auto title = fields.text("title");
-    const auto timestampText = fields.text("timestamp");
+    const ToolArguments fields(*members);
+    const auto title = fields.optionalString("title");
+    const auto timestampText = fields.optionalString("timestamp");
     const auto timestamp = timestampText ? mcpParseDate(*timestampText, calendar) : std::nullopt;
-    const auto sourceIdentifier = fields.text("source_identifier");
+    const auto sourceIdentifier = fields.optionalString("source_identifier");
     if (!title || !timestamp || !sourceIdentifier) return std::nullopt;
-    return WorkActivity{makeUuid(), *title, fields.text("detail").value_or(""), *timestamp, *sourceIdentifier};
+    return WorkActivity{makeUuid(), *title, fields.optionalString("detail").value_or(""), *timestamp,
+                        *sourceIdentifier};
 }
 
 }  // namespace
@@ -27,11 +28,11 @@ std::optional<WorkActivity> activityOf(const JSONValue& item, const LocalCalenda
 MCPToolResult MCPExecuteUpdateWorkHistory(const JSONValue::Object& args, const MCPFileSessionStorage& storage,
                                           const LocalCalendar& calendar, Date now,
                                           const std::function<Uuid()>& makeUuid) {
-    const MCPToolArguments arguments(args);
-    const auto dateText = arguments.text("date");
+    const ToolArguments arguments(args);
+    const auto dateText = arguments.optionalString("date");
     const auto date = dateText ? mcpParseDate(*dateText, calendar) : std::nullopt;
     if (!date) return MCPToolResult::missingArgument("date");
-    const auto* items = arguments.array("activities");
+    const auto* items = arguments.optionalArray("activities");
     if (!items || items->empty()) return MCPToolResult::missingArgument("activities");
 
     std::vector<WorkActivity> activities;
