@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clients/mcp/JSONRPCResponse.h"
 #include "clients/mcp/MCPMessage.h"
 #include "clients/mcp/MCPServerCapabilities.h"
 #include "clients/mcp/MCPToolDefinition.h"
+#include "protocol/JSONRPCResponse.h"
 
 #include <chrono>
 #include <cstddef>

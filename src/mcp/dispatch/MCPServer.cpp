@@ -94,9 +94,9 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
             }
             return lineOf(MCPJSONRPCResponse::failure(JSONValue(), JSONRPCError::parseError, "Parse error"));
         }
-        const auto request = MCPJSONRPCRequest::fromJson(parsed.value());
+        const auto request = JSONRPCRequest::fromJson(parsed.value());
         if (!request) {
-            auto id = MCPJSONRPCRequest::idOf(parsed.value());
+            auto id = JSONRPCRequest::idOf(parsed.value());
             if (!id) return std::nullopt;
             return lineOf(MCPJSONRPCResponse::failure(std::move(id), JSONRPCError::invalidRequest, "Invalid Request"),
                           numbers.idText);
@@ -110,7 +110,7 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
     }
 }
 
-MCPJSONRPCResponse MCPServer::handleRequest(const MCPJSONRPCRequest& request) {
+MCPJSONRPCResponse MCPServer::handleRequest(const JSONRPCRequest& request) {
     if (!request.id) return MCPJSONRPCResponse{};
     try {
         return dispatch(request);
@@ -122,7 +122,7 @@ MCPJSONRPCResponse MCPServer::handleRequest(const MCPJSONRPCRequest& request) {
     return MCPJSONRPCResponse::failure(request.id, JSONRPCError::internalError, "Internal error");
 }
 
-MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
+MCPJSONRPCResponse MCPServer::dispatch(const JSONRPCRequest& request) {
     using Object = JSONValue::Object;
     if (request.method == "initialize") {
         return MCPJSONRPCResponse::success(
@@ -145,7 +145,7 @@ MCPJSONRPCResponse MCPServer::dispatch(const MCPJSONRPCRequest& request) {
     return MCPJSONRPCResponse::failure(request.id, JSONRPCError::methodNotFound, "Method not found: " + request.method);
 }
 
-MCPJSONRPCResponse MCPServer::callTool(const MCPJSONRPCRequest& request) {
+MCPJSONRPCResponse MCPServer::callTool(const JSONRPCRequest& request) {
     const auto* params = request.params ? request.params->asObject() : nullptr;
     const auto name = params ? params->find("name") : JSONValue::Object::const_iterator{};
     if (!params || name == params->end() || !name->second.asString()) {

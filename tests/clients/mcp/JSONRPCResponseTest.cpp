@@ -1,4 +1,4 @@
-#include "clients/mcp/JSONRPCResponse.h"
+#include "protocol/JSONRPCResponse.h"
 #include "protocol/JSONValue.h"
 
 #include <gtest/gtest.h>

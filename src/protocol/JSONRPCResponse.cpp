@@ -1,4 +1,4 @@
-#include "clients/mcp/JSONRPCResponse.h"
+#include "protocol/JSONRPCResponse.h"
 
 #include <nlohmann/json.hpp>
 

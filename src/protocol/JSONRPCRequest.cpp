@@ -1,4 +1,4 @@
-#include "mcp/types/MCPJSONRPCRequest.h"
+#include "protocol/JSONRPCRequest.h"
 
 namespace tavlen {
 namespace {
@@ -11,18 +11,18 @@ std::optional<JSONValue> optionalMember(const nlohmann::json& object, const char
 
 }  // namespace
 
-std::optional<MCPJSONRPCRequest> MCPJSONRPCRequest::fromJson(const nlohmann::json& json) {
+std::optional<JSONRPCRequest> JSONRPCRequest::fromJson(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     const auto jsonrpc = json.find("jsonrpc");
     const auto method = json.find("method");
     if (jsonrpc == json.end() || !jsonrpc->is_string() || method == json.end() || !method->is_string()) {
         return std::nullopt;
     }
-    return MCPJSONRPCRequest{jsonrpc->get<std::string>(), idOf(json), method->get<std::string>(),
-                             optionalMember(json, "params")};
+    return JSONRPCRequest{jsonrpc->get<std::string>(), idOf(json), method->get<std::string>(),
+                          optionalMember(json, "params")};
 }
 
-std::optional<JSONValue> MCPJSONRPCRequest::idOf(const nlohmann::json& json) {
+std::optional<JSONValue> JSONRPCRequest::idOf(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
     return optionalMember(json, "id");
 }
