@@ -1,7 +1,5 @@
 #include "protocol/JSONRPCResponse.h"
 
-#include <nlohmann/json.hpp>
-
 namespace tavlen {
 namespace {
 
@@ -12,7 +10,19 @@ std::optional<JSONValue> optionalMember(const nlohmann::json& object, const char
     return JSONValue::fromJson(*found);
 }
 
+std::string dumped(const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
+
+JSONRPCResponse JSONRPCResponse::success(std::optional<JSONValue> id, JSONValue result) {
+    return JSONRPCResponse{"2.0", std::move(id), std::move(result), std::nullopt};
+}
+
+JSONRPCResponse JSONRPCResponse::failure(std::optional<JSONValue> id, std::int64_t code, std::string message) {
+    return JSONRPCResponse{"2.0", std::move(id), std::nullopt, JSONRPCError{code, std::move(message)}};
+}
 
 std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
@@ -21,10 +31,9 @@ std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& jso
     if (version == json.end() || !version->is_string()) return std::nullopt;
     response.jsonrpc = version->get<std::string>();
 
-    if (const auto id = optionalMember(json, "id")) {
-        const auto* integer = id->asInt();
-        if (!integer) return std::nullopt;
-        response.id = *integer;
+    if (auto id = optionalMember(json, "id")) {
+        if (!id->asInt()) return std::nullopt;
+        response.id = std::move(id);
     }
     response.result = optionalMember(json, "result");
     if (const auto error = optionalMember(json, "error")) {
@@ -34,6 +43,26 @@ std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& jso
         response.error = JSONRPCError{*code->asInt(), *message->asString()};
     }
     return response;
+}
+
+nlohmann::ordered_json JSONRPCResponse::toJson() const {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["jsonrpc"] = jsonrpc;
+    if (id) json["id"] = id->toJson();
+    if (result) json["result"] = result->toJson();
+    if (error) json["error"] = error->toJson();
+    return json;
+}
+
+std::string JSONRPCResponse::line(const std::optional<std::string>& idText) const {
+    auto json = toJson();
+    if (!idText) return dumped(json);
+    std::string line = R"({"jsonrpc":)" + dumped(json["jsonrpc"]) + R"(,"id":)" + *idText;
+    json.erase("jsonrpc");
+    json.erase("id");
+    // The rest without its opening brace: its members after a comma, and the closing brace.
+    const auto rest = dumped(json);
+    return line + (json.empty() ? "}" : "," + rest.substr(1));
 }
 
 }  // namespace tavlen

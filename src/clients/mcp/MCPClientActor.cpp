@@ -462,7 +462,7 @@ void MCPClientActor::deliverLine(std::string_view line, std::vector<std::string>
     }
     const auto response = JSONRPCResponse::decode(*json);
     if (!response || !response->id) return;
-    const auto found = pendingResponses_.find(*response->id);
+    const auto found = pendingResponses_.find(*response->id->asInt());
     if (found == pendingResponses_.end()) return;  // nobody waits, or the wait is over
     const auto waiter = found->second;
     pendingResponses_.erase(found);

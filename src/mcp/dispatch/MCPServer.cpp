@@ -24,9 +24,6 @@ namespace {
 constexpr const char* protocolVersion = "2024-11-05";
 constexpr const char* serverName = "tavlen";
 constexpr const char* serverVersion = "0.3.0";
-std::string dumped(const nlohmann::ordered_json& json) {
-    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
 
 // Whether `text` is an integer written without fraction or exponent that a 64-bit integer
 // cannot hold; the reader rounds such a number, and -2^63-1 would read as a whole -2^63.
@@ -39,18 +36,11 @@ bool integerBeyond64Bits(std::string_view text) {
 
 // The response as one line. A whole number id within 64 bits goes back as that whole
 // number; any other number id goes back as the text it came in, which a value read from it
-// could not keep (10^30 would come back as 1e+30). The members are written in the order of
-// toJson, the id's text among them.
-std::string lineOf(const MCPJSONRPCResponse& response, const std::optional<std::string>& idText = std::nullopt) {
-    auto json = response.toJson();
-    if (!idText || !response.id || response.id->isNull()) return dumped(json) + "\n";
-    if (response.id->asInt() && !integerBeyond64Bits(*idText)) return dumped(json) + "\n";
-    std::string line = R"({"jsonrpc":)" + dumped(json["jsonrpc"]) + R"(,"id":)" + *idText;
-    json.erase("jsonrpc");
-    json.erase("id");
-    // The rest without its opening brace: its members after a comma, and the closing brace.
-    const auto rest = dumped(json);
-    return line + (json.empty() ? "}" : "," + rest.substr(1)) + "\n";
+// could not keep (10^30 would come back as 1e+30).
+std::string lineOf(const JSONRPCResponse& response, const std::optional<std::string>& idText = std::nullopt) {
+    const bool valueKeepsID =
+        !response.id || response.id->isNull() || (idText && response.id->asInt() && !integerBeyond64Bits(*idText));
+    return response.line(valueKeepsID ? std::nullopt : idText) + "\n";
 }
 
 }  // namespace
@@ -92,13 +82,13 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
                 std::fputs("MCP: a request nested too deeply was dropped\n", stderr);
                 return std::nullopt;
             }
-            return lineOf(MCPJSONRPCResponse::failure(JSONValue(), JSONRPCError::parseError, "Parse error"));
+            return lineOf(JSONRPCResponse::failure(JSONValue(), JSONRPCError::parseError, "Parse error"));
         }
         const auto request = JSONRPCRequest::fromJson(parsed.value());
         if (!request) {
             auto id = JSONRPCRequest::idOf(parsed.value());
             if (!id) return std::nullopt;
-            return lineOf(MCPJSONRPCResponse::failure(std::move(id), JSONRPCError::invalidRequest, "Invalid Request"),
+            return lineOf(JSONRPCResponse::failure(std::move(id), JSONRPCError::invalidRequest, "Invalid Request"),
                           numbers.idText);
         }
         const auto response = handleRequest(*request);
@@ -110,8 +100,8 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
     }
 }
 
-MCPJSONRPCResponse MCPServer::handleRequest(const JSONRPCRequest& request) {
-    if (!request.id) return MCPJSONRPCResponse{};
+JSONRPCResponse MCPServer::handleRequest(const JSONRPCRequest& request) {
+    if (!request.id) return JSONRPCResponse{};
     try {
         return dispatch(request);
     } catch (const std::exception& error) {
@@ -119,13 +109,13 @@ MCPJSONRPCResponse MCPServer::handleRequest(const JSONRPCRequest& request) {
     } catch (...) {
         std::fprintf(stderr, "MCP: %s failed\n", Utf8::makeValid(request.method).c_str());
     }
-    return MCPJSONRPCResponse::failure(request.id, JSONRPCError::internalError, "Internal error");
+    return JSONRPCResponse::failure(request.id, JSONRPCError::internalError, "Internal error");
 }
 
-MCPJSONRPCResponse MCPServer::dispatch(const JSONRPCRequest& request) {
+JSONRPCResponse MCPServer::dispatch(const JSONRPCRequest& request) {
     using Object = JSONValue::Object;
     if (request.method == "initialize") {
-        return MCPJSONRPCResponse::success(
+        return JSONRPCResponse::success(
             request.id, Object{{"protocolVersion", protocolVersion},
                                {"capabilities", Object{{"tools", Object{}}}},
                                {"serverInfo", Object{{"name", serverName}, {"version", serverVersion}}}});
@@ -138,34 +128,33 @@ MCPJSONRPCResponse MCPServer::dispatch(const JSONRPCRequest& request) {
                                      {"description", tool.description},
                                      {"inputSchema", JSONValue::fromJson(tool.parameters.toJson())}});
         }
-        return MCPJSONRPCResponse::success(request.id, Object{{"tools", std::move(list)}});
+        return JSONRPCResponse::success(request.id, Object{{"tools", std::move(list)}});
     }
     if (request.method == "tools/call") return callTool(request);
-    if (request.method == "ping") return MCPJSONRPCResponse::success(request.id, Object{});
-    return MCPJSONRPCResponse::failure(request.id, JSONRPCError::methodNotFound, "Method not found: " + request.method);
+    if (request.method == "ping") return JSONRPCResponse::success(request.id, Object{});
+    return JSONRPCResponse::failure(request.id, JSONRPCError::methodNotFound, "Method not found: " + request.method);
 }
 
-MCPJSONRPCResponse MCPServer::callTool(const JSONRPCRequest& request) {
+JSONRPCResponse MCPServer::callTool(const JSONRPCRequest& request) {
     const auto* params = request.params ? request.params->asObject() : nullptr;
     const auto name = params ? params->find("name") : JSONValue::Object::const_iterator{};
     if (!params || name == params->end() || !name->second.asString()) {
-        return MCPJSONRPCResponse::failure(request.id, JSONRPCError::invalidParams, "Invalid params: name required");
+        return JSONRPCResponse::failure(request.id, JSONRPCError::invalidParams, "Invalid params: name required");
     }
     // Missing or null arguments are none; arguments of another kind are refused, not ignored.
     static const JSONValue::Object noArguments;
     const auto arguments = params->find("arguments");
     const bool given = arguments != params->end() && !arguments->second.isNull();
     if (given && !arguments->second.asObject()) {
-        return MCPJSONRPCResponse::failure(request.id, JSONRPCError::invalidParams,
-                                           "Invalid params: arguments must be an object");
+        return JSONRPCResponse::failure(request.id, JSONRPCError::invalidParams,
+                                        "Invalid params: arguments must be an object");
     }
     const auto* args = given ? arguments->second.asObject() : &noArguments;
 
     const auto& toolName = *name->second.asString();
     const auto result = MCPExecuteTool(toolName, *args, toolContext_);
-    if (!result)
-        return MCPJSONRPCResponse::failure(request.id, JSONRPCError::invalidParams, "Unknown tool: " + toolName);
-    return MCPJSONRPCResponse::success(request.id, result->toJson());
+    if (!result) return JSONRPCResponse::failure(request.id, JSONRPCError::invalidParams, "Unknown tool: " + toolName);
+    return JSONRPCResponse::success(request.id, result->toJson());
 }
 
 }  // namespace tavlen

@@ -2,8 +2,8 @@
 
 #include "mcp/config/MCPServerConfig.h"
 #include "mcp/tools/MCPToolContext.h"
-#include "mcp/types/MCPJSONRPCResponse.h"
 #include "protocol/JSONRPCRequest.h"
+#include "protocol/JSONRPCResponse.h"
 #include "protocol/ToolDefinition.h"
 
 #include <optional>
@@ -37,14 +37,14 @@ public:
 
     // Answers one request. A request that fails unexpectedly is answered -32603
     // "Internal error"; nothing a client sends ends the process.
-    MCPJSONRPCResponse handleRequest(const JSONRPCRequest& request);
+    JSONRPCResponse handleRequest(const JSONRPCRequest& request);
 
     const MCPServerConfig& config() const { return config_; }
     const std::vector<ToolDefinition>& tools() const { return tools_; }
 
 private:
-    MCPJSONRPCResponse dispatch(const JSONRPCRequest& request);
-    MCPJSONRPCResponse callTool(const JSONRPCRequest& request);
+    JSONRPCResponse dispatch(const JSONRPCRequest& request);
+    JSONRPCResponse callTool(const JSONRPCRequest& request);
 
     MCPServerConfig config_;
     MCPToolContext toolContext_;
