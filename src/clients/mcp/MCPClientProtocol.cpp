@@ -116,9 +116,9 @@ std::vector<MCPToolDefinition> MCPClientProtocol::tools(const JSONRPCResponse& a
 }
 
 std::string MCPClientProtocol::methodNotFound(const nlohmann::json& id) {
-    const nlohmann::ordered_json answer = {
-        {"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32601}, {"message", "Method not found"}}}};
-    return answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // The id goes back as it was read, whatever its kind: a JSON value would write 1.0 as 1.
+    return JSONRPCResponse::failure(JSONValue::fromJson(id), JSONRPCError::methodNotFound, "Method not found")
+        .line(id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace tavlen
