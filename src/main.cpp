@@ -2,6 +2,7 @@
 #include "mcp/dispatch/MCPServer.h"
 #include "mcp/transport/MCPSocketClient.h"
 #include "mcp/transport/MCPSocketPath.h"
+#include "mcp/transport/MCPStreamServer.h"
 
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ int serveMcp(const std::vector<std::string>& arguments, const std::string& socke
             : "";
     if (const auto status = tavlen::mcpTrySocketClient(socketPath, notice)) return *status;
     tavlen::MCPServer server(tavlen::MCPServerConfig::parse(arguments));
-    server.run();
+    tavlen::MCPStreamServer::run(server);
     return 0;
 }
 

@@ -4,14 +4,9 @@
 #include "base/Utf8.h"
 #include "mcp/tools/MCPAllTools.h"
 #include "mcp/tools/MCPExecuteTool.h"
-#include "mcp/transport/MCPFileDescriptor.h"
-#include "mcp/transport/MCPLineBuffer.h"
 #include "mcp/types/MCPRequestNumbers.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -49,25 +44,6 @@ MCPServer::MCPServer(MCPServerConfig config)
     : config_(std::move(config)),
       toolContext_(MCPToolContext::current(config_)),
       tools_(MCPOfferedTools(config_.hasVault())) {}
-
-void MCPServer::run() {
-    // A client that stops reading makes writes fail instead of ending the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    serve(STDIN_FILENO, STDOUT_FILENO);
-}
-
-void MCPServer::serve(int inputFd, int outputFd) {
-    MCPLineBuffer lines;
-    char buffer[MCPFileDescriptor::chunkSize];
-    for (;;) {
-        const auto count = MCPFileDescriptor::readSome(inputFd, buffer, sizeof buffer);
-        if (count <= 0) return;
-        lines.append(std::string_view(buffer, static_cast<std::size_t>(count)), [&](std::string_view line) {
-            // A peer that has gone makes the write fail; the next read then ends the loop.
-            if (auto answer = answerLine(line)) MCPFileDescriptor::writeAll(outputFd, *answer);
-        });
-    }
-}
 
 std::optional<std::string> MCPServer::answerLine(std::string_view line) {
     if (line.empty()) return std::nullopt;

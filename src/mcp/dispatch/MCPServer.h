@@ -13,20 +13,14 @@
 
 namespace tavlen {
 
-// Answers MCP requests, one JSON-RPC text per line: over standard input and output, or
-// over one socket connection. Used by one thread; keeps nothing between requests but its
-// line buffer.
+// Answers MCP requests, one JSON-RPC text per line, for one stream (MCPStreamServer):
+// standard input and output, or one socket connection. Used by one thread; keeps nothing
+// between requests.
 class MCPServer {
 public:
     // The tools take the clock, the calendar and new identifiers from the dependency
     // values current where the server is made.
     explicit MCPServer(MCPServerConfig config);
-
-    // Serves standard input and output until the input ends.
-    void run();
-    // Serves the lines read from `inputFd` until it ends, writing each answer whole to
-    // `outputFd`. An unfinished last line is dropped.
-    void serve(int inputFd, int outputFd);
 
     // The line to write for one input line (with its "\n"), or none: for a notification, an
     // empty line, or a line dropped as too deeply nested. A line that is not JSON is answered

@@ -3,6 +3,7 @@
 #include "mcp/config/MCPProcessArguments.h"
 #include "mcp/config/MCPServerConfig.h"
 #include "mcp/dispatch/MCPServer.h"
+#include "mcp/transport/MCPStreamServer.h"
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ namespace tavlen {
 void mcpHandleSocketClient(int fd) {
     try {
         MCPServer server(MCPServerConfig::parse(mcpProcessArguments()));
-        server.serve(fd, fd);
+        MCPStreamServer::serve(server, fd, fd);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "MCP socket: a connection ended early: %s\n", error.what());
     } catch (...) {

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace tavlen {
+
+class MCPServer;
+
+// Serves an MCP server over a byte stream, one JSON-RPC text per line: standard input and
+// output, or one socket connection. Keeps the stream's line buffer; the server answers
+// each line.
+class MCPStreamServer {
+public:
+    // Serves standard input and output until the input ends.
+    static void run(MCPServer& server);
+    // Serves the lines read from `inputFd` until it ends, writing each answer whole to
+    // `outputFd`. An unfinished last line is dropped.
+    static void serve(MCPServer& server, int inputFd, int outputFd);
+};
+
+}  // namespace tavlen
