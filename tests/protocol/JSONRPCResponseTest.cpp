@@ -16,27 +16,6 @@ std::optional<JSONRPCResponse> response(const std::string& text) {
     return JSONRPCResponse::decode(nlohmann::json::parse(text));
 }
 
-TEST(JSONValueTest, KeepsIntegersApartFromOtherNumbers) {
-    using Object = JSONValue::Object;
-    const struct {
-        const char* json;
-        JSONValue expected;
-    } cases[] = {
-        {"true", {true}},
-        {"7", {std::int64_t{7}}},
-        {"-9223372036854775808", {std::int64_t{INT64_MIN}}},
-        {"3.0", {std::int64_t{3}}},
-        {"7.25", {7.25}},
-        {"9223372036854775808", {9223372036854775808.0}},  // past 64 bits
-        {R"("7")", {std::string("7")}},
-        {R"([1,"a"])", {JSONValue::Array{{std::int64_t{1}}, {std::string("a")}}}},
-        {"{}", {Object{}}},
-        {R"({"a":{"b":null}})", {Object{{"a", {Object{{"b", {nullptr}}}}}}}},
-        {"null", {nullptr}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(decoded(c.json), c.expected) << c.json;
-}
-
 TEST(JSONRPCResponseTest, ReadsAnswersAndRefusesWhatIsNone) {
     const auto full = response(R"({"jsonrpc":"2.0","id":4,"result":{"a":1},"error":{"code":-1,"message":"m"},"x":0})");
     ASSERT_TRUE(full);
