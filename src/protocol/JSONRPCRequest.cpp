@@ -1,15 +1,6 @@
 #include "protocol/JSONRPCRequest.h"
 
 namespace tavlen {
-namespace {
-
-std::optional<JSONValue> optionalMember(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return std::nullopt;
-    return JSONValue::fromJson(*found);
-}
-
-}  // namespace
 
 std::optional<JSONRPCRequest> JSONRPCRequest::fromJson(const nlohmann::json& json) {
     if (!json.is_object()) return std::nullopt;
@@ -19,12 +10,9 @@ std::optional<JSONRPCRequest> JSONRPCRequest::fromJson(const nlohmann::json& jso
         return std::nullopt;
     }
     return JSONRPCRequest{jsonrpc->get<std::string>(), idOf(json), method->get<std::string>(),
-                          optionalMember(json, "params")};
+                          JSONValue::fromMember(json, "params")};
 }
 
-std::optional<JSONValue> JSONRPCRequest::idOf(const nlohmann::json& json) {
-    if (!json.is_object()) return std::nullopt;
-    return optionalMember(json, "id");
-}
+std::optional<JSONValue> JSONRPCRequest::idOf(const nlohmann::json& json) { return JSONValue::fromMember(json, "id"); }
 
 }  // namespace tavlen

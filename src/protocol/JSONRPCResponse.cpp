@@ -3,13 +3,6 @@
 namespace tavlen {
 namespace {
 
-// The member `key`, or none when it is absent or null.
-std::optional<JSONValue> optionalMember(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) return std::nullopt;
-    return JSONValue::fromJson(*found);
-}
-
 std::string dumped(const nlohmann::ordered_json& json) {
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -31,12 +24,12 @@ std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& jso
     if (version == json.end() || !version->is_string()) return std::nullopt;
     response.jsonrpc = version->get<std::string>();
 
-    if (auto id = optionalMember(json, "id")) {
+    if (auto id = JSONValue::fromMember(json, "id")) {
         if (!id->asInt()) return std::nullopt;
         response.id = std::move(id);
     }
-    response.result = optionalMember(json, "result");
-    if (const auto error = optionalMember(json, "error")) {
+    response.result = JSONValue::fromMember(json, "result");
+    if (const auto error = JSONValue::fromMember(json, "error")) {
         const auto* code = error->member("code");
         const auto* message = error->member("message");
         if (!code || !code->asInt() || !message || !message->asString()) return std::nullopt;

@@ -59,6 +59,13 @@ JSONValue JSONValue::fromJson(const nlohmann::json& json) { return fromDocument(
 
 JSONValue JSONValue::fromJson(const nlohmann::ordered_json& json) { return fromDocument(json); }
 
+std::optional<JSONValue> JSONValue::fromMember(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) return std::nullopt;
+    return fromJson(*found);
+}
+
 nlohmann::ordered_json JSONValue::toJson() const {
     return std::visit(
         [](const auto& payload) -> nlohmann::ordered_json {

@@ -38,6 +38,8 @@ public:
     // Never fail: a value of no known kind reads as null.
     static JSONValue fromJson(const nlohmann::json& json);
     static JSONValue fromJson(const nlohmann::ordered_json& json);
+    // The member `key` of `object`; none when it is absent or null, or `object` is no object.
+    static std::optional<JSONValue> fromMember(const nlohmann::json& object, const char* key);
     nlohmann::ordered_json toJson() const;
 
     bool isNull() const { return std::holds_alternative<Null>(value_); }
