@@ -5,20 +5,6 @@
 
 namespace tavlen {
 
-Json ChatTool::Function::toJson() const {
-    Json json = Json::object();
-    json["name"] = name;
-    json["description"] = description;
-    json["parameters"] = parameters.toJson();
-    return json;
-}
-
-ChatTool::Function ChatTool::Function::fromJson(const Json& json) {
-    JsonFields::object(json, "function");
-    return {JsonFields::required<std::string>(json, "name"), JsonFields::required<std::string>(json, "description"),
-            ToolParameter::fromJson(JsonLists::required(json, "parameters"))};
-}
-
 Json ChatTool::toJson() const {
     Json json = Json::object();
     json["type"] = type;
@@ -28,7 +14,10 @@ Json ChatTool::toJson() const {
 
 ChatTool ChatTool::fromJson(const Json& json) {
     JsonFields::object(json, "tool");
-    return {JsonFields::required<std::string>(json, "type"), Function::fromJson(JsonLists::required(json, "function"))};
+    auto type = JsonFields::required<std::string>(json, "type");
+    // The definition's own reader names the object "definition"; here it is the function.
+    const Json& function = JsonFields::object(JsonLists::required(json, "function"), "function");
+    return {std::move(type), ToolDefinition::fromJson(function)};
 }
 
 }  // namespace tavlen

@@ -1,27 +1,16 @@
 #pragma once
 
 #include "model/Json.h"
-#include "protocol/ToolParameter.h"
+#include "protocol/ToolDefinition.h"
 
 #include <string>
 
 namespace tavlen {
 
-// A tool offered to the model.
+// A tool offered to the model: the tool's definition as a function it may call.
 struct ChatTool {
-    struct Function {
-        std::string name;
-        std::string description;
-        ToolParameter parameters;
-
-        bool operator==(const Function&) const = default;
-
-        Json toJson() const;
-        static Function fromJson(const Json& json);
-    };
-
     std::string type;  // "function"
-    Function function;
+    ToolDefinition function;
 
     Json toJson() const;
     static ChatTool fromJson(const Json& json);

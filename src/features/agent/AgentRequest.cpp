@@ -92,7 +92,7 @@ std::vector<ChatTool> AgentRequest::tools(const std::vector<ToolDefinition>& def
     std::vector<ChatTool> tools;
     tools.reserve(definitions.size());
     for (const auto& definition : definitions) {
-        tools.push_back(ChatTool{"function", {definition.name, definition.description, definition.parameters}});
+        tools.push_back(ChatTool{"function", definition});
     }
     return tools;
 }
