@@ -59,7 +59,7 @@ bool sameFolder(const std::string& path, dev_t device, ino_t inode) {
 // used while both the vault text and that real path still lead to the same folder: two
 // stats instead of a readlink per segment. A folder that was moved, replaced or linked
 // elsewhere since is resolved again, so the check below always walks the folder that the
-// vault text leads to now.
+// vault text leads to now. A vault text without links is its own real path: one stat.
 std::optional<std::string> realVaultPath(const std::string& vault) {
     struct Known {
         std::string vault;
@@ -69,7 +69,7 @@ std::optional<std::string> realVaultPath(const std::string& vault) {
     };
     thread_local Known known;
     if (!known.real.empty() && known.vault == vault && sameFolder(vault, known.device, known.inode) &&
-        sameFolder(known.real, known.device, known.inode)) {
+        (known.real == vault || sameFolder(known.real, known.device, known.inode))) {
         return known.real;
     }
     auto real = realPath(vault);
