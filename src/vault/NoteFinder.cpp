@@ -42,38 +42,16 @@ bool somethingAt(const fs::path& file, bool filesOnly) {
 // better than one of the same file name only.
 enum class Match { none, fileName, path };
 
-}  // namespace
-
-NoteFinder::Options NoteFinder::assistantNote() {
-    Options options;
-    options.pathTakesFirstMatch = true;
-    options.canonicalNames = true;
-    return options;
-}
-
-NoteFinder::Options NoteFinder::serverNote() {
-    Options options;
-    options.exactPathFirst = true;
-    options.fileNameFallback = true;
-    options.undatedIsEarliest = true;
-    return options;
-}
-
-NoteFinder::Options NoteFinder::serverCanvas() {
-    Options options = serverNote();
-    options.extension = ".canvas";
-    options.filesOnly = true;
-    return options;
-}
-
-std::optional<std::string> NoteFinder::find(const fs::path& vault, std::string_view name, const Options& options) {
+// The note found, with its file when the search resolved it (`Found::file` otherwise unset).
+std::optional<NoteFinder::Found> search(const fs::path& vault, std::string_view name,
+                                        const NoteFinder::Options& options) {
     try {
         std::string target(name);
         if (!target.ends_with(options.extension)) target += options.extension;
         if (options.exactPathFirst) {
-            const auto file = VaultPath::resolveNoEscape(vault, target);
+            auto file = VaultPath::resolveNoEscape(vault, target);
             if (!file) return std::nullopt;
-            if (somethingAt(*file, options.filesOnly)) return target;
+            if (somethingAt(*file, options.filesOnly)) return NoteFinder::Found{std::move(target), std::move(file)};
         }
         const bool withFolders = hasFolders(target);
         const auto fileName = target.substr(target.rfind('/') + 1);
@@ -115,10 +93,48 @@ std::optional<std::string> NoteFinder::find(const fs::path& vault, std::string_v
             }
             return true;
         });
-        return found;
+        if (!found) return std::nullopt;
+        return NoteFinder::Found{std::move(*found), std::nullopt};
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+NoteFinder::Options NoteFinder::assistantNote() {
+    Options options;
+    options.pathTakesFirstMatch = true;
+    options.canonicalNames = true;
+    return options;
+}
+
+NoteFinder::Options NoteFinder::serverNote() {
+    Options options;
+    options.exactPathFirst = true;
+    options.fileNameFallback = true;
+    options.undatedIsEarliest = true;
+    return options;
+}
+
+NoteFinder::Options NoteFinder::serverCanvas() {
+    Options options = serverNote();
+    options.extension = ".canvas";
+    options.filesOnly = true;
+    return options;
+}
+
+std::optional<std::string> NoteFinder::find(const fs::path& vault, std::string_view name, const Options& options) {
+    auto found = search(vault, name, options);
+    if (!found) return std::nullopt;
+    return std::move(found->relative);
+}
+
+std::optional<NoteFinder::Found> NoteFinder::locate(const fs::path& vault, std::string_view name,
+                                                    const Options& options) {
+    auto found = search(vault, name, options);
+    if (found && !found->file) found->file = VaultPath::resolveNoEscape(vault, found->relative);
+    return found;
 }
 
 }  // namespace tavlen

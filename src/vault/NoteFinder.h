@@ -55,6 +55,17 @@ public:
     // be walked or is not an absolute path. Never throws.
     static std::optional<std::string> find(const std::filesystem::path& vault, std::string_view name,
                                            const Options& options);
+
+    // A note found, with the file its path names: VaultPath::resolveNoEscape's answer, none
+    // when the path leads out of the vault.
+    struct Found {
+        std::string relative;
+        std::optional<std::filesystem::path> file;
+    };
+    // The note of `find` with its file, for a caller that opens it: the path that the search
+    // has resolved already is not resolved again.
+    static std::optional<Found> locate(const std::filesystem::path& vault, std::string_view name,
+                                       const Options& options);
 };
 
 }  // namespace tavlen

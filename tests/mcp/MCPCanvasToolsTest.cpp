@@ -27,6 +27,12 @@ constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr auto int64Min = std::numeric_limits<std::int64_t>::min();
 
 // "é" as e and a combining accent: one character of three bytes.
+// The vault-relative path of a note found.
+std::optional<std::string> relativeOf(const std::optional<NoteFinder::Found>& found) {
+    if (!found) return std::nullopt;
+    return found->relative;
+}
+
 std::string characters(std::size_t count) {
     std::string text;
     for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
@@ -158,9 +164,9 @@ TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestAtAFolderBoundaryThenByFileName
         {"dir", std::nullopt},  // folders are not canvases
         {"../vault/board", std::nullopt},
     };
-    for (const auto& [name, found] : cases) EXPECT_EQ(mcpFindCanvas(vault.string(), name), found) << name;
+    for (const auto& [name, found] : cases) EXPECT_EQ(relativeOf(mcpFindCanvas(vault.string(), name)), found) << name;
     canvas("board.canvas", "{}");
-    EXPECT_EQ(mcpFindCanvas(vault.string(), "board"), "board.canvas");
+    EXPECT_EQ(relativeOf(mcpFindCanvas(vault.string(), "board")), "board.canvas");
 }
 
 TEST_F(MCPCanvasTools, CanvasToolsTouchNothingOutsideTheVault) {

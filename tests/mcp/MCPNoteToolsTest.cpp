@@ -26,6 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using Object = JSONValue::Object;
 
+// The vault-relative path of a note found.
+std::optional<std::string> relativeOf(const std::optional<NoteFinder::Found>& found) {
+    if (!found) return std::nullopt;
+    return found->relative;
+}
+
 void setModified(const fs::path& path, double unixSeconds) {
     const timespec time{static_cast<time_t>(std::floor(unixSeconds)), 0};
     const timespec times[2] = {time, time};
@@ -103,8 +109,8 @@ TEST_F(MCPNoteTools, FindNoteResolvesNamesPathsAndNewestByFileName) {
         {"leak", std::nullopt},        // a linked note that leads out
         {(outside / "secret").string(), std::nullopt},
     };
-    for (const auto& [name, found] : cases) EXPECT_EQ(mcpFindNote(vault.string(), name), found) << name;
-    EXPECT_EQ(mcpFindNote((root / "missing").string(), "Plan"), std::nullopt);
+    for (const auto& [name, found] : cases) EXPECT_EQ(relativeOf(mcpFindNote(vault.string(), name)), found) << name;
+    EXPECT_FALSE(mcpFindNote((root / "missing").string(), "Plan"));
 }
 
 // A client that names a note or canvas with folders it does not lie in is answered with the
@@ -142,7 +148,7 @@ TEST_F(MCPNoteTools, FindNoteTakesTheFirstOfEquallyNewNotesInWalkOrder) {
             break;
         }
     }
-    EXPECT_EQ(mcpFindNote(vault.string(), "Same"), first);
+    EXPECT_EQ(relativeOf(mcpFindNote(vault.string(), "Same")), first);
 }
 
 TEST_F(MCPNoteTools, ReadNoteCutsToMaxLengthInCharacters) {

@@ -102,6 +102,21 @@ TEST_F(NoteFinderTest, CanvasesAreFilesFoundByPathThenNewestAtAFolderBoundaryThe
     for (const auto& [name, found] : cases) EXPECT_EQ(canvas(name), found) << name;
 }
 
+// A caller that opens the note gets the file its path names, whether the name itself or
+// the walk found it.
+TEST_F(NoteFinderTest, LocateGivesTheNoteFoundWithItsFile) {
+    vault.write("Top.md", "");
+    vault.write("sub/Deep.md", "");
+    for (const auto* name : {"Top", "Deep", "elsewhere/Deep"}) {
+        const auto found = NoteFinder::locate(vault.path(), name, NoteFinder::serverNote());
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(found->relative, server(name)) << name;
+        EXPECT_EQ(found->file, vault / found->relative) << name;
+    }
+    EXPECT_FALSE(NoteFinder::locate(vault.path(), "Absent", NoteFinder::serverNote()));
+    EXPECT_FALSE(NoteFinder::locate(vault.path(), "../outside/Top", NoteFinder::serverNote()));
+}
+
 TEST_F(NoteFinderTest, EqualDatesGoToTheFirstMetInTheWalk) {
     for (const auto* folder : {"a", "b", "c"}) setModified(vault.write(std::string(folder) + "/Same.md", ""), Date(5000));
     std::string first;

@@ -57,9 +57,8 @@ MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::str
     if (!name) return MCPToolResult::missingArgument("canvas_name");
     const std::string notFound = "キャンバス '" + *name + "' が見つかりませんでした。";
     const auto found = mcpFindCanvas(vaultPath, *name);
-    if (!found) return MCPToolResult::failure(notFound);
-    const auto file = MCPVault(vaultPath).locate(*found);
-    if (!file) return MCPToolResult::failure(notFound);
+    if (!found || !found->file) return MCPToolResult::failure(notFound);
+    const auto& file = found->file;
 
     CanvasJson document;
     try {
@@ -130,7 +129,7 @@ MCPToolResult MCPExecuteEditCanvas(const JSONValue::Object& args, const std::str
     } catch (const std::exception& failure) {
         return MCPToolResult::failure(std::string("キャンバス編集に失敗: ") + failure.what());
     }
-    return MCPToolResult::answer("キャンバス更新: " + *found + " (" + joined(changes) + ")\n現在: " +
+    return MCPToolResult::answer("キャンバス更新: " + found->relative + " (" + joined(changes) + ")\n現在: " +
                                  std::to_string(nodes.size()) + "ノード, " + std::to_string(edges.size()) + "エッジ");
 }
 

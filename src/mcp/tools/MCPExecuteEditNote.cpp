@@ -30,9 +30,8 @@ MCPToolResult MCPExecuteEditNote(const JSONValue::Object& args, const std::strin
     if (!editMode) return MCPToolResult::failure("編集に失敗: 不明な編集モードです: " + mode);
     const std::string notFound = "ノート '" + *name + "' が見つかりません。";
     const auto found = mcpFindNote(vaultPath, *name);
-    if (!found) return MCPToolResult::failure(notFound);
-    const auto file = MCPVault(vaultPath).locate(*found);
-    if (!file) return MCPToolResult::failure(notFound);
+    if (!found || !found->file) return MCPToolResult::failure(notFound);
+    const auto& file = found->file;
     // A note that is unreadable or not UTF-8 is never rebuilt as if it were empty.
     const auto old = MCPVault::readText(*file);
     if (NoteEdit::usesOldText(*editMode) && !old) return MCPToolResult::failure("ファイルの読み取りに失敗しました。");
@@ -66,7 +65,7 @@ MCPToolResult MCPExecuteEditNote(const JSONValue::Object& args, const std::strin
     } catch (const std::exception& failure) {
         return failed(failure);
     }
-    return MCPToolResult::answer("ノートを更新しました: " + *found + " (mode: " + modeText + ")");
+    return MCPToolResult::answer("ノートを更新しました: " + found->relative + " (mode: " + modeText + ")");
 }
 
 }  // namespace tavlen

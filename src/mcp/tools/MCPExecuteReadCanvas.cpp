@@ -44,9 +44,8 @@ MCPToolResult MCPExecuteReadCanvas(const JSONValue::Object& args, const std::str
     if (!name) return MCPToolResult::missingArgument("canvas_name");
     const std::string notFound = "キャンバス '" + *name + "' が見つかりませんでした。";
     const auto found = mcpFindCanvas(vaultPath, *name);
-    if (!found) return MCPToolResult::failure(notFound);
-    const auto file = MCPVault(vaultPath).locate(*found);
-    if (!file) return MCPToolResult::failure(notFound);
+    if (!found || !found->file) return MCPToolResult::failure(notFound);
+    const auto& file = found->file;
 
     MCPCanvasFile::Json document;
     try {
@@ -58,7 +57,7 @@ MCPToolResult MCPExecuteReadCanvas(const JSONValue::Object& args, const std::str
     const auto nodes = MCPCanvasFile::objects(document, "nodes").value_or(std::vector<MCPCanvasFile::Json>{});
     const auto edges = MCPCanvasFile::objects(document, "edges").value_or(std::vector<MCPCanvasFile::Json>{});
 
-    std::string text = "キャンバス: " + *found + "\n";
+    std::string text = "キャンバス: " + found->relative + "\n";
     text += "ノード数: " + std::to_string(nodes.size()) + ", エッジ数: " + std::to_string(edges.size()) + "\n\n";
     text += "## ノード\n";
     for (const auto& node : nodes) text += nodeLines(node);

@@ -21,13 +21,12 @@ MCPToolResult MCPExecuteReadNote(const JSONValue::Object& args, const std::strin
 
     const auto found = mcpFindNote(vaultPath, *name);
     if (!found) return MCPToolResult::failure("ノート '" + *name + "' が見つかりません。");
-    const auto file = MCPVault(vaultPath).locate(*found);
-    auto text = file ? MCPVault::readText(*file) : std::nullopt;
+    auto text = found->file ? MCPVault::readText(*found->file) : std::nullopt;
     if (!text) return MCPToolResult::failure("ファイルの読み取りに失敗しました。");
     const auto limit = static_cast<std::size_t>(maxLength);
     if (UnicodeText::hasMoreGraphemesThan(*text, limit))
         *text = UnicodeText::prefixGraphemes(*text, limit) + "\n...(truncated)";
-    return MCPToolResult::answer("## " + *found + "\n\n" + *text);
+    return MCPToolResult::answer("## " + found->relative + "\n\n" + *text);
 }
 
 }  // namespace tavlen

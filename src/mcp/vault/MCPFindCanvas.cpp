@@ -5,8 +5,8 @@
 
 namespace tavlen {
 
-std::optional<std::string> mcpFindCanvas(const std::string& vaultPath, const std::string& name) {
-    return NoteFinder::find(MCPVault(vaultPath).folder(), name, NoteFinder::serverCanvas());
+std::optional<NoteFinder::Found> mcpFindCanvas(const std::string& vaultPath, const std::string& name) {
+    return NoteFinder::locate(MCPVault(vaultPath).folder(), name, NoteFinder::serverCanvas());
 }
 
 }  // namespace tavlen

@@ -5,8 +5,8 @@
 
 namespace tavlen {
 
-std::optional<std::string> mcpFindNote(const std::string& vaultPath, const std::string& name) {
-    return NoteFinder::find(MCPVault(vaultPath).folder(), name, NoteFinder::serverNote());
+std::optional<NoteFinder::Found> mcpFindNote(const std::string& vaultPath, const std::string& name) {
+    return NoteFinder::locate(MCPVault(vaultPath).folder(), name, NoteFinder::serverNote());
 }
 
 }  // namespace tavlen
