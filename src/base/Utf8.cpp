@@ -2,15 +2,30 @@
 
 #include <unicode/utf8.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace tavlen {
+namespace {
+
+// Where the run of ASCII bytes from `at` ends. ASCII, the bulk of most text, needs no
+// decoding: it is passed eight bytes at a time.
+std::size_t asciiRunEnd(const std::uint8_t* bytes, std::size_t at, std::size_t length) {
+    for (; length - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) break;
+    }
+    while (at < length && bytes[at] < 0x80) ++at;
+    return at;
+}
+
+}  // namespace
 
 bool Utf8::isValid(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t length = text.size();
-    // ASCII, the bulk of most text, needs no decoding.
-    std::size_t ascii = 0;
-    while (ascii < length && bytes[ascii] < 0x80) ++ascii;
-    for (std::size_t i = ascii; i < length;) {
+    for (std::size_t i = asciiRunEnd(bytes, 0, length); i < length; i = asciiRunEnd(bytes, i, length)) {
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) return false;
@@ -25,7 +40,7 @@ std::string Utf8::makeValid(std::string_view text) {
     out.reserve(length);
     // Runs of valid code points are copied whole: answers pass through here, nearly always valid.
     std::size_t validFrom = 0;
-    for (std::size_t i = 0; i < length;) {
+    for (std::size_t i = asciiRunEnd(bytes, 0, length); i < length; i = asciiRunEnd(bytes, i, length)) {
         const std::size_t start = i;
         UChar32 c;
         // Advances past one code point, or past one maximal ill-formed subpart.

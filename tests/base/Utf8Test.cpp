@@ -14,7 +14,8 @@ TEST(Utf8Test, AcceptsWellFormedText) {
     for (const std::string& text : {""s, "plain ASCII"s, "caf\xC3\xA9"s, "\xE6\x97\xA5\xE6\x9C\xAC"s,  // 日本
                                     "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"s,                   // 👨‍👩
                                     "nul\0inside"s, "\xEF\xBF\xBF"s /* U+FFFF */, "\xF4\x8F\xBF\xBF"s /* U+10FFFF */,
-                                    "\xED\x9F\xBF"s /* U+D7FF */, "\xEE\x80\x80"s /* U+E000 */}) {
+                                    "\xED\x9F\xBF"s /* U+D7FF */, "\xEE\x80\x80"s /* U+E000 */,
+                                    "a run of ASCII longer than a word, caf\xC3\xA9, and another one after it"s}) {
         EXPECT_TRUE(Utf8::isValid(text)) << ::testing::PrintToString(text);
         EXPECT_EQ(Utf8::makeValid(text), text);
     }
@@ -50,6 +51,11 @@ TEST(Utf8Test, ReplacesEachMaximalIllFormedSubpart) {
          r + "\xF0\x9F\x98\x80"},
         {"\xC3", r},
         {"ok\xC3\xA9\xC3", "ok\xC3\xA9" + r},
+        // Ill-formed bytes right after and between runs of ASCII longer than a word.
+        {"0123456789abcdef\x80", "0123456789abcdef" + r},
+        {"01234567\xC3"
+         "89abcdefghijklmn\xFF",
+         "01234567" + r + "89abcdefghijklmn" + r},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.text));
