@@ -1,11 +1,11 @@
 #include "protocol/JSONRPCResponse.h"
 
+#include "base/CompactJson.h"
+
 namespace tavlen {
 namespace {
 
-std::string dumped(const nlohmann::ordered_json& json) {
-    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+std::string dumped(const nlohmann::ordered_json& json) { return CompactJson::text(json); }
 
 }  // namespace
 
