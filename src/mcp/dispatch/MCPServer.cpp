@@ -99,10 +99,10 @@ JSONRPCResponse MCPServer::dispatch(const JSONRPCRequest& request) {
     if (request.method == "tools/list") {
         JSONValue::Array list;
         list.reserve(tools_.size());
-        for (const auto& tool : tools_) {
-            list.emplace_back(Object{{"name", tool.name},
-                                     {"description", tool.description},
-                                     {"inputSchema", JSONValue::fromJson(tool.parameters.toJson())}});
+        for (const auto* tool : tools_) {
+            list.emplace_back(Object{{"name", tool->name},
+                                     {"description", tool->description},
+                                     {"inputSchema", JSONValue::fromJson(tool->parameters.toJson())}});
         }
         return JSONRPCResponse::success(request.id, Object{{"tools", std::move(list)}});
     }

@@ -34,7 +34,6 @@ public:
     JSONRPCResponse handleRequest(const JSONRPCRequest& request);
 
     const MCPServerConfig& config() const { return config_; }
-    const std::vector<ToolDefinition>& tools() const { return tools_; }
 
 private:
     JSONRPCResponse dispatch(const JSONRPCRequest& request);
@@ -42,7 +41,9 @@ private:
 
     MCPServerConfig config_;
     MCPToolContext toolContext_;
-    std::vector<ToolDefinition> tools_;
+    // The offered tools' definitions, in the one table of tools, which lives as long as the
+    // program: a start copies none of their schemas.
+    std::vector<const ToolDefinition*> tools_;
 };
 
 }  // namespace tavlen

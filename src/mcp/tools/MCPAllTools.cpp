@@ -252,10 +252,10 @@ const std::vector<MCPTool>& MCPAllTools() {
     return table;
 }
 
-std::vector<ToolDefinition> MCPOfferedTools(bool hasVault) {
-    std::vector<ToolDefinition> offered;
+std::vector<const ToolDefinition*> MCPOfferedTools(bool hasVault) {
+    std::vector<const ToolDefinition*> offered;
     for (const auto& tool : MCPAllTools()) {
-        if (hasVault || !tool.vaultOnly) offered.push_back(tool.definition);
+        if (hasVault || !tool.vaultOnly) offered.push_back(&tool.definition);
     }
     return offered;
 }

@@ -11,7 +11,7 @@ namespace tavlen {
 // name read it, so a tool cannot be offered without being callable or the other way round.
 const std::vector<MCPTool>& MCPAllTools();
 
-// The definitions "tools/list" offers: the vault tools only with a vault.
-std::vector<ToolDefinition> MCPOfferedTools(bool hasVault);
+// The definitions "tools/list" offers, in the table: the vault tools only with a vault.
+std::vector<const ToolDefinition*> MCPOfferedTools(bool hasVault);
 
 }  // namespace tavlen
