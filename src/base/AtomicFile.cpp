@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/FileError.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +13,6 @@
 
 namespace tavlen {
 namespace {
-
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error = errno) {
-    throw std::system_error(error, std::generic_category(), what + " " + path.string());
-}
 
 class FileDescriptor {
 public:
@@ -36,7 +34,7 @@ void writeAll(int fd, std::string_view content, const std::filesystem::path& pat
         const auto written = ::write(fd, content.data(), content.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            fail("cannot write", path);
+            throwFileError("cannot write", path);
         }
         content.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -100,15 +98,15 @@ struct Temporary {
 Temporary writeTemporary(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode) {
     Temporary temporary{temporaryPattern(path), {}};
     FileDescriptor fd(::mkostemp(temporary.path.data(), O_CLOEXEC));
-    if (fd.get() < 0) fail("cannot create a temporary file for", path);
+    if (fd.get() < 0) throwFileError("cannot create a temporary file for", path);
     try {
         writeAll(fd.get(), content, path);
-        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail("cannot set the mode of", path);
-        if (::fsync(fd.get()) != 0) fail("cannot flush", path);
+        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throwFileError("cannot set the mode of", path);
+        if (::fsync(fd.get()) != 0) throwFileError("cannot flush", path);
         struct stat info {};
-        if (::fstat(fd.get(), &info) != 0) fail("cannot inspect", path);
+        if (::fstat(fd.get(), &info) != 0) throwFileError("cannot inspect", path);
         temporary.written = info.st_mtim;
-        if (::close(fd.release()) != 0) fail("cannot close", path);
+        if (::close(fd.release()) != 0) throwFileError("cannot close", path);
     } catch (...) {
         ::unlink(temporary.path.c_str());
         throw;
@@ -128,13 +126,13 @@ bool createInPlace(const std::filesystem::path& path, std::string_view content, 
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
     if (fd.get() < 0) {
         if (errno == EEXIST) return false;
-        fail("cannot create", path);
+        throwFileError("cannot create", path);
     }
     try {
         writeAll(fd.get(), content, path);
-        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) fail("cannot set the mode of", path);
-        if (::fsync(fd.get()) != 0) fail("cannot flush", path);
-        if (::close(fd.release()) != 0) fail("cannot close", path);
+        if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throwFileError("cannot set the mode of", path);
+        if (::fsync(fd.get()) != 0) throwFileError("cannot flush", path);
+        if (::close(fd.release()) != 0) throwFileError("cannot close", path);
     } catch (...) {
         ::unlink(path.c_str());
         throw;
@@ -150,13 +148,13 @@ void AtomicFile::write(const std::filesystem::path& path, std::string_view conte
     if (createFolders && !folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        if (error) fail("cannot create folder", folder, error.value());
+        if (error) throwFileError("cannot create folder", folder, error.value());
     }
     const auto temporary = writeTemporary(path, content, mode);
     if (::rename(temporary.path.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.path.c_str());
-        fail("cannot replace", path, error);
+        throwFileError("cannot replace", path, error);
     }
     syncFolder(folder);
     removeLeftoverTemporaries(folder, temporary.written);
@@ -173,7 +171,7 @@ bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_
     ::unlink(temporary.path.c_str());
     if (linked != 0) {
         if (error == EEXIST) return false;
-        if (!refusesHardLinks(error)) fail("cannot create", path, error);
+        if (!refusesHardLinks(error)) throwFileError("cannot create", path, error);
         if (!createInPlace(path, content, mode)) return false;
     }
     syncFolder(path.parent_path());
@@ -186,12 +184,12 @@ std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, s
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
-        fail("cannot open", path);
+        throwFileError("cannot open", path);
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) fail("cannot inspect", path);
-    if (!S_ISREG(info.st_mode)) fail("not a regular file:", path, EINVAL);
-    if (static_cast<std::size_t>(info.st_size) > limit) fail("file too large:", path, EFBIG);
+    if (::fstat(fd.get(), &info) != 0) throwFileError("cannot inspect", path);
+    if (!S_ISREG(info.st_mode)) throwFileError("not a regular file:", path, EINVAL);
+    if (static_cast<std::size_t>(info.st_size) > limit) throwFileError("file too large:", path, EFBIG);
     std::string content;
     content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
@@ -199,10 +197,10 @@ std::optional<std::string> AtomicFile::read(const std::filesystem::path& path, s
         const auto n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("cannot read", path);
+            throwFileError("cannot read", path);
         }
         if (n == 0) break;
-        if (content.size() + static_cast<std::size_t>(n) > limit) fail("file too large:", path, EFBIG);
+        if (content.size() + static_cast<std::size_t>(n) > limit) throwFileError("file too large:", path, EFBIG);
         content.append(buffer, static_cast<std::size_t>(n));
     }
     return content;

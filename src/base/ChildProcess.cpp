@@ -1,5 +1,6 @@
 #include "base/ChildProcess.h"
 
+#include "base/CloseIfOpen.h"
 #include "base/StopEvent.h"
 
 #include <fcntl.h>
@@ -29,15 +30,10 @@ extern char** environ;
 namespace tavlen {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 [[noreturn]] void fail(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
-}
-
-void closeIfOpen(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
 }
 
 // Both ends of a pipe, closed unless taken.
@@ -248,13 +244,13 @@ std::optional<ProcessExit> ChildProcess::tryWait() { return reap(false); }
 std::optional<ProcessExit> ChildProcess::wait() { return reap(true); }
 
 std::optional<ProcessExit> ChildProcess::waitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SteadyClock::now() + timeout;
     std::optional<StopEvent> stopped;
     if (stop.stop_possible()) stopped.emplace(stop);
     for (;;) {
         if (auto done = reap(false); done || unwaitable_) return done;
         if (stop.stop_requested()) return std::nullopt;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
         if (left.count() <= 0) return std::nullopt;
         if (pidFd_ >= 0) {
             pollfd fds[2] = {{pidFd_, POLLIN, 0}, {stopped ? stopped->fd() : -1, POLLIN, 0}};
@@ -268,11 +264,12 @@ std::optional<ProcessExit> ChildProcess::waitFor(std::chrono::milliseconds timeo
 void ChildProcess::stopGroup(std::chrono::milliseconds grace) {
     if (pid_ <= 0) return;  // kill(-pid) with no pid would reach far more than our child
     if (exit_ && groupIsGone(pid_)) return;
-    const auto deadline = Clock::now() + grace;
+    const auto deadline = SteadyClock::now() + grace;
     ::kill(-pid_, SIGTERM);
     waitFor(grace);
     // The leader may be gone while others of its group still wind down; they share the grace.
-    while (!groupIsGone(pid_) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!groupIsGone(pid_) && SteadyClock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!groupIsGone(pid_)) ::kill(-pid_, SIGKILL);
     wait();
 }

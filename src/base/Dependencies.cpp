@@ -2,16 +2,18 @@
 
 namespace tavlen {
 namespace {
-thread_local const DependencyValues* installed = nullptr;
+thread_local const DependencyValues* installedValues = nullptr;
 }
 
 const DependencyValues& DependencyValues::current() {
     static const DependencyValues live(Context::live);
-    return installed ? *installed : live;
+    return installedValues ? *installedValues : live;
 }
 
-DependencyScope::DependencyScope(const DependencyValues& values) : previous_(installed) { installed = &values; }
+DependencyScope::DependencyScope(const DependencyValues& values) : previous_(installedValues) {
+    installedValues = &values;
+}
 
-DependencyScope::~DependencyScope() { installed = previous_; }
+DependencyScope::~DependencyScope() { installedValues = previous_; }
 
 }  // namespace tavlen

@@ -1,5 +1,7 @@
 #include "base/FileUpdateLock.h"
 
+#include "base/FileError.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,14 +14,6 @@
 #include <utility>
 
 namespace tavlen {
-namespace {
-
-[[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
-    throw std::system_error(error, std::generic_category(), what + " " + path.string());
-}
-
-}  // namespace
-
 std::filesystem::path FileUpdateLock::lockFile(const std::filesystem::path& file) {
     return file.parent_path() / ("." + file.filename().string() + ".lock");
 }
@@ -29,11 +23,11 @@ int FileUpdateLock::open(const std::filesystem::path& file) {
     if (!path.parent_path().empty()) {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
-        if (error) fail("cannot create folder", path.parent_path(), error.value());
+        if (error) throwFileError("cannot create folder", path.parent_path(), error.value());
     }
     // Not following a link put in its place, nor blocking on a FIFO.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) fail("cannot open", path, errno);
+    if (fd < 0) throwFileError("cannot open", path, errno);
     return fd;
 }
 
@@ -56,7 +50,7 @@ bool FileUpdateLock::lock(const std::filesystem::path& file, bool wait) {
     if (error != 0) {
         ::close(fd_);
         fd_ = -1;
-        fail("cannot lock", lockFile(file), error);
+        throwFileError("cannot lock", lockFile(file), error);
     }
     return true;
 }

@@ -11,7 +11,7 @@
 namespace tavlen {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 void initializeOnce() {
     static std::once_flag once;
@@ -43,7 +43,7 @@ struct Transfer {
     std::string body;
     curl_off_t received = 0;
     curl_off_t sent = 0;
-    Clock::time_point lastActivity = Clock::now();
+    SteadyClock::time_point lastActivity = SteadyClock::now();
     bool idle = false;
     bool tooLarge = false;
 };
@@ -62,7 +62,7 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user) 
 // Called often while bytes move and about once a second while none do.
 int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto& transfer = *static_cast<Transfer*>(user);
-    const auto now = Clock::now();
+    const auto now = SteadyClock::now();
     if (received != transfer.received || sent != transfer.sent) {
         transfer.received = received;
         transfer.sent = sent;
@@ -116,14 +116,14 @@ CURLcode perform(CURL* curl, const HttpLimits& limits, const std::stop_token& st
     };
     const Attached attached{multi.get(), curl};
     const std::stop_callback onStop(stop, [owner = multi.get()] { curl_multi_wakeup(owner); });
-    const auto deadline = Clock::now() + limits.overall;
+    const auto deadline = SteadyClock::now() + limits.overall;
     for (;;) {
         int running = 0;
         if (const auto performed = curl_multi_perform(multi.get(), &running); performed != CURLM_OK)
             throw multiFailure(performed);
         if (running == 0) break;
         if (stop.stop_requested()) throw cancelled();
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
         if (left.count() <= 0) throw overdue(limits.overall);
         const auto wait = std::min(left, pollSlice);
         if (const auto polled = curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);

@@ -13,7 +13,7 @@
 namespace tavlen {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t chunkSize = 64 * 1024;
 
 void setNonBlocking(int fd) {
@@ -67,13 +67,13 @@ ProcessResult runProcess(const ProcessOptions& options, std::stop_token stop) {
 
     // A plain time point and a flag: an optional one trips a false "maybe uninitialized" at -O3.
     const bool limited = options.timeLimit.has_value();
-    const auto deadline = Clock::now() + options.timeLimit.value_or(std::chrono::milliseconds(0));
+    const auto deadline = SteadyClock::now() + options.timeLimit.value_or(std::chrono::milliseconds(0));
     auto millisecondsLeft = [&]() -> int {
         if (!limited) return -1;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
         return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
     };
-    auto timeIsUp = [&] { return limited && Clock::now() >= deadline; };
+    auto timeIsUp = [&] { return limited && SteadyClock::now() >= deadline; };
     auto mustEnd = [&] { return timeIsUp() || stop.stop_requested(); };
 
     while ((output.open || error.open || child->stdinFd() >= 0) && !mustEnd()) {
@@ -107,8 +107,9 @@ ProcessResult runProcess(const ProcessOptions& options, std::stop_token stop) {
     if (!output.open && !error.open) exit = child->tryWait();
     if (!exit && !mustEnd()) {
         // The child closed its output but may still be running.
-        const auto patience = limited ? std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                                      : std::chrono::hours(24 * 365);
+        const auto patience = limited
+                                  ? std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
+                                  : std::chrono::hours(24 * 365);
         exit = child->waitFor(patience, stop);
     }
     if (!exit) {

@@ -12,7 +12,7 @@
 namespace tavlen {
 namespace {
 
-constexpr const char* failed = "キャンバス作成に失敗: ";
+constexpr const char* canvasFailed = "キャンバス作成に失敗: ";
 
 // A card's coordinate or size without its fraction; none for what is no number or lies
 // beyond the integer range.
@@ -69,11 +69,11 @@ std::string CreateCanvasTool::execute(const std::string& argumentText) const {
     const std::string existsText = "ファイル '" + relative + "' は既に存在します。";
     switch (file.status()) {
         case NewVaultFile::Status::emptyName:
-            return std::string(failed) + "ファイル名が空です。";
+            return std::string(canvasFailed) + "ファイル名が空です。";
         case NewVaultFile::Status::vaultUnopened:
-            return failed + file.vaultFailure();
+            return canvasFailed + file.vaultFailure();
         case NewVaultFile::Status::outside:
-            return failed + std::string(NewVaultFile::outsideVault(relative).what());
+            return canvasFailed + std::string(NewVaultFile::outsideVault(relative).what());
         case NewVaultFile::Status::exists:
             return existsText;
         case NewVaultFile::Status::ready:
@@ -100,7 +100,7 @@ std::string CreateCanvasTool::execute(const std::string& argumentText) const {
         // Created whole in one step, never over a file that appeared since the check.
         if (!file.create(CanvasDocument::newFile(nodes))) return existsText;
     } catch (const std::exception& error) {
-        return failed + std::string(error.what());
+        return canvasFailed + std::string(error.what());
     }
     return "キャンバスを作成しました:\n**パス**: " + relative + "\n**ノード数**: " + std::to_string(cards->size());
 }

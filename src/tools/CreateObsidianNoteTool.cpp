@@ -9,7 +9,7 @@
 namespace tavlen {
 namespace {
 
-constexpr const char* failed = "❌ ファイルの作成に失敗しました: ";
+constexpr const char* creationFailed = "❌ ファイルの作成に失敗しました: ";
 
 std::string existsText(const std::string& relative) {
     return "❌ ファイル '" + relative + "' は既に存在します。既存ファイルとの紐付けには link_task_obsidian を使用してください。";
@@ -65,11 +65,11 @@ std::string CreateObsidianNoteTool::execute(const std::string& argumentText) con
     const auto& relative = note.relativePath();
     switch (note.status()) {
         case NewVaultFile::Status::emptyName:
-            return std::string(failed) + "ファイル名が空です。";
+            return std::string(creationFailed) + "ファイル名が空です。";
         case NewVaultFile::Status::vaultUnopened:
-            return failed + note.vaultFailure();
+            return creationFailed + note.vaultFailure();
         case NewVaultFile::Status::outside:
-            return failed + std::string(NewVaultFile::outsideVault(relative).what());
+            return creationFailed + std::string(NewVaultFile::outsideVault(relative).what());
         case NewVaultFile::Status::exists:
             return existsText(relative);
         case NewVaultFile::Status::ready:
@@ -78,7 +78,7 @@ std::string CreateObsidianNoteTool::execute(const std::string& argumentText) con
     try {
         if (!note.create(content)) return existsText(relative);
     } catch (const std::exception& error) {
-        return failed + std::string(error.what());
+        return creationFailed + std::string(error.what());
     }
 
     std::string text = "✅ Obsidianファイルを作成しました:\n**パス**: " + relative;

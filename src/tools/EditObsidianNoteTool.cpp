@@ -10,7 +10,7 @@
 namespace tavlen {
 namespace {
 
-constexpr const char* failed = "編集に失敗しました: ";
+constexpr const char* editFailed = "編集に失敗しました: ";
 
 }  // namespace
 
@@ -36,7 +36,7 @@ std::string EditObsidianNoteTool::execute(const std::string& argumentText) const
     const auto vault = getVaultPath_();
     if (vault.empty()) return VaultToolTexts::noVault;
     const auto editMode = NoteEdit::named(mode, NoteEdit::Offered::wholeNote);
-    if (!editMode) return std::string(failed) + "不明な編集モードです: " + mode;
+    if (!editMode) return std::string(editFailed) + "不明な編集モードです: " + mode;
     const auto found = obsidianClient_.findNote(vault, name);
     if (!found) return "ノート '" + name + "' が見つかりません。";
 
@@ -47,7 +47,7 @@ std::string EditObsidianNoteTool::execute(const std::string& argumentText) const
         const auto existing = obsidianClient_.readNote(vault, *found);
         obsidianClient_.writeNote(vault, *found, *NoteEdit::wholeNoteText(*editMode, existing, content));
     } catch (const std::exception& error) {
-        return failed + std::string(error.what());
+        return editFailed + std::string(error.what());
     }
     return "ノートを更新しました:\n**パス**: " + *found + "\n**モード**: " + mode;
 }

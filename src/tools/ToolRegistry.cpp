@@ -7,7 +7,7 @@
 namespace tavlen {
 namespace {
 
-std::string bounded(std::string text) {
+std::string boundedResult(std::string text) {
     if (!Utf8::isValid(text)) text = Utf8::makeValid(text);
     if (!UnicodeText::hasMoreGraphemesThan(text, ToolRegistry::resultLimit)) return text;
     return UnicodeText::prefixGraphemes(text, ToolRegistry::resultLimit) + "\n\n...(結果が長すぎるため" +
@@ -21,7 +21,7 @@ ToolRegistry ToolRegistry::over(std::shared_ptr<const ToolTable> table) {
             [table](const std::string& name, const std::string& arguments, std::stop_token stop) {
                 const auto* tool = table->find(name);
                 if (!tool) throw ToolError::toolNotFound(name);
-                return bounded(tool->execute(arguments, std::move(stop)));
+                return boundedResult(tool->execute(arguments, std::move(stop)));
             }};
 }
 

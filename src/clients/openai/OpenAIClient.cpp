@@ -35,7 +35,7 @@ std::string withoutSecrets(std::string text, const std::string& apiKey, const st
 // megabyte of it.
 constexpr std::size_t dumpLimit = 4096;
 
-std::string bounded(const std::string& text) {
+std::string boundedDump(const std::string& text) {
     if (text.size() <= dumpLimit) return text;
     std::size_t cut = dumpLimit;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
@@ -46,7 +46,7 @@ std::string bounded(const std::string& text) {
 // that echoes the request must not put the key or the model into the output.
 void dumpUndecodable(const std::string& body, const std::string& apiKey, const std::string& model) {
     std::string text = "[OpenAI Agent raw response]\n";
-    text += Utf8::isValid(body) ? bounded(withoutSecrets(body, apiKey, model)) : "<non-utf8>";
+    text += Utf8::isValid(body) ? boundedDump(withoutSecrets(body, apiKey, model)) : "<non-utf8>";
     text += "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);

@@ -18,8 +18,8 @@
 namespace tavlen {
 namespace {
 
-using Action = AIAgentFeature::Action;
-using Result = Effect<Action>;
+using AgentAction = AIAgentFeature::Action;
+using AgentEffect = Effect<AgentAction>;
 using F = AIAgentFeature;
 
 // Every effect of the running query: starting over cancels them all.
@@ -70,11 +70,11 @@ void retireRun(F::State& state) {
     state.pendingToolExecutionCount = 0;
 }
 
-Result requestModelResponse(const F::State& state) {
-    return Result::run([client = dependency<OpenAIClient>(), registry = dependency<ToolRegistry>(),
-                        history = state.conversationHistory, context = state.temporalContext,
-                        apiKey = state.openAIApiKey.get(), model = state.openaiModel.get(),
-                        baseURL = state.openAIBaseURL.get()](const Send<Action>& send) {
+AgentEffect requestModelResponse(const F::State& state) {
+    return AgentEffect::run([client = dependency<OpenAIClient>(), registry = dependency<ToolRegistry>(),
+                             history = state.conversationHistory, context = state.temporalContext,
+                             apiKey = state.openAIApiKey.get(), model = state.openaiModel.get(),
+                             baseURL = state.openAIBaseURL.get()](const Send<AgentAction>& send) {
                try {
                    const auto messages = AgentRequest::messages(context, history, F::notCarriedOutResult);
                    const auto tools = AgentRequest::tools(registry.availableTools());
@@ -89,9 +89,9 @@ Result requestModelResponse(const F::State& state) {
         .cancellable(CancelID::query);
 }
 
-Result runToolCalls(std::vector<ToolCall> calls) {
-    return Result::run([registry = dependency<ToolRegistry>(), clock = dependency<ClockKey>(),
-                        calls = std::move(calls)](const Send<Action>& send) {
+AgentEffect runToolCalls(std::vector<ToolCall> calls) {
+    return AgentEffect::run([registry = dependency<ToolRegistry>(), clock = dependency<ClockKey>(),
+                             calls = std::move(calls)](const Send<AgentAction>& send) {
                ToolCallRunner::run(
                    calls,
                    [&](const ToolCall& call, std::stop_token stop) {
@@ -112,10 +112,10 @@ std::vector<MCPMessage> mcpMessages(const std::vector<AgentMessage>& history) {
     return messages;
 }
 
-Result runMCPQuery(const F::State& state) {
-    return Result::run([mcp = dependency<MCPClient>(), command = state.mcpServerCommand.get(),
-                        arguments = SettingsFeature::serverArguments(state.mcpServerArgs.get()),
-                        messages = mcpMessages(state.conversationHistory)](const Send<Action>& send) {
+AgentEffect runMCPQuery(const F::State& state) {
+    return AgentEffect::run([mcp = dependency<MCPClient>(), command = state.mcpServerCommand.get(),
+                             arguments = SettingsFeature::serverArguments(state.mcpServerArgs.get()),
+                             messages = mcpMessages(state.conversationHistory)](const Send<AgentAction>& send) {
                // The open connection serves while it runs what the settings name; an empty
                // command names nothing, so whatever is open serves.
                const bool connected = mcp.isConnected();
@@ -141,7 +141,9 @@ Result runMCPQuery(const F::State& state) {
 }
 
 // Starting over: whatever the previous run would still deliver is dropped.
-Result startingOver(Result effect) { return Result::concatenate(Result::cancel(CancelID::query), std::move(effect)); }
+AgentEffect startingOver(AgentEffect effect) {
+    return AgentEffect::concatenate(AgentEffect::cancel(CancelID::query), std::move(effect));
+}
 
 // A new query, on either backend, starts from a fresh run: today's date, no error or
 // refused query left, the loop count at zero, and the text as the user's turn.
@@ -172,23 +174,23 @@ std::string_view AIAgentFeature::trimmed(std::string_view text) {
     return UnicodeText::trimmed(text, UnicodeText::Blanks::spacesAndNewlines);
 }
 
-Result AIAgentFeature::reduce(State& state, const Action& action) {
+AgentEffect AIAgentFeature::reduce(State& state, const AgentAction& action) {
     return std::visit([&](const auto& payload) { return on(state, payload); }, action);
 }
 
-Result AIAgentFeature::on(State& state, const SubmitQuery& action) {
-    if (action.text.empty()) return Result::none();
-    if (state.aiBackend.get() == AIBackend::mcp) return Result::send(MCPQuerySubmitted{action.text});
+AgentEffect AIAgentFeature::on(State& state, const SubmitQuery& action) {
+    if (action.text.empty()) return AgentEffect::none();
+    if (state.aiBackend.get() == AIBackend::mcp) return AgentEffect::send(MCPQuerySubmitted{action.text});
     if (state.openAIApiKey.get().empty()) {
         state.lastError = std::string(noKeyError);
         state.refusedQuery = action.text;
-        return Result::none();
+        return AgentEffect::none();
     }
     beginQuery(state, action.text);
     return startingOver(requestModelResponse(state));
 }
 
-Result AIAgentFeature::on(State& state, const LLMResponseReceived& action) {
+AgentEffect AIAgentFeature::on(State& state, const LLMResponseReceived& action) {
     const auto& reply = action.response;
     const bool callsTools = reply.toolCalls && !reply.toolCalls->empty();
     state.conversationHistory.push_back(AgentMessage{
@@ -196,11 +198,11 @@ Result AIAgentFeature::on(State& state, const LLMResponseReceived& action) {
         .content = reply.content,
         .toolCalls = reply.toolCalls,
         .messageType = callsTools ? AgentMessage::MessageType::toolCall : AgentMessage::MessageType::normal});
-    if (callsTools) return Result::send(ExecuteTools{*reply.toolCalls});
-    return Result::send(LoopCompleted{});
+    if (callsTools) return AgentEffect::send(ExecuteTools{*reply.toolCalls});
+    return AgentEffect::send(LoopCompleted{});
 }
 
-Result AIAgentFeature::on(State& state, const ExecuteTools& action) {
+AgentEffect AIAgentFeature::on(State& state, const ExecuteTools& action) {
     const auto isChoice = [](const ToolCall& call) { return call.function.name == presentChoicesTool; };
     const auto choiceCall = std::find_if(action.calls.begin(), action.calls.end(), isChoice);
     std::vector<ToolCall> runnable;
@@ -211,45 +213,45 @@ Result AIAgentFeature::on(State& state, const ExecuteTools& action) {
     // another were still out.
     state.pendingToolExecutionCount += static_cast<int>(runnable.size());
     if (!runnable.empty()) return runToolCalls(std::move(runnable));
-    if (state.pendingChoice) return Result::send(PresentChoiceUI{});
-    return Result::send(ContinueLoop{});
+    if (state.pendingChoice) return AgentEffect::send(PresentChoiceUI{});
+    return AgentEffect::send(ContinueLoop{});
 }
 
-Result AIAgentFeature::on(State& state, const ToolExecutionCompleted& action) {
+AgentEffect AIAgentFeature::on(State& state, const ToolExecutionCompleted& action) {
     state.conversationHistory.push_back(toolMessage(action.toolCallId, action.result));
-    if (state.pendingToolExecutionCount == 0) return Result::none();
-    if (--state.pendingToolExecutionCount > 0) return Result::none();
-    if (state.pendingChoice) return Result::send(PresentChoiceUI{});
-    return Result::send(ContinueLoop{});
+    if (state.pendingToolExecutionCount == 0) return AgentEffect::none();
+    if (--state.pendingToolExecutionCount > 0) return AgentEffect::none();
+    if (state.pendingChoice) return AgentEffect::send(PresentChoiceUI{});
+    return AgentEffect::send(ContinueLoop{});
 }
 
-Result AIAgentFeature::on(State& state, const ContinueLoop&) {
+AgentEffect AIAgentFeature::on(State& state, const ContinueLoop&) {
     ++state.loopCount;
-    if (state.loopCount > maxLoopCount) return Result::send(LoopGuardTriggered{});
+    if (state.loopCount > maxLoopCount) return AgentEffect::send(LoopGuardTriggered{});
     return requestModelResponse(state);
 }
 
-Result AIAgentFeature::on(State& state, const LoopCompleted&) {
+AgentEffect AIAgentFeature::on(State& state, const LoopCompleted&) {
     state.isProcessing = false;
     state.loopCount = 0;
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const LoopGuardTriggered&) {
+AgentEffect AIAgentFeature::on(State& state, const LoopGuardTriggered&) {
     state.isProcessing = false;
     state.lastError = std::string(loopLimitError);
     state.conversationHistory.push_back(assistantMessage(std::string(loopLimitNotice)));
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const ErrorOccurred& action) {
+AgentEffect AIAgentFeature::on(State& state, const ErrorOccurred& action) {
     state.isProcessing = false;
     state.lastError = action.error.message();
     state.conversationHistory.push_back(assistantMessage(std::string(errorNoticePrefix) + action.error.message()));
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const ClearHistory&) {
+AgentEffect AIAgentFeature::on(State& state, const ClearHistory&) {
     state.conversationHistory.clear();
     state.lastError.reset();
     state.refusedQuery.reset();
@@ -257,40 +259,40 @@ Result AIAgentFeature::on(State& state, const ClearHistory&) {
     // Nothing of the old conversation may come back into the new one.
     retireRun(state);
     state.isProcessing = false;
-    return Result::cancel(CancelID::query);
+    return AgentEffect::cancel(CancelID::query);
 }
 
-Result AIAgentFeature::on(State& state, const MCPQuerySubmitted& action) {
+AgentEffect AIAgentFeature::on(State& state, const MCPQuerySubmitted& action) {
     beginQuery(state, action.text);
     return startingOver(runMCPQuery(state));
 }
 
-Result AIAgentFeature::on(State& state, const MCPResponseReceived& action) {
+AgentEffect AIAgentFeature::on(State& state, const MCPResponseReceived& action) {
     state.conversationHistory.push_back(assistantMessage(action.text));
     state.isProcessing = false;
     state.loopCount = 0;
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const MCPError& action) {
+AgentEffect AIAgentFeature::on(State& state, const MCPError& action) {
     state.lastError = std::string(mcpErrorPrefix) + action.text;
     state.isProcessing = false;
     state.conversationHistory.push_back(assistantMessage(std::string(mcpErrorNoticePrefix) + action.text));
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const PresentChoiceUI&) {
-    if (!state.pendingChoice) return Result::none();
+AgentEffect AIAgentFeature::on(State& state, const PresentChoiceUI&) {
+    if (!state.pendingChoice) return AgentEffect::none();
     state.conversationHistory.push_back(promptMessage(*state.pendingChoice));
     state.isProcessing = false;
-    return Result::none();
+    return AgentEffect::none();
 }
 
 namespace {
 
 // The user's answer and the call's result go into the conversation, and the model is
 // asked again, with a fresh date context when the day has turned meanwhile.
-Result finishAnswer(F::State& state, std::string shown, std::string result) {
+AgentEffect finishAnswer(F::State& state, std::string shown, std::string result) {
     const auto callId = state.pendingChoice->toolCallId;
     state.conversationHistory.push_back(userMessage(std::move(shown)));
     state.conversationHistory.push_back(toolMessage(callId, std::move(result)));
@@ -298,7 +300,7 @@ Result finishAnswer(F::State& state, std::string shown, std::string result) {
     state.isProcessing = true;
     auto now = TemporalContext::current();
     if (now.currentDate != state.temporalContext.currentDate) state.temporalContext = std::move(now);
-    return Result::send(F::ContinueLoop{});
+    return AgentEffect::send(F::ContinueLoop{});
 }
 
 // A choice can be answered once it is shown: while the calls beside it still run, the
@@ -307,50 +309,50 @@ bool answerable(const F::State& state) { return state.pendingChoice && !state.is
 
 }  // namespace
 
-Result AIAgentFeature::on(State& state, const ChoiceSelected& action) {
-    if (!answerable(state)) return Result::none();
+AgentEffect AIAgentFeature::on(State& state, const ChoiceSelected& action) {
+    if (!answerable(state)) return AgentEffect::none();
     const auto label = state.pendingChoice->labelOf(action.id);
     return finishAnswer(state, label, ChoiceResult::single(label));
 }
 
-Result AIAgentFeature::on(State& state, const ChoiceToggled& action) {
-    if (!answerable(state)) return Result::none();
+AgentEffect AIAgentFeature::on(State& state, const ChoiceToggled& action) {
+    if (!answerable(state)) return AgentEffect::none();
     auto& selected = state.pendingChoice->selectedIds;
     if (!selected.erase(action.id)) selected.insert(action.id);
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const ChoiceConfirmed&) {
-    if (!answerable(state) || state.pendingChoice->selectedIds.empty()) return Result::none();
+AgentEffect AIAgentFeature::on(State& state, const ChoiceConfirmed&) {
+    if (!answerable(state) || state.pendingChoice->selectedIds.empty()) return AgentEffect::none();
     const auto labels = state.pendingChoice->selectedLabels();
     std::string shown;
     for (std::size_t i = 0; i < labels.size(); ++i) shown += (i > 0 ? ", " : "") + labels[i];
     return finishAnswer(state, shown, ChoiceResult::multiple(labels));
 }
 
-Result AIAgentFeature::on(State& state, const CustomInputSelected&) {
+AgentEffect AIAgentFeature::on(State& state, const CustomInputSelected&) {
     if (state.pendingChoice) state.pendingChoice->isCustomInputMode = true;
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const CustomInputTextChanged& action) {
+AgentEffect AIAgentFeature::on(State& state, const CustomInputTextChanged& action) {
     if (state.pendingChoice) state.pendingChoice->customInputText = action.text;
-    return Result::none();
+    return AgentEffect::none();
 }
 
-Result AIAgentFeature::on(State& state, const CustomInputSubmitted&) {
-    if (!answerable(state) || !state.pendingChoice->isCustomInputMode) return Result::none();
+AgentEffect AIAgentFeature::on(State& state, const CustomInputSubmitted&) {
+    if (!answerable(state) || !state.pendingChoice->isCustomInputMode) return AgentEffect::none();
     const std::string text(trimmed(state.pendingChoice->customInputText));
-    if (text.empty()) return Result::none();
+    if (text.empty()) return AgentEffect::none();
     return finishAnswer(state, text, ChoiceResult::custom(text));
 }
 
-Result AIAgentFeature::on(State& state, const CustomInputCancelled&) {
+AgentEffect AIAgentFeature::on(State& state, const CustomInputCancelled&) {
     if (state.pendingChoice) {
         state.pendingChoice->isCustomInputMode = false;
         state.pendingChoice->customInputText.clear();
     }
-    return Result::none();
+    return AgentEffect::none();
 }
 
 }  // namespace tavlen

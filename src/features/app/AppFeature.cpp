@@ -7,14 +7,14 @@
 namespace tavlen {
 namespace {
 
-using Action = AppFeature::Action;
-using E = Effect<Action>;
+using AppAction = AppFeature::Action;
+using AppEffect = Effect<AppAction>;
 
-E tellTimer(TimerFeature::Action action) { return E::send(AppFeature::Timer{std::move(action)}); }
+AppEffect tellTimer(TimerFeature::Action action) { return AppEffect::send(AppFeature::Timer{std::move(action)}); }
 
 // The timer's task after the list's focus moved to `id`: that task with its title and
 // own focus length, or no task when it is absent or not in the list.
-E switchTimerTo(const TasksFeature::State& tasks, const std::optional<Uuid>& id) {
+AppEffect switchTimerTo(const TasksFeature::State& tasks, const std::optional<Uuid>& id) {
     if (id) {
         const auto list = tasks.tasks.get();
         if (const auto* task = list.find(*id)) {
@@ -26,7 +26,7 @@ E switchTimerTo(const TasksFeature::State& tasks, const std::optional<Uuid>& id)
 
 }  // namespace
 
-E AppFeature::route(const State& state, const TasksFeature::Action& action) {
+AppEffect AppFeature::route(const State& state, const TasksFeature::Action& action) {
     using T = TasksFeature;
     if (const auto* deleted = std::get_if<T::DeleteTask>(&action)) {
         if (state.tasks.currentFocusedTaskID == deleted->id) return switchTimerTo(state.tasks, std::nullopt);
@@ -46,30 +46,30 @@ E AppFeature::route(const State& state, const TasksFeature::Action& action) {
             return switchTimerTo(state.tasks, state.tasks.pendingSwitch->newID);
         }
     }
-    return E::none();
+    return AppEffect::none();
 }
 
-E AppFeature::startUp() {
+AppEffect AppFeature::startUp() {
     auto notifications = dependency<NotificationClient>();
-    return E::concatenate(E::run([notifications](const Send<Action>& send) {
-                              try {
-                                  notifications.requestAuthorization(send.stopToken());
-                              } catch (...) {
-                                  // Whether or not notices are allowed, start-up goes on.
-                              }
-                          }),
-                          E::send(Tasks{TasksFeature::ArchiveOldCompletedTasks{}}));
+    return AppEffect::concatenate(AppEffect::run([notifications](const Send<AppAction>& send) {
+                                      try {
+                                          notifications.requestAuthorization(send.stopToken());
+                                      } catch (...) {
+                                          // Whether or not notices are allowed, start-up goes on.
+                                      }
+                                  }),
+                                  AppEffect::send(Tasks{TasksFeature::ArchiveOldCompletedTasks{}}));
 }
 
-E AppFeature::reduce(State& state, const Action& action) {
+AppEffect AppFeature::reduce(State& state, const AppAction& action) {
     if (std::holds_alternative<OnAppear>(action)) return startUp();
-    E routed = E::none();
+    AppEffect routed = AppEffect::none();
     if (const auto* tasks = extract<Tasks>(action)) routed = route(state, *tasks);
-    return E::merge(std::move(routed), reduceChild<Timer>(timer_, state.timer, action),
-                    reduceChild<Tasks>(tasks_, state.tasks, action),
-                    reduceChild<Settings>(settings_, state.settings, action),
-                    reduceChild<Calendar>(calendar_, state.calendar, action),
-                    reduceChild<AIAgent>(aiAgent_, state.aiAgent, action));
+    return AppEffect::merge(std::move(routed), reduceChild<Timer>(timer_, state.timer, action),
+                            reduceChild<Tasks>(tasks_, state.tasks, action),
+                            reduceChild<Settings>(settings_, state.settings, action),
+                            reduceChild<Calendar>(calendar_, state.calendar, action),
+                            reduceChild<AIAgent>(aiAgent_, state.aiAgent, action));
 }
 
 }  // namespace tavlen

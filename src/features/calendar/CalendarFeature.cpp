@@ -14,8 +14,8 @@
 namespace tavlen {
 namespace {
 
-using Action = CalendarFeature::Action;
-using E = Effect<Action>;
+using CalendarAction = CalendarFeature::Action;
+using CalendarEffect = Effect<CalendarAction>;
 
 std::string describe(std::exception_ptr error) {
     try {
@@ -53,12 +53,13 @@ CalendarFeature::WeeklyRecords CalendarFeature::groupByStartDay(std::vector<Sess
     return byDay;
 }
 
-E CalendarFeature::loadWeeklyRecords(std::int64_t offset) {
+CalendarEffect CalendarFeature::loadWeeklyRecords(std::int64_t offset) {
     // The week is placed when the action is handled, so that its result names the week
     // that the reducer compares it with.
     const LocalCalendar calendar = dependency<CalendarKey>()();
     const auto week = CalendarWeek::containing(dependency<NowKey>()(), offset, calendar);
-    return E::run([offset, week, calendar, storage = dependency<SessionRecordStorage>()](const Send<Action>& send) {
+    return CalendarEffect::run([offset, week, calendar,
+                                storage = dependency<SessionRecordStorage>()](const Send<CalendarAction>& send) {
         if (!week) {
             send(LoadWeeklyData{offset, std::nullopt, WeeklyRecords{}});
             return;
@@ -72,10 +73,10 @@ E CalendarFeature::loadWeeklyRecords(std::int64_t offset) {
     });
 }
 
-E CalendarFeature::apply(State& state, const LoadWeeklyData& load) {
+CalendarEffect CalendarFeature::apply(State& state, const LoadWeeklyData& load) {
     // The user moved on: the load for the week shown now is still running and ends the
     // loading state itself.
-    if (load.weekOffset != state.weekOffset) return E::none();
+    if (load.weekOffset != state.weekOffset) return CalendarEffect::none();
     // The current week changed while this load ran (a Sunday midnight passed): the same
     // offset now names the next week, so load that one instead.
     const auto week = shownWeek(state.weekOffset);
@@ -88,10 +89,10 @@ E CalendarFeature::apply(State& state, const LoadWeeklyData& load) {
     } else {
         std::cout << "Failed to load records: " << std::get<CalendarError>(load.result).debugText() << std::endl;
     }
-    return E::none();
+    return CalendarEffect::none();
 }
 
-E CalendarFeature::reduce(State& state, const Action& action) {
+CalendarEffect CalendarFeature::reduce(State& state, const CalendarAction& action) {
     if (std::holds_alternative<OnAppear>(action)) {
         state.isLoading = true;
         return loadWeeklyRecords(state.weekOffset);
@@ -104,7 +105,7 @@ E CalendarFeature::reduce(State& state, const Action& action) {
     }
     if (const auto* select = std::get_if<SelectDate>(&action)) {
         state.selectedDate = select->date == state.selectedDate ? std::nullopt : select->date;
-        return E::none();
+        return CalendarEffect::none();
     }
     return apply(state, std::get<LoadWeeklyData>(action));
 }

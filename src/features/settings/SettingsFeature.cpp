@@ -20,10 +20,10 @@
 namespace tavlen {
 namespace {
 
-using Action = SettingsFeature::Action;
-using Result = Effect<Action>;
+using SettingsAction = SettingsFeature::Action;
+using SettingsEffect = Effect<SettingsAction>;
 
-enum class CancelID { models, gitRepo, connectionTest };
+enum class SettingsCancelID { models, gitRepo, connectionTest };
 
 // The description of the exception being handled.
 Failure currentFailure() {
@@ -117,18 +117,18 @@ std::vector<std::string> SettingsFeature::serverArguments(const std::string& tex
 }
 
 template <class T, Shared<T> SettingsFeature::State::*field>
-Result SettingsFeature::on(State& state, const PreferenceChanged<T, field>& action) {
+SettingsEffect SettingsFeature::on(State& state, const PreferenceChanged<T, field>& action) {
     (state.*field).set(action.value);
-    return Result::none();
+    return SettingsEffect::none();
 }
 
-Result SettingsFeature::reduce(State& state, const Action& action) {
+SettingsEffect SettingsFeature::reduce(State& state, const SettingsAction& action) {
     return std::visit([&](const auto& a) { return on(state, a); }, action);
 }
 
-Result SettingsFeature::on(State&, const SelectVaultTapped&) {
+SettingsEffect SettingsFeature::on(State&, const SelectVaultTapped&) {
     auto obsidian = dependency<ObsidianClient>();
-    return Result::run([obsidian](const Send<Action>& send) {
+    return SettingsEffect::run([obsidian](const Send<SettingsAction>& send) {
         try {
             send(VaultSelected{obsidian.requestVaultAccess().string()});
         } catch (...) {
@@ -137,51 +137,51 @@ Result SettingsFeature::on(State&, const SelectVaultTapped&) {
     });
 }
 
-Result SettingsFeature::on(State& state, const VaultSelected& action) {
+SettingsEffect SettingsFeature::on(State& state, const VaultSelected& action) {
     if (const auto* failure = std::get_if<Failure>(&action.result)) {
         say("Failed to select vault: ", failure->description);
     } else {
         state.obsidianVaultPath.withLock([&](std::string& path) { path = std::get<std::string>(action.result); });
     }
-    return Result::none();
+    return SettingsEffect::none();
 }
 
-Result SettingsFeature::on(State& state, const LoadModelsTapped&) {
+SettingsEffect SettingsFeature::on(State& state, const LoadModelsTapped&) {
     const auto key = state.openAIApiKey.get();
-    if (key.empty()) return Result::none();
+    if (key.empty()) return SettingsEffect::none();
     auto openAI = dependency<OpenAIClient>();
-    return Result::run([openAI, key, baseURL = state.openAIBaseURL.get()](const Send<Action>& send) {
+    return SettingsEffect::run([openAI, key, baseURL = state.openAIBaseURL.get()](const Send<SettingsAction>& send) {
                try {
                    send(ModelsLoaded{openAI.fetchModels(key, baseURL, send.stopToken())});
                } catch (...) {
                    send(ModelsLoaded{currentFailure()});
                }
            })
-        .cancellable(CancelID::models, /*cancelInFlight=*/true);
+        .cancellable(SettingsCancelID::models, /*cancelInFlight=*/true);
 }
 
-Result SettingsFeature::on(State& state, const ModelsLoaded& action) {
+SettingsEffect SettingsFeature::on(State& state, const ModelsLoaded& action) {
     if (const auto* failure = std::get_if<Failure>(&action.result)) {
         say("Failed to load models: ", failure->description);
-        return Result::none();
+        return SettingsEffect::none();
     }
     const auto& models = std::get<std::vector<std::string>>(action.result);
     // A wrong key or address answers with no models; that must not cost the chosen one.
     if (models.empty()) {
         say("Failed to load models: ", "the service listed no chat models");
-        return Result::none();
+        return SettingsEffect::none();
     }
     state.availableModels = models;
     state.openaiModel.withLock([&](std::string& model) {
         if (std::find(models.begin(), models.end(), model) == models.end()) model = models.front();
     });
-    return Result::none();
+    return SettingsEffect::none();
 }
 
-Result SettingsFeature::on(State&, const SelectGitRepoTapped&) {
+SettingsEffect SettingsFeature::on(State&, const SelectGitRepoTapped&) {
     auto panel = dependency<FolderPanel>();
     auto git = dependency<GitClient>();
-    return Result::run([panel, git](const Send<Action>& send) {
+    return SettingsEffect::run([panel, git](const Send<SettingsAction>& send) {
                try {
                    const auto chosen = panel.chooseFolder("Gitリポジトリを選択してください");
                    if (!chosen) return;
@@ -195,47 +195,47 @@ Result SettingsFeature::on(State&, const SelectGitRepoTapped&) {
                    send(GitRepoSelected{currentFailure()});
                }
            })
-        .cancellable(CancelID::gitRepo, /*cancelInFlight=*/true);
+        .cancellable(SettingsCancelID::gitRepo, /*cancelInFlight=*/true);
 }
 
-Result SettingsFeature::on(State&, const GitRepoSelected& action) {
+SettingsEffect SettingsFeature::on(State&, const GitRepoSelected& action) {
     if (const auto* failure = std::get_if<Failure>(&action.result)) {
         say("Failed to select git repo: ", failure->description);
-        return Result::none();
+        return SettingsEffect::none();
     }
     const auto& path = std::get<std::string>(action.result);
     // The stored list separates paths with "|": such a path would come back as two.
     if (path.find('|') != std::string::npos) {
         say("Failed to select git repo: ", "a path holding \"|\" cannot be listed: " + path);
-        return Result::none();
+        return SettingsEffect::none();
     }
     // The shared value takes the client's write over before the call returns.
     dependency<GitClient>().addRepoPath(path);
-    return Result::none();
+    return SettingsEffect::none();
 }
 
-Result SettingsFeature::on(State&, const RemoveGitRepo& action) {
+SettingsEffect SettingsFeature::on(State&, const RemoveGitRepo& action) {
     dependency<GitClient>().removeRepoPath(action.path);
-    return Result::none();
+    return SettingsEffect::none();
 }
 
-Result SettingsFeature::on(State& state, const TestMCPConnection&) {
+SettingsEffect SettingsFeature::on(State& state, const TestMCPConnection&) {
     const auto command = state.mcpServerCommand.get();
     if (command.empty()) {
         state.mcpConnectionStatus = MCPConnectionStatus::error("Server command is empty");
-        return Result::none();
+        return SettingsEffect::none();
     }
     state.mcpConnectionStatus = MCPConnectionStatus::connecting();
     auto mcp = dependency<MCPClient>();
     auto clock = dependency<ClockKey>();
-    return Result::run([mcp, clock, command, arguments = serverArguments(state.mcpServerArgs.get())](
-                           const Send<Action>& send) {
+    return SettingsEffect::run([mcp, clock, command, arguments = serverArguments(state.mcpServerArgs.get())](
+                                   const Send<SettingsAction>& send) {
                send(MCPConnectionResult{testConnection(mcp, *clock, command, arguments, send.stopToken())});
            })
-        .cancellable(CancelID::connectionTest, /*cancelInFlight=*/true);
+        .cancellable(SettingsCancelID::connectionTest, /*cancelInFlight=*/true);
 }
 
-Result SettingsFeature::on(State& state, const MCPConnectionResult& action) {
+SettingsEffect SettingsFeature::on(State& state, const MCPConnectionResult& action) {
     if (const auto* failure = std::get_if<Failure>(&action.result)) {
         state.mcpConnectionStatus = MCPConnectionStatus::error(failure->description);
         state.mcpAvailableTools.clear();
@@ -243,7 +243,7 @@ Result SettingsFeature::on(State& state, const MCPConnectionResult& action) {
         state.mcpConnectionStatus = MCPConnectionStatus::connected();
         state.mcpAvailableTools = std::get<std::vector<std::string>>(action.result);
     }
-    return Result::none();
+    return SettingsEffect::none();
 }
 
 }  // namespace tavlen

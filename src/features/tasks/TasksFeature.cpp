@@ -18,8 +18,8 @@
 namespace tavlen {
 namespace {
 
-using Action = TasksFeature::Action;
-using Result = Effect<Action>;
+using TasksAction = TasksFeature::Action;
+using TasksEffect = Effect<TasksAction>;
 
 // One line on standard output: the prefix and the error's description.
 void reportFailure(const char* prefix) {
@@ -75,27 +75,27 @@ TasksFeature::State::State(const SharedValueSource& source)
       archivedTasks(TaskFiles::archivedTasks(source)),
       obsidianVaultPath(source.preference(PreferenceKeys::obsidianVaultPath)) {}
 
-Effect<Action> TasksFeature::reduce(State& state, const Action& action) {
+Effect<TasksAction> TasksFeature::reduce(State& state, const TasksAction& action) {
     return std::visit([&](const auto& a) { return on(state, a); }, action);
 }
 
-Result TasksFeature::on(State& state, const AddTask& action) {
+TasksEffect TasksFeature::on(State& state, const AddTask& action) {
     TavlenTask task;
     task.id = dependency<UuidKey>()();
     task.title = action.title;
     task.type = action.type;
     task.notes = action.notes;
     state.tasks.withLock([&](TaskCollection& list) { list.append(task); });
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const DeleteTask& action) {
+TasksEffect TasksFeature::on(State& state, const DeleteTask& action) {
     state.tasks.withLock([&](TaskCollection& list) { list.remove(action.id); });
     if (state.currentFocusedTaskID == action.id) state.currentFocusedTaskID.reset();
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const ToggleTaskCompletion& action) {
+TasksEffect TasksFeature::on(State& state, const ToggleTaskCompletion& action) {
     changeTask(state.tasks, action.id, [](TavlenTask& task) {
         if (task.status == TaskStatus::completed) {
             task.status = TaskStatus::inProgress;
@@ -107,33 +107,33 @@ Result TasksFeature::on(State& state, const ToggleTaskCompletion& action) {
             task.completedAt = dependency<NowKey>()();
         }
     });
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const SetFocusedTask& action) {
+TasksEffect TasksFeature::on(State& state, const SetFocusedTask& action) {
     state.currentFocusedTaskID = action.id;
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const UpdateTask& action) {
+TasksEffect TasksFeature::on(State& state, const UpdateTask& action) {
     const bool changed = changeTask(state.tasks, action.id, [&](TavlenTask& task) {
         task.title = action.title;
         task.notes = action.notes;
     });
-    if (!changed || state.obsidianVaultPath.get().empty()) return Result::none();
+    if (!changed || state.obsidianVaultPath.get().empty()) return TasksEffect::none();
     const auto task = findTask(state.tasks, action.id);
-    if (!task || !task->obsidianPath) return Result::none();
-    return Result::send(WriteToObsidian{action.id});
+    if (!task || !task->obsidianPath) return TasksEffect::none();
+    return TasksEffect::send(WriteToObsidian{action.id});
 }
 
-Result TasksFeature::on(State& state, const UpdateTaskFocusDuration& action) {
+TasksEffect TasksFeature::on(State& state, const UpdateTaskFocusDuration& action) {
     changeTask(state.tasks, action.id, [&](TavlenTask& task) { task.customFocusDurationMin = action.duration; });
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const UpdateProgress& action) {
+TasksEffect TasksFeature::on(State& state, const UpdateProgress& action) {
     // NaN or an infinity cannot be written to the task file, which would then keep no change at all.
-    if (!std::isfinite(action.progress)) return Result::none();
+    if (!std::isfinite(action.progress)) return TasksEffect::none();
     const Date now = dependency<NowKey>()();
     changeTask(state.tasks, action.id, [&](TavlenTask& task) {
         const bool wasCompleted = task.status == TaskStatus::completed;
@@ -144,22 +144,22 @@ Result TasksFeature::on(State& state, const UpdateProgress& action) {
         if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = now;
         if (task.status != TaskStatus::completed) task.completedAt.reset();
     });
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State&, const OpenInObsidian& action) {
-    return Result::run([client = dependency<ObsidianClient>(), name = action.noteName](const Send<Action>&) {
+TasksEffect TasksFeature::on(State&, const OpenInObsidian& action) {
+    return TasksEffect::run([client = dependency<ObsidianClient>(), name = action.noteName](const Send<TasksAction>&) {
         client.openNote(name);
     });
 }
 
-Result TasksFeature::on(State& state, const SyncWithObsidian& action) {
+TasksEffect TasksFeature::on(State& state, const SyncWithObsidian& action) {
     // Without a vault there is nothing to read; the search would walk the working folder.
-    if (action.vaultPath.empty()) return Result::none();
+    if (action.vaultPath.empty()) return TasksEffect::none();
     const auto task = findTask(state.tasks, action.id);
-    if (!task) return Result::none();
-    return Result::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(action.vaultPath),
-                        task = *task](const Send<Action>& send) {
+    if (!task) return TasksEffect::none();
+    return TasksEffect::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(action.vaultPath),
+                             task = *task](const Send<TasksAction>& send) {
         try {
             std::string path;
             if (task.obsidianPath) {
@@ -177,7 +177,7 @@ Result TasksFeature::on(State& state, const SyncWithObsidian& action) {
     });
 }
 
-Result TasksFeature::on(State& state, const SyncFinished& action) {
+TasksEffect TasksFeature::on(State& state, const SyncFinished& action) {
     state.tasks.withLock([&](TaskCollection& list) {
         list.mutate(action.id, [&](TavlenTask& task) {
             task.notes = action.notes;
@@ -185,16 +185,17 @@ Result TasksFeature::on(State& state, const SyncFinished& action) {
             task.obsidianLastKnownContent = action.notes;
         });
     });
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const WriteToObsidian& action) {
+TasksEffect TasksFeature::on(State& state, const WriteToObsidian& action) {
     const auto task = findTask(state.tasks, action.id);
     const auto vaultPath = state.obsidianVaultPath.get();
-    if (!task || !task->obsidianPath || vaultPath.empty()) return Result::none();
-    return Result::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(vaultPath),
-                        path = *task->obsidianPath, notes = task->notes, lastKnown = task->obsidianLastKnownContent,
-                        id = action.id](const Send<Action>& send) {
+    if (!task || !task->obsidianPath || vaultPath.empty()) return TasksEffect::none();
+    return TasksEffect::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(vaultPath),
+                             path = *task->obsidianPath, notes = task->notes,
+                             lastKnown = task->obsidianLastKnownContent,
+                             id = action.id](const Send<TasksAction>& send) {
         try {
             client.writeNoteWithMerge(vault, path, notes, lastKnown);
             send(ObsidianWriteSucceeded{id, notes});
@@ -204,17 +205,17 @@ Result TasksFeature::on(State& state, const WriteToObsidian& action) {
     });
 }
 
-Result TasksFeature::on(State& state, const ObsidianWriteSucceeded& action) {
+TasksEffect TasksFeature::on(State& state, const ObsidianWriteSucceeded& action) {
     state.tasks.withLock([&](TaskCollection& list) {
         list.mutate(action.id, [&](TavlenTask& task) { task.obsidianLastKnownContent = action.content; });
     });
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State&, const LinkFileTapped& action) {
-    if (action.vaultPath.empty()) return Result::none();
-    return Result::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(action.vaultPath),
-                        id = action.id](const Send<Action>& send) {
+TasksEffect TasksFeature::on(State&, const LinkFileTapped& action) {
+    if (action.vaultPath.empty()) return TasksEffect::none();
+    return TasksEffect::run([client = dependency<ObsidianClient>(), vault = std::filesystem::path(action.vaultPath),
+                             id = action.id](const Send<TasksAction>& send) {
         try {
             auto path = client.pickNote(vault);
             send(FileLinked{id, std::move(path)});
@@ -224,26 +225,26 @@ Result TasksFeature::on(State&, const LinkFileTapped& action) {
     });
 }
 
-Result TasksFeature::on(State& state, const FileLinked& action) {
+TasksEffect TasksFeature::on(State& state, const FileLinked& action) {
     state.tasks.withLock([&](TaskCollection& list) {
         list.mutate(action.id, [&](TavlenTask& task) { task.obsidianPath = action.path; });
     });
-    return Result::send(SyncWithObsidian{action.id, state.obsidianVaultPath.get()});
+    return TasksEffect::send(SyncWithObsidian{action.id, state.obsidianVaultPath.get()});
 }
 
-Result TasksFeature::on(State& state, const PrepareTaskSwitch& action) {
+TasksEffect TasksFeature::on(State& state, const PrepareTaskSwitch& action) {
     if (!state.currentFocusedTaskID) {
         state.currentFocusedTaskID = action.newTaskID;
-        return Result::none();
+        return TasksEffect::none();
     }
-    if (action.newTaskID == state.currentFocusedTaskID) return Result::none();
+    if (action.newTaskID == state.currentFocusedTaskID) return TasksEffect::none();
     state.pendingSwitch = PendingSwitch{*state.currentFocusedTaskID, action.newTaskID};
     state.switchMemo.clear();
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const ConfirmTaskSwitch& action) {
-    if (!state.pendingSwitch) return Result::none();
+TasksEffect TasksFeature::on(State& state, const ConfirmTaskSwitch& action) {
+    if (!state.pendingSwitch) return TasksEffect::none();
     const PendingSwitch pending = *state.pendingSwitch;
     state.pendingSwitch.reset();
     state.switchMemo.clear();
@@ -254,27 +255,28 @@ Result TasksFeature::on(State& state, const ConfirmTaskSwitch& action) {
         const auto left = stamped ? findTask(state.tasks, pending.previousID) : std::nullopt;
         if (left && left->obsidianPath && !state.obsidianVaultPath.get().empty()) {
             // The memo is on its way to the note before the focus leaves the task.
-            return Result::concatenate(
-                Result::send(WriteToObsidian{pending.previousID}),
-                Result::run([newID = pending.newID](const Send<Action>& send) { send(SetFocusedTask{newID}); }));
+            return TasksEffect::concatenate(TasksEffect::send(WriteToObsidian{pending.previousID}),
+                                            TasksEffect::run([newID = pending.newID](const Send<TasksAction>& send) {
+                                                send(SetFocusedTask{newID});
+                                            }));
         }
     }
     state.currentFocusedTaskID = pending.newID;
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const CancelTaskSwitch&) {
+TasksEffect TasksFeature::on(State& state, const CancelTaskSwitch&) {
     state.pendingSwitch.reset();
     state.switchMemo.clear();
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const SetFilter& action) {
+TasksEffect TasksFeature::on(State& state, const SetFilter& action) {
     state.taskFilter = action.filter;
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const ArchiveOldCompletedTasks&) {
+TasksEffect TasksFeature::on(State& state, const ArchiveOldCompletedTasks&) {
     const Date cutoff = dependency<CalendarKey>()().addingDays(dependency<NowKey>()(), -7);
     std::vector<TavlenTask> selected;
     state.tasks.withLock([&](TaskCollection& list) {
@@ -293,13 +295,13 @@ Result TasksFeature::on(State& state, const ArchiveOldCompletedTasks&) {
     state.archivedTasks.withLock([&](TaskCollection& archive) {
         for (const auto& task : selected) archive.upsert(task);
     });
-    return Result::none();
+    return TasksEffect::none();
 }
 
-Result TasksFeature::on(State& state, const RestoreTask& action) {
+TasksEffect TasksFeature::on(State& state, const RestoreTask& action) {
     const auto archived = state.archivedTasks.get();
     const auto* found = archived.find(action.id);
-    if (!found) return Result::none();
+    if (!found) return TasksEffect::none();
     TavlenTask restored = *found;
     restored.status = TaskStatus::inProgress;
     restored.progress = 0;
@@ -307,7 +309,7 @@ Result TasksFeature::on(State& state, const RestoreTask& action) {
     state.archivedTasks.withLock([&](TaskCollection& archive) { archive.remove(action.id); });
     // Should the list hold the identifier already, the restored copy replaces it rather than vanish.
     state.tasks.withLock([&](TaskCollection& list) { list.upsert(restored); });
-    return Result::none();
+    return TasksEffect::none();
 }
 
 }  // namespace tavlen

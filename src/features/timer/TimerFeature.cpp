@@ -15,8 +15,8 @@
 namespace tavlen {
 namespace {
 
-using Action = TimerFeature::Action;
-using E = Effect<Action>;
+using TimerAction = TimerFeature::Action;
+using TimerEffect = Effect<TimerAction>;
 
 // Lengths come from settings and tasks: a huge one must not overflow.
 std::int64_t secondsOf(std::int64_t minutes) { return saturatingMultiply(minutes, 60); }
@@ -78,28 +78,28 @@ void store(const SessionRecordStorage& storage, const SessionRecord& record) {
     }
 }
 
-E notify(TimerNotice notice) {
-    return E::run([client = dependency<NotificationClient>(), notice = std::move(notice)](const Send<Action>& send) {
-        post(client, notice, send.stopToken());
-    });
+TimerEffect notify(TimerNotice notice) {
+    return TimerEffect::run([client = dependency<NotificationClient>(), notice = std::move(notice)](
+                                const Send<TimerAction>& send) { post(client, notice, send.stopToken()); });
 }
 
-void countDown(Clock& clock, const Send<Action>& send) {
+void countDown(Clock& clock, const Send<TimerAction>& send) {
     clock.timer(std::chrono::seconds(1), send.stopToken(),
                 [&](std::int64_t seconds) { send(TimerFeature::TimerTicked{seconds}); });
 }
 
-E countdown() {
-    return E::run([clock = dependency<ClockKey>()](const Send<Action>& send) { countDown(*clock, send); })
+TimerEffect countdown() {
+    return TimerEffect::run(
+               [clock = dependency<ClockKey>()](const Send<TimerAction>& send) { countDown(*clock, send); })
         .cancellable(TimerFeature::CancelID::timer, true);
 }
 
 // The stage's effect; with automatic start off it also stops the countdown, so the new
 // stage waits for a resume.
-E waitUnlessAutomaticStart(TimerFeature::State& state, E effect) {
+TimerEffect waitUnlessAutomaticStart(TimerFeature::State& state, TimerEffect effect) {
     if (state.autoStartNextSession.get()) return effect;
     state.isPaused = true;
-    return E::merge(std::move(effect), E::cancel(TimerFeature::CancelID::timer));
+    return TimerEffect::merge(std::move(effect), TimerEffect::cancel(TimerFeature::CancelID::timer));
 }
 
 // Gives the focus stage that begins now its start and its open record's identifier.
@@ -120,20 +120,20 @@ TimerFeature::State::State(const SharedValueSource& source)
       longBreakDurationMin(source.preference(PreferenceKeys::longBreakDuration)),
       autoStartNextSession(source.preference(PreferenceKeys::autoStartNextSession)) {}
 
-Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const Action& action) {
+Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const TimerAction& action) {
     return std::visit([&](const auto& a) { return reduce(state, a); }, action);
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const ClockInTapped&) {
     // Clocking in again would drop the running stage's record unclosed.
-    if (state.status.isClockedIn()) return E::none();
+    if (state.status.isClockedIn()) return TimerEffect::none();
     const auto total = secondsOf(focusLengthMinutes(state));
     state.currentTotalSeconds = total;
     state.status = SessionStatus::focusing(total);
     state.isPaused = false;
     auto record = beginFocusRecord(state, dependency<NowKey>()());
-    return E::run([clock = dependency<ClockKey>(), storage = dependency<SessionRecordStorage>(), ledger = ledger_,
-                   record](const Send<Action>& send) {
+    return TimerEffect::run([clock = dependency<ClockKey>(), storage = dependency<SessionRecordStorage>(),
+                             ledger = ledger_, record](const Send<TimerAction>& send) {
                ledger->open(storage, record);
                countDown(*clock, send);
            })
@@ -143,26 +143,27 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const ClockInTap
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const ClockOutTapped&) {
     const auto keptRecord = state.currentRecordID;
     const auto now = dependency<NowKey>()();
-    std::vector<E> steps{E::cancel(CancelID::timer)};
+    std::vector<TimerEffect> steps{TimerEffect::cancel(CancelID::timer)};
     if (isFocusingWithStart(state)) {
-        steps.push_back(E::send(RecordPartialSession{.startTime = *state.sessionStartTime,
-                                                     .focusMinutes = elapsedFocusMinutes(state, now),
-                                                     .taskID = state.focusedTaskID,
-                                                     .taskTitle = state.focusedTaskTitle}));
+        steps.push_back(TimerEffect::send(RecordPartialSession{.startTime = *state.sessionStartTime,
+                                                               .focusMinutes = elapsedFocusMinutes(state, now),
+                                                               .taskID = state.focusedTaskID,
+                                                               .taskTitle = state.focusedTaskTitle}));
     }
     state.status = SessionStatus::clockedOut();
     state.sessionStartTime.reset();
     state.currentRecordID.reset();
     if (keptRecord) {
-        steps.push_back(E::run([storage = dependency<SessionRecordStorage>(), ledger = ledger_, id = *keptRecord,
-                                now](const Send<Action>&) { ledger->close(storage, id, now); }));
+        steps.push_back(
+            TimerEffect::run([storage = dependency<SessionRecordStorage>(), ledger = ledger_, id = *keptRecord,
+                              now](const Send<TimerAction>&) { ledger->close(storage, id, now); }));
     }
-    return E::concatenate(std::move(steps));
+    return TimerEffect::concatenate(std::move(steps));
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const TimerTicked& action) {
     const auto* activity = state.status.activity();
-    if (!activity || action.seconds < 1) return E::none();
+    if (!activity || action.seconds < 1) return TimerEffect::none();
     const auto remaining = activity->timeRemaining;
     const auto next = saturatingSubtract(remaining, action.seconds);
     state.status = SessionStatus::clockedIn(TimerActivityState{activity->stage, next});
@@ -175,18 +176,18 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const TimerTicke
                                : TimerNotice::breakOvertime(-lastOvertimeMark));
     }
     if (focusing && remaining > 0 && next <= 0) return notify(TimerNotice::focusComplete());
-    return E::none();
+    return TimerEffect::none();
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const ResumeTimerTapped&) {
     state.isPaused = false;
     // A countdown while clocked out would only tick for nothing.
-    if (!state.status.isClockedIn()) return E::none();
+    if (!state.status.isClockedIn()) return TimerEffect::none();
     return countdown();
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const StartBreakTapped&) {
-    if (!state.status.isFocusing()) return E::none();
+    if (!state.status.isFocusing()) return TimerEffect::none();
     const auto now = dependency<NowKey>()();
     const auto focusMinutes = elapsedFocusMinutes(state, now);
     state.completedPomodoros = saturatingAdd(state.completedPomodoros, 1);
@@ -202,33 +203,35 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const StartBreak
     state.sessionStartTime.reset();
     state.currentRecordID.reset();
 
-    auto effect = E::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
-                          ledger = ledger_, keptRecord, record, isLong, now](const Send<Action>& send) {
-        post(client, isLong ? TimerNotice::longBreakStart() : TimerNotice::shortBreakStart(), send.stopToken());
-        if (keptRecord) ledger->close(storage, *keptRecord, now);
-        store(storage, record);
-    });
+    auto effect =
+        TimerEffect::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
+                          ledger = ledger_, keptRecord, record, isLong, now](const Send<TimerAction>& send) {
+            post(client, isLong ? TimerNotice::longBreakStart() : TimerNotice::shortBreakStart(), send.stopToken());
+            if (keptRecord) ledger->close(storage, *keptRecord, now);
+            store(storage, record);
+        });
     return waitUnlessAutomaticStart(state, std::move(effect));
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SkipBreakTapped&) {
-    if (!state.status.isBreak()) return E::none();
+    if (!state.status.isBreak()) return TimerEffect::none();
     const auto total = secondsOf(focusLengthMinutes(state));
     state.currentTotalSeconds = total;
     state.status = SessionStatus::focusing(total);
     auto record = beginFocusRecord(state, dependency<NowKey>()());
     // A countdown that runs goes on into the focus stage; a stopped one waits for a resume.
-    auto effect = E::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
-                          ledger = ledger_, record](const Send<Action>& send) {
-        post(client, TimerNotice::focusStart(), send.stopToken());
-        ledger->open(storage, record);
-    });
+    auto effect =
+        TimerEffect::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
+                          ledger = ledger_, record](const Send<TimerAction>& send) {
+            post(client, TimerNotice::focusStart(), send.stopToken());
+            ledger->open(storage, record);
+        });
     return waitUnlessAutomaticStart(state, std::move(effect));
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const StartLongBreakTapped&) {
     // Entered from clocked out it would show a long break that never counts down.
-    if (!state.status.isClockedIn()) return E::none();
+    if (!state.status.isClockedIn()) return TimerEffect::none();
     std::optional<RecordPartialSession> partial;
     std::optional<Uuid> keptRecord;
     const auto now = dependency<NowKey>()();
@@ -245,34 +248,35 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const StartLongB
     state.currentTotalSeconds = total;
     state.status = SessionStatus::longBreak(total);
 
-    auto notice = E::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
-                          ledger = ledger_, keptRecord, now](const Send<Action>& send) {
-        post(client, TimerNotice::longBreakStart(), send.stopToken());
-        if (keptRecord) ledger->close(storage, *keptRecord, now);
-    });
-    auto effect = partial ? E::concatenate(E::send(*partial), std::move(notice)) : std::move(notice);
+    auto notice =
+        TimerEffect::run([client = dependency<NotificationClient>(), storage = dependency<SessionRecordStorage>(),
+                          ledger = ledger_, keptRecord, now](const Send<TimerAction>& send) {
+            post(client, TimerNotice::longBreakStart(), send.stopToken());
+            if (keptRecord) ledger->close(storage, *keptRecord, now);
+        });
+    auto effect =
+        partial ? TimerEffect::concatenate(TimerEffect::send(*partial), std::move(notice)) : std::move(notice);
     return waitUnlessAutomaticStart(state, std::move(effect));
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SetFocusedTask& action) {
     state.focusedTaskID = action.id;
     state.focusedTaskTitle = action.title;
-    return E::none();
+    return TimerEffect::none();
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SetSessionStartTime& action) {
     state.sessionStartTime = action.date;
-    return E::none();
+    return TimerEffect::none();
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State&, const RecordPartialSession& action) {
-    if (action.focusMinutes < 1) return E::none();
+    if (action.focusMinutes < 1) return TimerEffect::none();
     const auto end = action.startTime + static_cast<double>(action.focusMinutes) * 60.0;
     auto record = pomodoroRecord(dependency<UuidKey>()(), action.taskID, action.taskTitle, action.startTime, end,
                                  action.focusMinutes, BreakType::shortBreak);
-    return E::run([storage = dependency<SessionRecordStorage>(), record](const Send<Action>&) {
-        store(storage, record);
-    });
+    return TimerEffect::run(
+        [storage = dependency<SessionRecordStorage>(), record](const Send<TimerAction>&) { store(storage, record); });
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SwitchTask& action) {
@@ -292,31 +296,31 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SwitchTask
     state.focusedTaskTitle = action.newTitle;
     state.customFocusDurationMin = action.customFocusDuration;
     // The same task keeps its record: only its title and length are refreshed.
-    if (!endsStagePart) return E::none();
+    if (!endsStagePart) return TimerEffect::none();
 
     // The countdown runs on; the new task's part of the stage starts now.
     auto record = beginFocusRecord(state, now);
-    return E::concatenate(E::send(*partial),
-                          E::run([storage = dependency<SessionRecordStorage>(), ledger = ledger_, keptRecord, record,
-                                  now](const Send<Action>&) {
-                              if (keptRecord) ledger->close(storage, *keptRecord, now);
-                              ledger->open(storage, record);
-                          }));
+    return TimerEffect::concatenate(TimerEffect::send(*partial),
+                                    TimerEffect::run([storage = dependency<SessionRecordStorage>(), ledger = ledger_,
+                                                      keptRecord, record, now](const Send<TimerAction>&) {
+                                        if (keptRecord) ledger->close(storage, *keptRecord, now);
+                                        ledger->open(storage, record);
+                                    }));
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const UpdateCustomDuration& action) {
     state.customFocusDurationMin = action.minutes;
-    if (!state.status.isFocusing()) return E::none();
+    if (!state.status.isFocusing()) return TimerEffect::none();
     const auto elapsed = saturatingSubtract(state.currentTotalSeconds, state.status.activity()->timeRemaining);
     const auto total = secondsOf(focusLengthMinutes(state));
     state.currentTotalSeconds = total;
     state.status = SessionStatus::focusing(std::max<std::int64_t>(0, saturatingSubtract(total, elapsed)));
-    return E::none();
+    return TimerEffect::none();
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SetCurrentRecordID& action) {
     state.currentRecordID = action.id;
-    return E::none();
+    return TimerEffect::none();
 }
 
 }  // namespace tavlen

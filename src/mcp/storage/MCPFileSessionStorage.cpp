@@ -7,12 +7,12 @@
 
 namespace tavlen {
 namespace {
-const std::string label = "作業セッションファイル";
+const std::string sessionFileLabel = "作業セッションファイル";
 constexpr double ownRecordSeconds = 15 * 60;
 }  // namespace
 
 std::vector<SessionRecord> MCPFileSessionStorage::loadRecords() const {
-    const auto array = MCPJSONFile::readArray(path_, label);
+    const auto array = MCPJSONFile::readArray(path_, sessionFileLabel);
     std::vector<SessionRecord> records;
     if (!array) return records;
     records.reserve(array->size());
@@ -20,7 +20,7 @@ std::vector<SessionRecord> MCPFileSessionStorage::loadRecords() const {
         try {
             records.push_back(SessionRecord::fromJson(element));
         } catch (const std::exception& error) {
-            throw MCPStorageError::unreadable(label, path_, error.what());
+            throw MCPStorageError::unreadable(sessionFileLabel, path_, error.what());
         }
     }
     return records;
@@ -31,9 +31,9 @@ void MCPFileSessionStorage::saveRecords(const std::vector<SessionRecord>& record
     try {
         for (const auto& record : records) array.push_back(record.toJson());
     } catch (const std::exception& error) {
-        throw MCPStorageError::unsaved(label, path_, error.what());
+        throw MCPStorageError::unsaved(sessionFileLabel, path_, error.what());
     }
-    MCPJSONFile::writeSorted(path_, array, label);
+    MCPJSONFile::writeSorted(path_, array, sessionFileLabel);
 }
 
 std::int64_t MCPFileSessionStorage::addActivitiesToDate(Date date, const std::vector<WorkActivity>& activities,
@@ -95,7 +95,7 @@ FileUpdateLock MCPFileSessionStorage::lockForUpdate() const {
     try {
         return FileUpdateLock(path_);
     } catch (const std::exception& error) {
-        throw MCPStorageError::unsaved(label, path_, error.what());
+        throw MCPStorageError::unsaved(sessionFileLabel, path_, error.what());
     }
 }
 

@@ -5,11 +5,11 @@
 
 namespace tavlen {
 namespace {
-const std::string label = "タスクファイル";
+const std::string taskFileLabel = "タスクファイル";
 }
 
 std::vector<TavlenTask> MCPFileTaskStorage::loadTasks() const {
-    const auto array = MCPJSONFile::readArray(path_, label);
+    const auto array = MCPJSONFile::readArray(path_, taskFileLabel);
     std::vector<TavlenTask> tasks;
     if (!array) return tasks;
     tasks.reserve(array->size());
@@ -17,7 +17,7 @@ std::vector<TavlenTask> MCPFileTaskStorage::loadTasks() const {
         try {
             tasks.push_back(TavlenTask::fromJson(element));
         } catch (const std::exception& error) {
-            throw MCPStorageError::unreadable(label, path_, error.what());
+            throw MCPStorageError::unreadable(taskFileLabel, path_, error.what());
         }
     }
     return tasks;
@@ -28,16 +28,16 @@ void MCPFileTaskStorage::saveTasks(const std::vector<TavlenTask>& tasks) const {
     try {
         for (const auto& task : tasks) array.push_back(task.toJson());
     } catch (const std::exception& error) {
-        throw MCPStorageError::unsaved(label, path_, error.what());
+        throw MCPStorageError::unsaved(taskFileLabel, path_, error.what());
     }
-    MCPJSONFile::writeSorted(path_, array, label);
+    MCPJSONFile::writeSorted(path_, array, taskFileLabel);
 }
 
 FileUpdateLock MCPFileTaskStorage::lockForUpdate() const {
     try {
         return FileUpdateLock(path_);
     } catch (const std::exception& error) {
-        throw MCPStorageError::unsaved(label, path_, error.what());
+        throw MCPStorageError::unsaved(taskFileLabel, path_, error.what());
     }
 }
 

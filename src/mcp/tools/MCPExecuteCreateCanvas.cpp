@@ -9,7 +9,7 @@
 
 namespace tavlen {
 namespace {
-std::string existsText(const std::string& relative) { return "ファイル '" + relative + "' は既に存在します。"; }
+std::string canvasExistsText(const std::string& relative) { return "ファイル '" + relative + "' は既に存在します。"; }
 }  // namespace
 
 MCPToolResult MCPExecuteCreateCanvas(const JSONValue::Object& args, const std::string& vaultPath,
@@ -26,7 +26,7 @@ MCPToolResult MCPExecuteCreateCanvas(const JSONValue::Object& args, const std::s
     const auto canvas = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
                                               {".canvas", NewVaultFile::FolderFailure::ignored});
     const auto& relative = canvas.relativePath();
-    if (auto refusal = mcpNewFileRefusal(canvas, "キャンバス作成に失敗: ", existsText(relative))) return *refusal;
+    if (auto refusal = mcpNewFileRefusal(canvas, "キャンバス作成に失敗: ", canvasExistsText(relative))) return *refusal;
 
     try {
         std::vector<FullCanvasNode> nodes;
@@ -37,7 +37,7 @@ MCPToolResult MCPExecuteCreateCanvas(const JSONValue::Object& args, const std::s
                 nodes.push_back(std::move(*node));
         }
         const auto count = nodes.size();
-        if (!canvas.create(CanvasDocument::newFile(nodes))) return MCPToolResult::failure(existsText(relative));
+        if (!canvas.create(CanvasDocument::newFile(nodes))) return MCPToolResult::failure(canvasExistsText(relative));
         return MCPToolResult::answer("キャンバスを作成しました: " + relative + " (" + std::to_string(count) +
                                      "ノード)");
     } catch (const std::exception& failure) {

@@ -10,7 +10,7 @@
 namespace tavlen {
 namespace {
 
-std::string existsText(const std::string& relative) {
+std::string noteExistsText(const std::string& relative) {
     return "ファイル '" + relative + "' は既に存在します。edit_obsidian_note で編集してください。";
 }
 
@@ -57,9 +57,9 @@ MCPToolResult MCPExecuteCreateNote(const JSONValue::Object& args, const std::str
     const auto note = NewVaultFile::prepare(MCPVault(vaultPath).folder(), *folder, *fileName,
                                             {".md", NewVaultFile::FolderFailure::ignored});
     const auto& relative = note.relativePath();
-    if (auto refusal = mcpNewFileRefusal(note, "ファイル作成に失敗: ", existsText(relative))) return *refusal;
+    if (auto refusal = mcpNewFileRefusal(note, "ファイル作成に失敗: ", noteExistsText(relative))) return *refusal;
     try {
-        if (!note.create(content)) return MCPToolResult::failure(existsText(relative));
+        if (!note.create(content)) return MCPToolResult::failure(noteExistsText(relative));
     } catch (const std::exception& failure) {
         return MCPToolResult::failure(std::string("ファイル作成に失敗: ") + failure.what());
     }

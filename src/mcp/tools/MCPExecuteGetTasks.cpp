@@ -9,7 +9,7 @@
 namespace tavlen {
 namespace {
 constexpr std::int64_t defaultLimit = 20;
-constexpr std::size_t notesShown = 100;
+constexpr std::size_t notesShownPerTask = 100;
 }  // namespace
 
 MCPToolResult MCPExecuteGetTasks(const JSONValue::Object& args, const MCPFileTaskStorage& storage) {
@@ -43,7 +43,7 @@ MCPToolResult MCPExecuteGetTasks(const JSONValue::Object& args, const MCPFileTas
                 std::string(TaskTerms::typeLabel(task->type)) + ")\n";
         text += "- ID: " + TaskTerms::shortIdentifier(*task) + "\n";
         text += "- 進捗: " + std::to_string(TaskTerms::percentage(task->progress)) + "%\n";
-        if (!task->notes.empty()) text += "- メモ: " + MCPText::shortened(task->notes, notesShown) + "\n";
+        if (!task->notes.empty()) text += "- メモ: " + MCPText::shortened(task->notes, notesShownPerTask) + "\n";
         if (task->obsidianPath) text += "- Obsidian: " + *task->obsidianPath + "\n";
         text += "\n";
     }

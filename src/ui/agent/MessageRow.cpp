@@ -17,7 +17,7 @@
 namespace tavlen {
 namespace {
 
-using Type = AgentMessage::MessageType;
+using MessageType = AgentMessage::MessageType;
 
 // The recorded answer of a choice prompt; the buttons already show it.
 bool isChoiceAnswer(const std::optional<std::string>& content) {
@@ -44,9 +44,15 @@ QFrame* toolCallRow(const ToolCall& call, const QPixmap& symbol) {
 MessageRow::MessageRow(AgentMessage message, std::size_t index, ChatRowHandler& handler, QWidget* parent)
     : QWidget(parent), message_(std::move(message)), index_(index) {
     switch (message_.messageType) {
-        case Type::normal: buildNormal(handler); break;
-        case Type::toolCall: buildToolCalls(); break;
-        case Type::toolResult: buildToolResult(); break;
+        case MessageType::normal:
+            buildNormal(handler);
+            break;
+        case MessageType::toolCall:
+            buildToolCalls();
+            break;
+        case MessageType::toolResult:
+            buildToolResult();
+            break;
     }
 }
 

@@ -24,22 +24,23 @@ using Type = AgentMessage::Suggestion::SuggestionType;
 
 constexpr int narrowestCell = 80;
 constexpr int cellSpacing = 8;
-constexpr int cornerRadius = 14;
+constexpr int buttonCornerRadius = 14;
 constexpr char confirmLook[] = "confirm";
 
 // Every cell of the grid is drawn by this one sheet, set once on the grid: a sheet per
 // button costs more than the button. The confirm button's look is its "confirm" property,
 // as it is filled while enabled buttons wait for the assistant.
 QString gridStyle(bool active) {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                          " padding: 6px 12px; }"
-                          "QPushButton:checked { background: %4; }"
-                          "QPushButton[confirm=\"ready\"] { background: %5; color: %6; }"
-                          "QPushButton[confirm=\"waiting\"] { background: %7; }"
-                          "QPushButton:focus { border: 2px solid %5; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+               " padding: 6px 12px; }"
+               "QPushButton:checked { background: %4; }"
+               "QPushButton[confirm=\"ready\"] { background: %5; color: %6; }"
+               "QPushButton[confirm=\"waiting\"] { background: %7; }"
+               "QPushButton:focus { border: 2px solid %5; }")
         .arg(Theme::css(ChatStyle::faded(Theme::secondaryText(), 0.2)),
              Theme::css(active ? Theme::primaryText() : Theme::secondaryText()))
-        .arg(cornerRadius)
+        .arg(buttonCornerRadius)
         .arg(Theme::css(ChatStyle::faded(ChatStyle::accent(), 0.15)), Theme::css(ChatStyle::accent()),
              Theme::css(active ? QColor(Qt::white) : Theme::secondaryText()),
              Theme::css(ChatStyle::faded(Theme::secondaryText(), 0.3)));
@@ -47,7 +48,7 @@ QString gridStyle(bool active) {
 
 // A sheet draws square corners on a button lower than twice its radius, as a cell without
 // an icon would be ("決定"), so a cell is never lower than that.
-void keepCornersRound(QPushButton& button) { button.setMinimumHeight(2 * cornerRadius); }
+void keepCornersRound(QPushButton& button) { button.setMinimumHeight(2 * buttonCornerRadius); }
 
 }  // namespace
 
@@ -197,7 +198,7 @@ void SuggestionsView::arrangeGrid() {
     const std::size_t cells = suggestions_.size() + (offersOther ? 1 : 0);
     // The built buttons tell what a button adds to its label; the label is the widest one.
     int widest = std::max(narrowestCell, other_->sizeHint().width());
-    int height = std::max({2 * cornerRadius, other_->sizeHint().height()});
+    int height = std::max({2 * buttonCornerRadius, other_->sizeHint().height()});
     for (std::size_t end : {std::size_t{0}, buttons_.size() - 1}) {
         if (end >= buttons_.size()) continue;
         const QSize hint = buttons_[end]->sizeHint();

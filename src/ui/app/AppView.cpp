@@ -3,6 +3,7 @@
 #include "ui/TabsView.h"
 #include "ui/Theme.h"
 #include "ui/agent/AgentView.h"
+#include "ui/app/StyledLabel.h"
 #include "ui/app/TimerTab.h"
 #include "ui/calendar/CalendarView.h"
 #include "ui/settings/SettingsView.h"
@@ -48,20 +49,6 @@ ScopedStore<AIAgentFeature::State, AIAgentFeature::Action> agentStore(const AppV
         [](AIAgentFeature::Action action) -> Root::Action { return Root::AIAgent{std::move(action)}; });
 }
 
-QLabel* label(const QString& text, Theme::TextStyle style, const QColor& color, bool bold = false) {
-    auto* l = new QLabel(text);
-    QFont font = Theme::font(style);
-    font.setBold(bold);
-    l->setFont(font);
-    // Without a colour of its own, the text takes the theme's.
-    if (color.isValid()) {
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, color);
-        l->setPalette(palette);
-    }
-    return l;
-}
-
 }  // namespace
 
 AppView::AppView(Store store, QWidget* parent) : QWidget(parent), store_(std::move(store)) {
@@ -94,9 +81,10 @@ QWidget* AppView::buildHeader() {
     header->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 16, 16, 16);
-    row->addWidget(label(QStringLiteral("tavlen"), Theme::TextStyle::title2, QColor(), true), 0, Qt::AlignVCenter);
+    row->addWidget(styledLabel(QStringLiteral("tavlen"), Theme::TextStyle::title2, QColor(), true), 0,
+                   Qt::AlignVCenter);
     row->addStretch();
-    row->addWidget(label(QStringLiteral("v0.2.0"), Theme::TextStyle::caption, Theme::secondaryText()), 0,
+    row->addWidget(styledLabel(QStringLiteral("v0.2.0"), Theme::TextStyle::caption, Theme::secondaryText()), 0,
                    Qt::AlignVCenter);
     return header;
 }

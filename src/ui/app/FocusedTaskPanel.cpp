@@ -4,6 +4,7 @@
 #include "ui/Theme.h"
 #include "ui/app/ElidedLabel.h"
 #include "ui/app/NotesEditor.h"
+#include "ui/app/StyledLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,18 +22,6 @@ QLabel* symbol(const char* name, int size, const QColor& color) {
     auto* l = new QLabel;
     l->setPixmap(Symbols::pixmap(QString::fromUtf8(name), size, color, 2.0));
     l->setFixedSize(size, size);
-    return l;
-}
-
-QLabel* label(const QString& text, Style style, const QColor& color) {
-    auto* l = new QLabel(text);
-    l->setFont(Theme::font(style));
-    // Without a valid colour, the text takes the theme's and follows it.
-    if (color.isValid()) {
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, color);
-        l->setPalette(palette);
-    }
     return l;
 }
 
@@ -104,7 +93,7 @@ QWidget* FocusedTaskPanel::buildNotesSection() {
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(label(QStringLiteral("Task Notes"), Style::headline, QColor()));
+    header->addWidget(styledLabel(QStringLiteral("Task Notes"), Style::headline, QColor()));
     header->addStretch();
 
     syncedMark_ = new QWidget;
@@ -112,7 +101,7 @@ QWidget* FocusedTaskPanel::buildNotesSection() {
     mark->setContentsMargins(0, 0, 0, 0);
     mark->setSpacing(4);
     mark->addWidget(symbol("link.circle.fill", 14, Theme::purple()));
-    mark->addWidget(label(QStringLiteral("Synced"), Style::caption2, Theme::purple()));
+    mark->addWidget(styledLabel(QStringLiteral("Synced"), Style::caption2, Theme::purple()));
     header->addWidget(syncedMark_);
 
     noteMenu_ = new QToolButton;

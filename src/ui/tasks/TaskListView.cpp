@@ -15,7 +15,7 @@
 
 namespace tavlen {
 namespace {
-constexpr int sidePadding = 12;
+constexpr int listSidePadding = 12;
 constexpr int topMargin = 6;
 constexpr int bottomMargin = 12;
 constexpr int spacing = 2;
@@ -334,19 +334,19 @@ void TaskListView::placeRowsOnce() {
         TaskRowView*& row = rows_[item.task->id];
         if (!row) row = takeRow();
         row->setTask(*item.task, focused_ == item.task->id, hasVault_);
-        row->setGeometry(sidePadding, item.top - scroll, width, item.height);
+        row->setGeometry(listSidePadding, item.top - scroll, width, item.height);
         row->show();
         shown.push_back(row);
     }
     for (const auto& [row, index] : pinned) {
         const Item& item = items_[index];
         row->setTask(*item.task, focused_ == item.task->id, hasVault_);
-        row->setGeometry(sidePadding, item.top - scroll, width, item.height);
+        row->setGeometry(listSidePadding, item.top - scroll, width, item.height);
     }
     // A header out of view still sits where it belongs, beyond the edge.
     for (const std::size_t index : {std::size_t{0}, notTodoHeaderIndex_}) {
         const Item& item = items_[index];
-        item.header->setGeometry(sidePadding, item.top - scroll, width, item.height);
+        item.header->setGeometry(listSidePadding, item.top - scroll, width, item.height);
     }
     chainTabOrder(shown);
 }
@@ -442,7 +442,7 @@ TaskRowView* TaskListView::row(const Uuid& id) const {
     return found == rows_.end() ? nullptr : found->second;
 }
 
-int TaskListView::rowWidth() const { return std::max(0, viewport()->width() - 2 * sidePadding); }
+int TaskListView::rowWidth() const { return std::max(0, viewport()->width() - 2 * listSidePadding); }
 
 void TaskListView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);

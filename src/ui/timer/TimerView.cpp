@@ -14,7 +14,7 @@
 namespace tavlen {
 namespace {
 
-using T = TimerFeature;
+using Timer = TimerFeature;
 using Style = Theme::TextStyle;
 
 // Without a valid colour, the text takes the theme's and follows it.
@@ -124,7 +124,7 @@ QWidget* TimerView::buildClockedOut() {
     lines->addWidget(focusLength_, 0, Qt::AlignHCenter);
     layout->addWidget(heading);
 
-    auto* clockIn = button("Clock In", T::ClockInTapped{});
+    auto* clockIn = button("Clock In", Timer::ClockInTapped{});
     Theme::styleButton(*clockIn, Theme::ButtonStyle::borderedProminent, Theme::ControlSize::large, Theme::blue());
     layout->addWidget(clockIn, 0, Qt::AlignHCenter);
     return widget;
@@ -171,23 +171,23 @@ QWidget* TimerView::buildClockedIn() {
 
     using B = Theme::ButtonStyle;
     using S = Theme::ControlSize;
-    startNextStage_ = button("Start Next Stage", T::ResumeTimerTapped{});
+    startNextStage_ = button("Start Next Stage", Timer::ResumeTimerTapped{});
     Theme::styleButton(*startNextStage_, B::borderedProminent, S::large, Theme::green());
     layout->addWidget(startNextStage_, 0, Qt::AlignHCenter);
 
-    auto* startFocus = button("Start Focus", T::SkipBreakTapped{});
+    auto* startFocus = button("Start Focus", Timer::SkipBreakTapped{});
     Theme::styleButton(*startFocus, B::borderedProminent, S::small, Theme::blue());
-    auto* skip = button("Skip", T::SkipBreakTapped{});
+    auto* skip = button("Skip", Timer::SkipBreakTapped{});
     Theme::styleButton(*skip, B::bordered, S::small, Theme::orange());
     layout->addWidget(breakButtons_ = row({startFocus, skip}));
 
-    auto* startBreak = button("Start Break", T::StartBreakTapped{});
+    auto* startBreak = button("Start Break", Timer::StartBreakTapped{});
     Theme::styleButton(*startBreak, B::borderedProminent, S::small, Theme::green());
-    auto* longBreak = button("Long Break", T::StartLongBreakTapped{});
+    auto* longBreak = button("Long Break", Timer::StartLongBreakTapped{});
     Theme::styleButton(*longBreak, B::bordered, S::small);
     layout->addWidget(focusButtons_ = row({startBreak, longBreak}));
 
-    auto* clockOut = button("Clock Out", T::ClockOutTapped{});
+    auto* clockOut = button("Clock Out", Timer::ClockOutTapped{});
     Theme::styleButton(*clockOut, B::bordered, S::large, Theme::red());
     layout->addWidget(clockOut, 0, Qt::AlignHCenter);
     return widget;
