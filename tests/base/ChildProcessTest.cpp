@@ -1,5 +1,6 @@
 #include "base/ChildProcess.h"
 #include "support/ProcessEnds.h"
+#include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ProcessOptions shell(const std::string& script) {
-    ProcessOptions options;
-    options.executable = "/bin/sh";
-    options.arguments = {"-c", script};
-    return options;
-}
+using testing::shell;
 
 void writeAll(int fd, const std::string& text) {
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));

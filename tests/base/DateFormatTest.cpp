@@ -1,5 +1,7 @@
 #include "base/DateFormat.h"
 
+#include "support/TestDates.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,13 +13,10 @@
 namespace tavlen {
 namespace {
 
+using testing::utc;
+using testing::zone;
+
 using Pattern = DateFormat::Pattern;
-
-LocalCalendar zone(const char* name) { return LocalCalendar::named(name).value(); }
-
-Date utc(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, double second = 0) {
-    return LocalCalendar::utc().date(year, month, day, hour, minute, second).value();
-}
 
 TEST(DateFormatTest, FormatsEachPatternInTheCalendarsZone) {
     const Date instant = utc(2025, 3, 4, 23, 5, 9.25);  // Wednesday 00:05:09.250 in Berlin

@@ -1,5 +1,7 @@
 #include "base/Iso8601.h"
 
+#include "support/TestDates.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +11,7 @@
 namespace tavlen {
 namespace {
 
-Date utc(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, double second = 0) {
-    return LocalCalendar::utc().date(year, month, day, hour, minute, second).value();
-}
+using testing::utc;
 
 TEST(Iso8601Test, ReadsInternetDateTimesWithZone) {
     struct Case {

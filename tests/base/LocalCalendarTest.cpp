@@ -1,5 +1,7 @@
 #include "base/LocalCalendar.h"
 
+#include "support/TestDates.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,9 @@
 
 namespace tavlen {
 namespace {
+
+using testing::utc;
+using testing::zone;
 
 // Sets $TZ for one test and puts the previous value back.
 class ScopedTz {
@@ -32,12 +37,6 @@ private:
     }
     std::optional<std::string> saved_;
 };
-
-LocalCalendar zone(const char* name) { return LocalCalendar::named(name).value(); }
-
-Date utc(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, double second = 0) {
-    return LocalCalendar::utc().date(year, month, day, hour, minute, second).value();
-}
 
 TEST(LocalCalendarTest, UtcArithmeticMatchesTheReferenceDate) {
     EXPECT_EQ(utc(2001, 1, 1), Date(0));

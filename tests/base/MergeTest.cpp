@@ -12,17 +12,17 @@ namespace {
 
 using nlohmann::json;
 
-struct Item {
+struct MergeItem {
     int id;
     std::string text;
-    bool operator==(const Item&) const = default;
+    bool operator==(const MergeItem&) const = default;
 };
 
-using Items = IdentifiedArray<Item>;
+using Items = IdentifiedArray<MergeItem>;
 
 // "1a 2b": the items of id 1 with text "a" and of id 2 with text "b".
 Items items(const std::string& written) {
-    std::vector<Item> result;
+    std::vector<MergeItem> result;
     for (std::size_t at = 0; at < written.size();) {
         const auto end = written.find(' ', at);
         const auto word = written.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -38,13 +38,14 @@ std::string written(const Items& items) {
     return text;
 }
 
-Merged<Item> mergeItem(const Item* base, const Item& ours, const Item& theirs, MergeSide preferred) {
-    return base ? Merged<Item>::whole(*base, ours, theirs, preferred)
-                : Merged<Item>{preferred == MergeSide::ours ? ours : theirs, true};
+Merged<MergeItem> mergeItem(const MergeItem* base, const MergeItem& ours, const MergeItem& theirs,
+                            MergeSide preferred) {
+    return base ? Merged<MergeItem>::whole(*base, ours, theirs, preferred)
+                : Merged<MergeItem>{preferred == MergeSide::ours ? ours : theirs, true};
 }
 
 // A case of the tables below, each version in the table's notation.
-struct Case {
+struct MergeCase {
     const char* what;
     const char* base;
     const char* ours;
@@ -55,7 +56,7 @@ struct Case {
 };
 
 TEST(IdentifiedArrayMergeTest, KeepsWhatEachSideAddedChangedOrRemovedAndThePreferredSideOfAConflict) {
-    const Case cases[] = {
+    const MergeCase cases[] = {
         {"both added", "1a", "1a 2b", "1a 3c", "1a 2b 3c", "1a 2b 3c", false},
         {"many added on both sides", "", "1a 2b 3c", "4d 5e", "1a 2b 3c 4d 5e", "1a 2b 3c 4d 5e", false},
         {"ours changed, theirs added", "1a 2b", "1A 2b", "1a 2b 3c", "1A 2b 3c", "1A 2b 3c", false},
@@ -80,7 +81,7 @@ TEST(IdentifiedArrayMergeTest, KeepsWhatEachSideAddedChangedOrRemovedAndThePrefe
         SCOPED_TRACE(c.what);
         for (const auto preferred : {MergeSide::ours, MergeSide::theirs}) {
             const auto merged =
-                mergeIdentifiedArrays<Item>(items(c.base), items(c.ours), items(c.theirs), preferred, mergeItem);
+                mergeIdentifiedArrays<MergeItem>(items(c.base), items(c.ours), items(c.theirs), preferred, mergeItem);
             EXPECT_EQ(written(merged.value), preferred == MergeSide::ours ? c.oursPreferred : c.theirsPreferred);
             EXPECT_EQ(merged.conflict, c.conflict);
         }
@@ -88,7 +89,7 @@ TEST(IdentifiedArrayMergeTest, KeepsWhatEachSideAddedChangedOrRemovedAndThePrefe
 }
 
 TEST(JsonObjectMergeTest, MergesKeyByKeyAndTheWholeOfAnythingElse) {
-    const Case cases[] = {
+    const MergeCase cases[] = {
         {"different keys added", R"({"a":1})", R"({"a":1,"b":2})", R"({"a":1,"c":3})", R"({"a":1,"b":2,"c":3})",
          R"({"a":1,"b":2,"c":3})", false},
         {"one key changed on each side", R"({"a":1,"b":2})", R"({"a":5,"b":2})", R"({"a":1,"b":6})", R"({"a":5,"b":6})",

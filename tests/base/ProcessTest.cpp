@@ -1,5 +1,6 @@
 #include "base/Process.h"
 #include "support/ProcessEnds.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ProcessOptions shell(const std::string& script) {
-    ProcessOptions options;
-    options.executable = "/bin/sh";
-    options.arguments = {"-c", script};
-    return options;
-}
+using testing::shell;
 
 using testing::processEnds;
 

@@ -29,7 +29,7 @@ void link(const testing::TempDir& root, const std::string& relative, const fs::p
 
 // Everything below `root` as it is: links with where they lead, files with their content
 // and mode, folders. Temporary files left behind would show up too.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
+std::map<std::string, std::string> snapshotWithModes(const fs::path& root) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const auto relative = entry.path().lexically_relative(root).string();
@@ -149,7 +149,7 @@ TEST(ReplacedFileTest, ReplacesWhatTheNameLeadsToAndKeepsLinksAndModes) {
         SCOPED_TRACE(c.what);
         testing::TempDir root;
         c.arrange(root);
-        auto expected = snapshot(root.path());
+        auto expected = snapshotWithModes(root.path());
         const auto content = newContent(c.mode);
         if (c.vault) {
             EXPECT_EQ(ReplacedFile::writeInside(root / c.vault, root / c.written, content), c.replaced != nullptr);
@@ -168,7 +168,7 @@ TEST(ReplacedFileTest, ReplacesWhatTheNameLeadsToAndKeepsLinksAndModes) {
                 expected.emplace(folder.string(), "folder");
             }
         }
-        EXPECT_EQ(snapshot(root.path()), expected);
+        EXPECT_EQ(snapshotWithModes(root.path()), expected);
     }
 }
 

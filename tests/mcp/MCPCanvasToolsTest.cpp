@@ -1,10 +1,13 @@
 // The canvas tools of the MCP server on real temporary vaults.
+#include "FoundNotePath.h"
 #include "MCPToolResultPrinting.h"
+#include "clients/VaultTestSupport.h"
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 #include "mcp/tools/MCPExecuteEditCanvas.h"
 #include "mcp/tools/MCPExecuteReadCanvas.h"
 #include "mcp/vault/MCPFindCanvas.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 #include "support/TestUuid.h"
 
 #include <fcntl.h>
@@ -25,25 +28,6 @@ using nlohmann::json;
 
 constexpr auto int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr auto int64Min = std::numeric_limits<std::int64_t>::min();
-
-// "é" as e and a combining accent: one character of three bytes.
-// The vault-relative path of a note found.
-std::optional<std::string> relativeOf(const std::optional<NoteFinder::Found>& found) {
-    if (!found) return std::nullopt;
-    return found->relative;
-}
-
-std::string characters(std::size_t count) {
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
-    return text;
-}
-
-void setModified(const fs::path& path, time_t seconds) {
-    const timespec time{seconds, 0};
-    const timespec times[2] = {time, time};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
 
 class MCPCanvasTools : public ::testing::Test {
 protected:
@@ -145,8 +129,8 @@ TEST_F(MCPCanvasTools, CreateNamesTheFileAndNeverReplacesOne) {
 }
 
 TEST_F(MCPCanvasTools, FindCanvasByPathThenNewestAtAFolderBoundaryThenByFileName) {
-    setModified(canvas("A/board.canvas", "{}"), 1'000'000);
-    setModified(canvas("B/board.canvas", "{}"), 2'000'000);
+    EXPECT_TRUE(setModified(canvas("A/board.canvas", "{}"), Date::fromUnix(1'000'000)));
+    EXPECT_TRUE(setModified(canvas("B/board.canvas", "{}"), Date::fromUnix(2'000'000)));
     canvas(".hidden/secret.canvas", "{}");
     canvas("Board.canvas", "{}");
     canvas("dir.canvas/x.md", "");

@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-SessionRecord session(const std::string& title, Date start, std::optional<Date> end) {
+SessionRecord fixedSession(const std::string& title, Date start, std::optional<Date> end) {
     return SessionRecord{testUuid(100), std::nullopt, title, start, end, SessionType::freeForm(), {}};
 }
 
@@ -52,8 +52,8 @@ TEST(MCPFixedClock, ACompletedTaskKeepsItsCompletionTimeUntilItIsReopened) {
 
 TEST(MCPFixedClock, WorkHistoryFilesIntoTheDayOfTheCalendarWithARunningSessionEndingNow) {
     McpHome home;
-    home.writeSessions({session("Closed", berlin(2024, 5, 6, 9), berlin(2024, 5, 6, 10)),
-                        session("Running", berlin(2024, 5, 6, 11), std::nullopt)});
+    home.writeSessions({fixedSession("Closed", berlin(2024, 5, 6, 9), berlin(2024, 5, 6, 10)),
+                        fixedSession("Running", berlin(2024, 5, 6, 11), std::nullopt)});
     McpInProcess server(berlin(2024, 5, 6, 14, 30));
     const auto item = [](const std::string& title, const std::string& timestamp) {
         return json{{"title", title}, {"timestamp", timestamp}, {"source_identifier", title}};
@@ -85,8 +85,8 @@ TEST(MCPFixedClock, TodayIsTheDayOfTheClockInTheCalendar) {
     McpHome home;
     // Half past midnight in Berlin: still the day before in UTC.
     const Date now = berlin(2024, 5, 7, 0, 30);
-    home.writeSessions({session("Late", berlin(2024, 5, 6, 23, 50), berlin(2024, 5, 7, 0, 10)),
-                        session("Early", berlin(2024, 5, 6, 8), berlin(2024, 5, 6, 9))});
+    home.writeSessions({fixedSession("Late", berlin(2024, 5, 6, 23, 50), berlin(2024, 5, 7, 0, 10)),
+                        fixedSession("Early", berlin(2024, 5, 6, 8), berlin(2024, 5, 6, 9))});
     home.writeNote("today.md", "written at midnight");
     const double midnight = berlin(2024, 5, 7).unixSeconds();
     const timespec times[2] = {{static_cast<time_t>(std::floor(midnight)), 0},

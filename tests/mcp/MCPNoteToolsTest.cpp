@@ -1,7 +1,9 @@
 // The note tools of the MCP server on real temporary vaults.
+#include "FoundNotePath.h"
 #include "MCPToolResultPrinting.h"
 #include "McpChild.h"
 #include "McpHome.h"
+#include "clients/VaultTestSupport.h"
 #include "mcp/tools/MCPExecuteCreateCanvas.h"
 #include "mcp/tools/MCPExecuteCreateNote.h"
 #include "mcp/tools/MCPExecuteEditNote.h"
@@ -12,6 +14,7 @@
 #include "mcp/vault/MCPVaultNote.h"
 #include "support/NoHardLinksMount.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 #include "support/TestUuid.h"
 
 #include <fcntl.h>
@@ -25,25 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Object = JSONValue::Object;
-
-// The vault-relative path of a note found.
-std::optional<std::string> relativeOf(const std::optional<NoteFinder::Found>& found) {
-    if (!found) return std::nullopt;
-    return found->relative;
-}
-
-void setModified(const fs::path& path, double unixSeconds) {
-    const timespec time{static_cast<time_t>(std::floor(unixSeconds)), 0};
-    const timespec times[2] = {time, time};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-// "é" as e and a combining accent: one character of three bytes.
-std::string characters(std::size_t count) {
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
-    return text;
-}
 
 std::string repeated(const std::string& piece, std::size_t count) {
     std::string text;
@@ -74,10 +58,10 @@ protected:
 };
 
 TEST_F(MCPNoteTools, FindNoteResolvesNamesPathsAndNewestByFileName) {
-    setModified(note("Plan.md", "top"), 1'000'000);
-    setModified(note("A/Other.md", "older"), 2'000'000);
-    setModified(note("B/Other.md", "newer"), 3'000'000);
-    setModified(note("C/Other.md", "oldest"), 1'000);
+    EXPECT_TRUE(setModified(note("Plan.md", "top"), Date::fromUnix(1'000'000)));
+    EXPECT_TRUE(setModified(note("A/Other.md", "older"), Date::fromUnix(2'000'000)));
+    EXPECT_TRUE(setModified(note("B/Other.md", "newer"), Date::fromUnix(3'000'000)));
+    EXPECT_TRUE(setModified(note("C/Other.md", "oldest"), Date::fromUnix(1'000)));
     note("xA/Solo.md", "");
     note(".trash/Hidden.md", "hidden");
     note("C/Plan.MD.md", "capitals");
@@ -140,7 +124,9 @@ TEST(MCPNoteToolsByName, ANameWithFoldersThatDoNotExistFindsItsFileNameElsewhere
 }
 
 TEST_F(MCPNoteTools, FindNoteTakesTheFirstOfEquallyNewNotesInWalkOrder) {
-    for (const auto* folder : {"a", "b", "c"}) setModified(note(std::string(folder) + "/Same.md", folder), 5'000'000);
+    for (const auto* folder : {"a", "b", "c"}) {
+        EXPECT_TRUE(setModified(note(std::string(folder) + "/Same.md", folder), Date::fromUnix(5'000'000)));
+    }
     std::string first;
     for (const auto& entry : fs::recursive_directory_iterator(vault)) {
         if (entry.path().filename() == "Same.md") {

@@ -1,6 +1,7 @@
 // The methods and error answers of `tavlen --mcp` over real pipes.
 #include "McpChild.h"
 #include "McpHome.h"
+#include "McpRpc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@ namespace tavlen::testing {
 namespace {
 
 using nlohmann::json;
-
-json rpc(int id, const std::string& method, const json& params = nullptr) {
-    json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
-    if (!params.is_null()) message["params"] = params;
-    return message;
-}
 
 std::vector<std::string> toolNames(const json& answer) {
     std::vector<std::string> names;

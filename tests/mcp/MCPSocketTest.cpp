@@ -2,7 +2,9 @@
 // `tavlen --mcp` processes forward to it.
 #include "McpChild.h"
 #include "McpHome.h"
+#include "McpRpc.h"
 #include "McpSocketClient.h"
+#include "McpStall.h"
 #include "base/ChildProcess.h"
 #include "mcp/transport/MCPSocketConnections.h"
 #include "mcp/transport/MCPSocketPath.h"
@@ -35,12 +37,6 @@ namespace {
 using nlohmann::json;
 
 const char* const warning = "MCP: warning - no Obsidian vault path found. Obsidian tools will be unavailable.\n";
-
-json rpc(int id, const std::string& method, const json& params = nullptr) {
-    json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
-    if (!params.is_null()) message["params"] = params;
-    return message;
-}
 
 mode_t modeOf(const std::filesystem::path& path) {
     struct stat info {};
@@ -370,9 +366,6 @@ TEST(MCPSocket, AConnectionOfAnotherUserIsClosedAtOnce) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(notices.find("MCP socket: refused a connection of another user\n"), std::string::npos) << notices;
 }
-
-// Only a guard against a hung child: each of its steps comes in milliseconds.
-constexpr int stallMilliseconds = 60'000;
 
 // What a child writes to one of its pipes, read as far as a test needs it.
 class ReceivedText {

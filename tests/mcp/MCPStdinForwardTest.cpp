@@ -3,6 +3,7 @@
 #include "McpChild.h"
 #include "McpHome.h"
 #include "McpSocketClient.h"
+#include "McpStall.h"
 #include "base/ChildProcess.h"
 #include "mcp/transport/MCPSocketAddress.h"
 #include "mcp/transport/MCPSocketClient.h"
@@ -24,9 +25,6 @@
 
 namespace tavlen::testing {
 namespace {
-
-// Only a guard against a hung child: each event comes in milliseconds.
-constexpr int stallMilliseconds = 60'000;
 
 std::size_t entriesOf(const char* folder) {
     std::size_t count = 0;

@@ -2,6 +2,8 @@
 #include "McpChild.h"
 #include "McpHome.h"
 #include "base/UnicodeText.h"
+#include "support/TestTaskIds.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,19 +14,6 @@ namespace tavlen::testing {
 namespace {
 
 using nlohmann::json;
-
-const std::string idA = "AAAAAAAA-0000-4000-8000-000000000001";
-const std::string idB = "BBBBBBBB-0000-4000-8000-000000000002";
-const std::string idC = "CCCCCCCC-0000-4000-8000-000000000003";
-const std::string idD = "DDDDDDDD-0000-4000-8000-000000000004";
-const std::string idE = "EEEEEEEE-0000-4000-8000-000000000005";
-
-// "é" written as e and a combining accent: one character of two code points.
-std::string characters(std::size_t count) {
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
-    return text;
-}
 
 std::vector<TavlenTask> sampleTasks() {
     auto alpha = makeTask(idA, "Alpha", TaskStatus::inProgress, 0.756);

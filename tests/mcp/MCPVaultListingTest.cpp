@@ -2,9 +2,11 @@
 #include "MCPToolResultPrinting.h"
 #include "McpHome.h"
 #include "base/LocalCalendar.h"
+#include "clients/VaultTestSupport.h"
 #include "mcp/tools/MCPExecuteGetObsidianFilesByDate.h"
 #include "mcp/tools/MCPExecuteListStructure.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Object = JSONValue::Object;
-
-void setModified(const fs::path& path, Date date) {
-    const double unix = date.unixSeconds();
-    const timespec time{static_cast<time_t>(std::floor(unix)), static_cast<long>((unix - std::floor(unix)) * 1e9)};
-    const timespec times[2] = {time, time};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-std::string characters(std::size_t count) {
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
-    return text;
-}
 
 class MCPVaultListing : public ::testing::Test {
 protected:
@@ -49,7 +38,7 @@ protected:
     }
     fs::path file(const std::string& relative, Date modified, const std::string& content = "") const {
         const auto path = file(relative, content);
-        setModified(path, modified);
+        EXPECT_TRUE(setModified(path, modified)) << path;
         return path;
     }
 
@@ -195,13 +184,13 @@ TEST_F(MCPVaultListing, FilesByDateTakesTodayForAMissingOrUnreadableDate) {
 
 TEST_F(MCPVaultListing, FilesByDateReadsNothingOutsideTheVault) {
     const Date noon = berlin(2024, 5, 1, 12, 0);
-    setModified(root.write("outside/secret.md", "secret"), noon);
+    EXPECT_TRUE(setModified(root.write("outside/secret.md", "secret"), noon));
     fs::create_directory_symlink(outside, vault / "out");
     fs::create_symlink(outside / "secret.md", vault / "leak.md");
     fs::create_directory_symlink(vault, vault / "loop");
     file("inside.md", noon, "inside");
     fs::create_symlink(vault / "inside.md", vault / "alias.md");
-    setModified(vault / "alias.md", noon);
+    EXPECT_TRUE(setModified(vault / "alias.md", noon));
 
     const auto text = byDate({{"date", "2024-05-01"}});
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;

@@ -4,6 +4,7 @@
 #include "base/LocalCalendar.h"
 #include "mcp/tools/MCPExecuteGetTaskNotesByDate.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Object = JSONValue::Object;
-
-std::string characters(std::size_t count) {
-    std::string text;
-    for (std::size_t index = 0; index < count; ++index) text += index % 2 ? "e\xCC\x81" : "あ";
-    return text;
-}
 
 class MCPVaultTaskNotes : public ::testing::Test {
 protected:

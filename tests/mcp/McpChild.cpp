@@ -1,4 +1,5 @@
 #include "McpChild.h"
+#include "McpStall.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,9 +11,6 @@
 
 namespace tavlen::testing {
 namespace {
-
-// Only a guard against a hung child: answers come in milliseconds.
-constexpr int stallMilliseconds = 60'000;
 
 // Appends what `fd` has to `out`; false at its end.
 bool readInto(int fd, std::string& out) {

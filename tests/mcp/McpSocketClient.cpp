@@ -1,4 +1,5 @@
 #include "McpSocketClient.h"
+#include "McpStall.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,8 +15,6 @@
 namespace tavlen::testing {
 namespace {
 
-// Guard against a hung server only.
-constexpr int stallMilliseconds = 60'000;
 constexpr auto startBound = std::chrono::seconds(30);
 
 int connectOnce(const std::string& path) {

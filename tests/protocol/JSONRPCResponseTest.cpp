@@ -1,3 +1,4 @@
+#include "DecodedJson.h"
 #include "protocol/JSONRPCResponse.h"
 #include "protocol/JSONValue.h"
 
@@ -10,7 +11,7 @@
 namespace tavlen {
 namespace {
 
-JSONValue decoded(const std::string& text) { return JSONValue::fromJson(nlohmann::json::parse(text)); }
+using testing::decoded;
 
 std::optional<JSONRPCResponse> response(const std::string& text) {
     return JSONRPCResponse::decode(nlohmann::json::parse(text));

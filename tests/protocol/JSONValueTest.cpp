@@ -1,3 +1,4 @@
+#include "DecodedJson.h"
 #include "protocol/JSONValue.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-JSONValue decoded(const std::string& text) { return JSONValue::fromJson(nlohmann::json::parse(text)); }
+using testing::decoded;
 
 TEST(JSONValue, WholeNumbersAreIntegersAndEveryValueReads) {
     const struct {

@@ -4,6 +4,7 @@
 #include "base/LocalCalendar.h"
 #include "base/StandardDependencies.h"
 #include "storage/AppDatabase.h"
+#include "support/SessionRecordPrinting.h"
 #include "support/TempDir.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -20,7 +21,6 @@ namespace tavlen {
 
 // Readable failure messages.
 inline void PrintTo(const Uuid& id, std::ostream* out) { *out << id.toString(); }
-inline void PrintTo(const SessionRecord& record, std::ostream* out) { *out << record.toJson().dump(); }
 
 }  // namespace tavlen
 

@@ -7,14 +7,14 @@ namespace {
 
 // 2025-06-09 and 2025-06-10 in Berlin (summer time, +02:00).
 constexpr long long june9At10 = 1749456000;  // 10:00 local
-constexpr long long hour = 3600;
+constexpr long long secondsPerHour = 3600;
 
 class GitToolsTest : public ToolTestBed {
 protected:
     GitToolsTest() {
         git = GitClient::liveValue();
         git.getRepoPaths = [this] { return configured; };
-        now = Date::fromUnix(static_cast<double>(june9At10 + 30 * hour));
+        now = Date::fromUnix(static_cast<double>(june9At10 + 30 * secondsPerHour));
     }
     std::string commits(const std::string& repoPath = "") {
         return call("get_git_commits", R"({"start_date": "2025-06-09", "end_date": "2025-06-10")" +
@@ -29,9 +29,9 @@ TEST_F(GitToolsTest, CommitsOfEveryRepositoryByDayNewestFirst) {
     GitTestRepository second;
     for (int i = 1; i <= 7; ++i) first.write("file" + std::to_string(i) + ".txt", "x");
     const auto big = first.commit("seven files", june9At10, "Ann").substr(0, 7);
-    const auto empty = first.commit("nothing changed", june9At10 + 24 * hour, "Ann").substr(0, 7);
+    const auto empty = first.commit("nothing changed", june9At10 + 24 * secondsPerHour, "Ann").substr(0, 7);
     second.write("a.txt", "a");
-    const auto middle = second.commit("between", june9At10 + 2 * hour, "Bob").substr(0, 7);
+    const auto middle = second.commit("between", june9At10 + 2 * secondsPerHour, "Bob").substr(0, 7);
     configured = {first.pathText(), second.pathText() + "/"};
 
     EXPECT_EQ(commits(),
@@ -78,7 +78,7 @@ TEST_F(GitToolsTest, FailingAndUnconfiguredRepositoriesAreNamed) {
 TEST_F(GitToolsTest, NoRepositoryOrNoCommit) {
     EXPECT_EQ(call("get_git_commits"), "Gitリポジトリが設定されていません。Settingsでリポジトリを追加してください。");
     GitTestRepository repo;
-    repo.commit("old", june9At10 - 400 * 24 * hour, "Ann");
+    repo.commit("old", june9At10 - 400 * 24 * secondsPerHour, "Ann");
     configured = {repo.pathText()};
     EXPECT_EQ(call("get_git_commits"), "指定した期間（2025-06-10 〜 2025-06-10）にコミットはありませんでした。");
     EXPECT_EQ(call("get_git_commits", R"({"start_date": "2025-06-12", "end_date": "2025-06-11T10:00:00+02:00"})"),

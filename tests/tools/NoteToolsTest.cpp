@@ -2,6 +2,8 @@
 // real temporary vault and a real task file.
 #include "ToolTestBed.h"
 #include "model/JsonError.h"
+#include "support/TestTaskIds.h"
+#include "support/TestText.h"
 
 #include <thread>
 
@@ -10,16 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string idA = "AAAAAAAA-0000-4000-8000-000000000001";
-const std::string idB = "BBBBBBBB-0000-4000-8000-000000000002";
 const std::string noVault = "⚠️ Obsidian Vaultが設定されていません。Settingsで設定してください。";
-
-// "é" as e and a combining accent: one character of three bytes.
-std::string characters(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += i % 2 ? "e\xCC\x81" : "あ";
-    return text;
-}
 
 class NoteToolsTest : public ToolTestBed {
 protected:

@@ -2,21 +2,11 @@
 #include "ToolTestBed.h"
 #include "base/Iso8601.h"
 #include "model/JsonError.h"
+#include "support/TestTaskIds.h"
+#include "support/TestText.h"
 
 namespace tavlen::testing {
 namespace {
-
-const std::string idA = "AAAAAAAA-0000-4000-8000-000000000001";
-const std::string idB = "BBBBBBBB-0000-4000-8000-000000000002";
-const std::string idC = "CCCCCCCC-0000-4000-8000-000000000003";
-const std::string idD = "DDDDDDDD-0000-4000-8000-000000000004";
-
-// "é" as e and a combining accent: one character of three bytes.
-std::string characters(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += i % 2 ? "e\xCC\x81" : "あ";
-    return text;
-}
 
 class TaskToolsTest : public ToolTestBed {
 protected:

@@ -5,6 +5,7 @@
 #include "base/Process.h"
 #include "support/OutputDrain.h"
 #include "support/TempDir.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/WidgetSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,9 @@
 namespace tavlen {
 namespace {
 
+using testing::generous;
 using namespace std::chrono_literals;
 
-constexpr int generous = 60000;
 const std::string listening = "MCP socket server listening on ";
 const std::string alreadyRunning = "tavlen is already running (in the system tray, or as an open window)\n";
 

@@ -9,14 +9,14 @@
 namespace tavlen {
 namespace {
 
-struct Case {
+struct DisplayCase {
     std::map<std::string, std::string> environment;
     std::vector<std::string> arguments;
     bool available;
 };
 
 TEST(DesktopDisplayTest, ADisplayServerOrAPlatformThatNeedsNone) {
-    const std::vector<Case> cases = {
+    const std::vector<DisplayCase> cases = {
         {{}, {}, false},
         // An empty variable names no server, as for the toolkit itself.
         {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}, false},

@@ -3,6 +3,7 @@
 // tasks through the application's socket, at the same time.
 #include "support/FakeChatService.h"
 #include "support/OutputDrain.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
 
@@ -25,7 +26,9 @@ namespace tavlen {
 namespace {
 
 using nlohmann::json;
-constexpr int generous = 120000;
+using testing::assistantSays;
+using testing::readFile;
+constexpr int generousForManyWriters = 120000;
 
 // One answer of the model that calls add_task once per title.
 std::string addTaskCalls(const std::vector<std::string>& titles) {
@@ -38,18 +41,6 @@ std::string addTaskCalls(const std::vector<std::string>& titles) {
     const json message = {{"role", "assistant"}, {"content", nullptr}, {"tool_calls", calls}};
     return json{{"choices", json::array({{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}})}}
         .dump();
-}
-
-std::string answer(const std::string& text) {
-    const json message = {{"role", "assistant"}, {"content", text}};
-    return json{{"choices", json::array({{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}})}}.dump();
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeAll(int fd, std::string bytes) {
@@ -71,7 +62,7 @@ std::optional<std::string> nextLine(ChildProcess& child, std::string& pending) {
             return line;
         }
         pollfd fd{child.stdoutFd(), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, generous);
+        const int ready = ::poll(&fd, 1, generousForManyWriters);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return std::nullopt;
         char buffer[4096];
@@ -108,7 +99,7 @@ TEST(TaskFileEndToEndTest, TasksTheAssistantAndMCPClientsAddAtTheSameTimeAreAllI
     testing::FakeChatService service;
     service.requireToolAnswers(true);
     service.answer(testing::FakeChatService::Reply::json(200, addTaskCalls(assistantTitles)));
-    service.answer(testing::FakeChatService::Reply::json(200, answer("タスクをまとめて追加しました。")));
+    service.answer(testing::FakeChatService::Reply::json(200, assistantSays("タスクをまとめて追加しました。")));
 
     const testing::ScreenReaderDesktop desktop;
     const auto& tree = desktop.tree();
@@ -124,13 +115,14 @@ TEST(TaskFileEndToEndTest, TasksTheAssistantAndMCPClientsAddAtTheSameTimeAreAllI
     auto app = desktop.launch();
     testing::OutputDrain output(*app);
     std::optional<testing::AccessibleNode> aiTab;
-    ASSERT_TRUE(
-        testing::eventually([&] { return (aiTab = tree.named(QStringLiteral("AI"))).has_value(); }, true, generous))
+    ASSERT_TRUE(testing::eventually([&] { return (aiTab = tree.named(QStringLiteral("AI"))).has_value(); }, true,
+                                    generousForManyWriters))
         << output.text();
     ASSERT_TRUE(tree.activate(*aiTab));
     std::optional<testing::AccessibleNode> field;
-    ASSERT_TRUE(testing::eventually(
-        [&] { return (field = tree.named(QStringLiteral("メッセージを入力..."))).has_value(); }, true, generous))
+    ASSERT_TRUE(
+        testing::eventually([&] { return (field = tree.named(QStringLiteral("メッセージを入力..."))).has_value(); },
+                            true, generousForManyWriters))
         << output.text();
     ASSERT_TRUE(tree.setText(*field, QStringLiteral("今週のタスクを全部追加して")));
 
@@ -179,7 +171,7 @@ TEST(TaskFileEndToEndTest, TasksTheAssistantAndMCPClientsAddAtTheSameTimeAreAllI
         for (int n = 0; n < rounds; ++n) expected["client " + std::to_string(client) + "-" + std::to_string(n)] = 1;
     }
     const auto file = home / "data/tasks.json";
-    EXPECT_TRUE(testing::eventually([&] { return titlesInFile(file) == expected; }, true, generous))
+    EXPECT_TRUE(testing::eventually([&] { return titlesInFile(file) == expected; }, true, generousForManyWriters))
         << "tasks missing or twice: " << [&] {
                std::string wrong;
                auto counted = titlesInFile(file);

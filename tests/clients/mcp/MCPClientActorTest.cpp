@@ -2,6 +2,7 @@
 #include "clients/mcp/MCPClientActor.h"
 #include "clients/mcp/MCPClientProtocol.h"
 #include "clients/mcp/MCPError.h"
+#include "clients/mcp/MCPToolNames.h"
 #include "support/ProcessEnds.h"
 #include "support/TempDir.h"
 
@@ -98,12 +99,6 @@ int systemErrorOf(Call call) {
     }
     ADD_FAILURE() << "no system error";
     return 0;
-}
-
-std::vector<std::string> namesOf(const std::vector<MCPToolDefinition>& tools) {
-    std::vector<std::string> names;
-    for (const auto& tool : tools) names.push_back(tool.name);
-    return names;
 }
 
 TEST(MCPClientActorTest, GreetsTheServerAndCountsRequestsAcrossConnections) {

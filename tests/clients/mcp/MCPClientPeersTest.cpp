@@ -2,6 +2,7 @@
 // (tests/peers, installed by scripts/setup) and tavlen's own server mode.
 #include "clients/mcp/MCPClientActor.h"
 #include "clients/mcp/MCPError.h"
+#include "clients/mcp/MCPToolNames.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,6 @@ const std::filesystem::path peers = TAVLEN_PEERS_DIR;
 
 std::string serverScript(const std::string& package) {
     return (peers / "node_modules/@modelcontextprotocol" / package / "dist/index.js").string();
-}
-
-std::vector<std::string> namesOf(const std::vector<MCPToolDefinition>& tools) {
-    std::vector<std::string> names;
-    for (const auto& tool : tools) names.push_back(tool.name);
-    return names;
 }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {

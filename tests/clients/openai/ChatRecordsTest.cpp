@@ -5,6 +5,7 @@
 #include "model/JsonError.h"
 #include "model/JsonText.h"
 #include "protocol/ToolParameter.h"
+#include "support/ToolCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ namespace {
 using Schema = ToolParameter::PropertySchema;
 using Strings = std::vector<std::string>;
 
-ToolCall call(std::string id, std::string name, std::string arguments) {
-    return {std::move(id), "function", {std::move(name), std::move(arguments)}};
-}
+using testing::call;
 
 // An array of objects with a property of every kind and a nested required list.
 ToolParameter nestedParameters() {

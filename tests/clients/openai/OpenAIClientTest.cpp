@@ -5,6 +5,7 @@
 #include "clients/openai/AgentError.h"
 #include "model/JsonError.h"
 #include "support/FakeChatService.h"
+#include "support/ToolCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ using Strings = std::vector<std::string>;
 
 const std::string okReply = R"({"id":"x","choices":[{"index":0,"message":{"role":"assistant","content":"はい"}}]})";
 
-ToolCall call(std::string id, std::string name, std::string arguments) {
-    return {std::move(id), "function", {std::move(name), std::move(arguments)}};
-}
+using testing::call;
 
 // The text of the AgentError `body` throws; fails the test for anything else.
 std::string agentError(const std::function<void()>& body) {

@@ -1,14 +1,15 @@
 #include "base/StandardDependencies.h"
 #include "clients/mcp/MCPClient.h"
 #include "features/agent/AIAgentFeature.h"
-#include "features/agent/SystemPrompt.h"
 #include "features/agent/ScriptedChat.h"
 #include "features/agent/ScriptedTools.h"
+#include "features/agent/SystemPrompt.h"
 #include "features/agent/ToolCallRunner.h"
 #include "support/AnotherHolder.h"
 #include "support/ScriptedMCPClient.h"
 #include "support/TestDependencies.h"
 #include "support/TestStore.h"
+#include "support/ToolCalls.h"
 #include "tools/ToolRegistry.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace tavlen {
 namespace {
 
 using F = AIAgentFeature;
-using Store = testing::TestStore<F>;
+using AgentStore = testing::TestStore<F>;
 using testing::ScriptedChat;
 using testing::ScriptedTools;
 using namespace std::chrono_literals;
@@ -36,9 +37,7 @@ AgentMessage toolResult(std::string id, std::string text) {
                         .toolCallId = std::move(id),
                         .messageType = AgentMessage::MessageType::toolResult};
 }
-ToolCall call(std::string id, std::string name, std::string arguments = "{}") {
-    return ToolCall{std::move(id), "function", {std::move(name), std::move(arguments)}};
-}
+using testing::call;
 AgentMessage callsMessage(std::vector<ToolCall> calls) {
     return AgentMessage{.role = "assistant",
                         .toolCalls = std::move(calls),
@@ -58,10 +57,10 @@ protected:
     ScriptedChat chat;
     ScriptedTools tools;
 
-    std::unique_ptr<Store> makeStore(const std::string& apiKey = "sk-test") {
+    std::unique_ptr<AgentStore> makeStore(const std::string& apiKey = "sk-test") {
         F::State state;
         state.openAIApiKey.set(apiKey);
-        return std::make_unique<Store>(std::move(state), F(), [this](DependencyValues& values) {
+        return std::make_unique<AgentStore>(std::move(state), F(), [this](DependencyValues& values) {
             values.set<OpenAIClient>(chat.client());
             values.set<ToolRegistry>(tools.registry());
         });
@@ -318,7 +317,7 @@ TEST_F(AIAgentFeatureTest, AToolRunPastItsLimitIsReportedAsAnError) {
 TEST_F(AIAgentFeatureTest, AToolWaitingOnAProgramIsStoppedWhenItsCallEnds) {
     tools.addStoppable("git", tools.waitingForStop());
     const std::vector<ToolCall> calls{call("1", "git")};
-    const auto startRun = [&](Store& store) {
+    const auto startRun = [&](AgentStore& store) {
         store.send(F::SubmitQuery{"go"}, [](F::State& state) {
             state.isProcessing = true;
             state.conversationHistory.push_back(user("go"));
@@ -367,7 +366,7 @@ using S = AgentMessage::Suggestion;
 // A reply that asks the user; the prompt is on screen, the loop waits.
 class AIAgentChoiceTest : public AIAgentFeatureTest {
 protected:
-    std::unique_ptr<Store> store;
+    std::unique_ptr<AgentStore> store;
     ToolCall choiceCall;
 
     void present(const std::string& arguments, const PendingChoice& expected, const AgentMessage& prompt) {
@@ -566,7 +565,7 @@ TEST(PendingChoiceTest, ReadsTheCallsArgumentsWithTheirDefaults) {
 class AIAgentMCPTest : public AIAgentFeatureTest {
 protected:
     testing::ScriptedMCPClient server;
-    std::unique_ptr<Store> store;
+    std::unique_ptr<AgentStore> store;
 
     void SetUp() override {
         F::State initial;
@@ -574,8 +573,8 @@ protected:
         initial.mcpServerCommand.set("/opt/server");
         initial.mcpServerArgs.set(" --flag  value ");
         initial.conversationHistory = {callsMessage({call("1", "t")}), toolResult("1", "tool says")};
-        store = std::make_unique<Store>(std::move(initial), F(),
-                                        [&](DependencyValues& values) { values.set<MCPClient>(server.client()); });
+        store = std::make_unique<AgentStore>(std::move(initial), F(),
+                                             [&](DependencyValues& values) { values.set<MCPClient>(server.client()); });
     }
 
     void ask(const std::string& query, const std::string& answer) {
@@ -624,7 +623,8 @@ TEST_F(AIAgentFeatureTest, TheMCPBackendWithoutACommandOrAWorkingServerSaysWhy) 
     server.failConnect(std::make_exception_ptr(std::system_error(ENOENT, std::generic_category(), "cannot start /opt/none")));
     F::State initial;
     initial.aiBackend.set(AIBackend::mcp);
-    Store store(std::move(initial), F(), [&](DependencyValues& values) { values.set<MCPClient>(server.client()); });
+    AgentStore store(std::move(initial), F(),
+                     [&](DependencyValues& values) { values.set<MCPClient>(server.client()); });
 
     store.send(F::SubmitQuery{"hi"});
     store.receive(F::MCPQuerySubmitted{"hi"}, [](F::State& state) {

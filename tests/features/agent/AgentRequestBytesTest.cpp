@@ -5,6 +5,7 @@
 #include "support/FakeChatService.h"
 #include "support/TestDependencies.h"
 #include "support/TestStore.h"
+#include "support/ToolCalls.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,9 +23,7 @@ using F = AIAgentFeature;
 using Reply = testing::FakeChatService::Reply;
 using nlohmann::json;
 
-ToolCall call(std::string id, std::string name, std::string arguments) {
-    return ToolCall{std::move(id), "function", {std::move(name), std::move(arguments)}};
-}
+using testing::call;
 
 // The roles of a request's messages, with the call id of each tool message.
 std::vector<std::string> shape(const std::string& body) {

@@ -7,12 +7,12 @@ namespace tavlen {
 namespace {
 
 using Feature = CalendarFeature;
-using Store = testing::TestStore<Feature>;
+using CalendarStore = testing::TestStore<Feature>;
 
 class CalendarFeatureTest : public testing::CalendarFixture {
 protected:
-    std::unique_ptr<Store> makeStore(Feature::State initial = {}) {
-        return std::make_unique<Store>(initial, Feature(), dependencies());
+    std::unique_ptr<CalendarStore> makeStore(Feature::State initial = {}) {
+        return std::make_unique<CalendarStore>(initial, Feature(), dependencies());
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(CalendarFeatureTest, AFailedLoadKeepsTheRecordsAndLogsOneLine) {
     const auto thisWeek = session(1, "this week", at(2025, 6, 10, 9), at(2025, 6, 10, 10));
     add(thisWeek);
     auto failing = std::make_shared<std::atomic<bool>>(false);
-    auto store = std::make_unique<Store>(Feature::State{}, Feature(), [&](DependencyValues& values) {
+    auto store = std::make_unique<CalendarStore>(Feature::State{}, Feature(), [&](DependencyValues& values) {
         dependencies()(values);
         auto storage = values.get<SessionRecordStorage>();
         storage.getRecords = [inner = storage.getRecords, failing](const std::optional<DateRange>& range) {

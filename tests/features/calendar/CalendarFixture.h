@@ -6,6 +6,7 @@
 #include "features/calendar/CalendarFeature.h"
 #include "storage/AppDatabase.h"
 #include "storage/SessionRecordStorage.h"
+#include "support/SessionRecordPrinting.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 namespace tavlen {
 
 // Readable failures of the test store.
-inline void PrintTo(const SessionRecord& record, std::ostream* os) { *os << record.toJson().dump(); }
 inline void PrintTo(const CalendarFeature::State& s, std::ostream* os) {
     *os << "{weekOffset=" << s.weekOffset
         << " selected=" << (s.selectedDate ? std::to_string(s.selectedDate->secondsSinceReferenceDate()) : "-")

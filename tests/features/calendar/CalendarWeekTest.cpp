@@ -1,5 +1,7 @@
 #include "features/calendar/CalendarWeek.h"
 
+#include "support/TestDates.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,7 @@
 namespace tavlen {
 namespace {
 
-LocalCalendar zone(const char* name) { return LocalCalendar::named(name).value(); }
+using testing::zone;
 
 // The week shown for a moment and an offset: its Monday, its length in hours, and that
 // each of its days starts at the first instant of the local day.

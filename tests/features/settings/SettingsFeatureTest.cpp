@@ -35,8 +35,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using F = SettingsFeature;
-using Store = testing::TestStore<SettingsFeature>;
+using Settings = SettingsFeature;
+using SettingsStore = testing::TestStore<SettingsFeature>;
 using Names = std::vector<std::string>;
 
 class SettingsFeatureTest : public ::testing::Test {
@@ -50,8 +50,8 @@ protected:
     std::filesystem::path preferencesPath() const { return home.configHome() / "tavlen/preferences.json"; }
     json stored() const { return json::parse(home.root().read("config/tavlen/preferences.json")); }
 
-    static std::unique_ptr<Store> storeWith(const std::function<void(DependencyValues&)>& prepare = {}) {
-        return std::make_unique<Store>(F::State(), F(), prepare);
+    static std::unique_ptr<SettingsStore> storeWith(const std::function<void(DependencyValues&)>& prepare = {}) {
+        return std::make_unique<SettingsStore>(Settings::State(), Settings(), prepare);
     }
 
     // Something that looks like a repository to the Git client.
@@ -65,7 +65,7 @@ protected:
 TEST_F(SettingsFeatureTest, TheFirstReadStoresEveryDefaultAndLeavesUnknownNamesAsTheyAre) {
     home.root().write("config/tavlen/preferences.json",
                       R"({"app_theme": "light", "ai_backend": "MCP", "focus_duration": "30", "openai_model": 4})");
-    const F::State state;
+    const Settings::State state;
     EXPECT_EQ(state.appTheme.get(), AppTheme::dark);
     EXPECT_EQ(state.aiBackend.get(), AIBackend::openAI);
     EXPECT_EQ(state.focusDurationMin.get(), 25);
@@ -85,7 +85,7 @@ TEST_F(SettingsFeatureTest, TheFirstReadStoresEveryDefaultAndLeavesUnknownNamesA
 TEST_F(SettingsFeatureTest, KnownNamesReadAsTheirCasesAndTheRepositoryListIsReadTheGitClientsWay) {
     home.root().write("config/tavlen/preferences.json",
                       R"({"app_theme": "Light", "ai_backend": "mcp", "git_repo_paths": "|/a b| /c\t||/d|"})");
-    const F::State state;
+    const Settings::State state;
     EXPECT_EQ(state.appTheme.get(), AppTheme::light);
     EXPECT_EQ(state.aiBackend.get(), AIBackend::mcp);
     EXPECT_EQ(state.gitRepoPaths(), (Names{"/a b", "/c", "/d"}));
@@ -97,7 +97,7 @@ TEST_F(SettingsFeatureTest, KnownNamesReadAsTheirCasesAndTheRepositoryListIsRead
 
 TEST_F(SettingsFeatureTest, TheTimersLengthsFollowTheSettingsAtOnceAndTheReverse) {
     TimerFeature::State timer;
-    F::State settings;
+    Settings::State settings;
     settings.focusDurationMin.set(40);
     settings.autoStartNextSession.set(false);
     EXPECT_EQ(timer.focusDurationMin.get(), 40);
@@ -111,29 +111,32 @@ TEST_F(SettingsFeatureTest, TheTimersLengthsFollowTheSettingsAtOnceAndTheReverse
 // change, the file holds it under its key, and sending the value held changes nothing.
 TEST_F(SettingsFeatureTest, EachPreferenceChangeIsReducedIntoItsOwnKey) {
     struct Case {
-        F::Action action;
-        std::function<void(F::State&)> change;
+        Settings::Action action;
+        std::function<void(Settings::State&)> change;
         const char* key;
         json stored;
     };
     const Case cases[] = {
-        {F::AppThemeChanged{AppTheme::system}, [](F::State& s) { s.appTheme.set(AppTheme::system); }, "app_theme",
-         "System"},
-        {F::FocusDurationChanged{40}, [](F::State& s) { s.focusDurationMin.set(40); }, "focus_duration", 40},
-        {F::ShortBreakDurationChanged{7}, [](F::State& s) { s.shortBreakDurationMin.set(7); }, "short_break_duration",
-         7},
-        {F::LongBreakDurationChanged{30}, [](F::State& s) { s.longBreakDurationMin.set(30); }, "long_break_duration",
-         30},
-        {F::AutoStartNextSessionChanged{false}, [](F::State& s) { s.autoStartNextSession.set(false); },
+        {Settings::AppThemeChanged{AppTheme::system}, [](Settings::State& s) { s.appTheme.set(AppTheme::system); },
+         "app_theme", "System"},
+        {Settings::FocusDurationChanged{40}, [](Settings::State& s) { s.focusDurationMin.set(40); }, "focus_duration",
+         40},
+        {Settings::ShortBreakDurationChanged{7}, [](Settings::State& s) { s.shortBreakDurationMin.set(7); },
+         "short_break_duration", 7},
+        {Settings::LongBreakDurationChanged{30}, [](Settings::State& s) { s.longBreakDurationMin.set(30); },
+         "long_break_duration", 30},
+        {Settings::AutoStartNextSessionChanged{false}, [](Settings::State& s) { s.autoStartNextSession.set(false); },
          "auto_start_next_session", false},
-        {F::OpenAIApiKeyChanged{"sk-1"}, [](F::State& s) { s.openAIApiKey.set("sk-1"); }, "openai_api_key", "sk-1"},
-        {F::OpenAIBaseURLChanged{""}, [](F::State& s) { s.openAIBaseURL.set(""); }, "openai_base_url", ""},
-        {F::OpenAIModelChanged{"o3"}, [](F::State& s) { s.openaiModel.set("o3"); }, "openai_model", "o3"},
-        {F::AIBackendChanged{AIBackend::mcp}, [](F::State& s) { s.aiBackend.set(AIBackend::mcp); }, "ai_backend",
-         "mcp"},
-        {F::MCPServerCommandChanged{"npx"}, [](F::State& s) { s.mcpServerCommand.set("npx"); }, "mcp_server_command",
-         "npx"},
-        {F::MCPServerArgsChanged{"-y server"}, [](F::State& s) { s.mcpServerArgs.set("-y server"); },
+        {Settings::OpenAIApiKeyChanged{"sk-1"}, [](Settings::State& s) { s.openAIApiKey.set("sk-1"); },
+         "openai_api_key", "sk-1"},
+        {Settings::OpenAIBaseURLChanged{""}, [](Settings::State& s) { s.openAIBaseURL.set(""); }, "openai_base_url",
+         ""},
+        {Settings::OpenAIModelChanged{"o3"}, [](Settings::State& s) { s.openaiModel.set("o3"); }, "openai_model", "o3"},
+        {Settings::AIBackendChanged{AIBackend::mcp}, [](Settings::State& s) { s.aiBackend.set(AIBackend::mcp); },
+         "ai_backend", "mcp"},
+        {Settings::MCPServerCommandChanged{"npx"}, [](Settings::State& s) { s.mcpServerCommand.set("npx"); },
+         "mcp_server_command", "npx"},
+        {Settings::MCPServerArgsChanged{"-y server"}, [](Settings::State& s) { s.mcpServerArgs.set("-y server"); },
          "mcp_server_args", "-y server"},
     };
     auto store = storeWith();
@@ -156,15 +159,15 @@ TEST_F(SettingsFeatureTest, TheChosenVaultIsStoredAndACancelledChooserIsReported
         throw ObsidianError::cancelled();
     };
     auto store = storeWith([&](DependencyValues& values) { values.set<ObsidianClient>(obsidian); });
-    store->send(F::SelectVaultTapped{});
-    store->receive(F::VaultSelected{std::string("/home/me/Vault")},
-                   [](F::State& s) { s.obsidianVaultPath.set("/home/me/Vault"); });
+    store->send(Settings::SelectVaultTapped{});
+    store->receive(Settings::VaultSelected{std::string("/home/me/Vault")},
+                   [](Settings::State& s) { s.obsidianVaultPath.set("/home/me/Vault"); });
     EXPECT_EQ(store->state().obsidianVaultPath.get(), "/home/me/Vault");
     EXPECT_EQ(stored()["obsidian_vault_path"], "/home/me/Vault");
 
-    store->send(F::SelectVaultTapped{});
+    store->send(Settings::SelectVaultTapped{});
     ::testing::internal::CaptureStdout();
-    store->receiveCase<F::VaultSelected>();
+    store->receiveCase<Settings::VaultSelected>();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               std::string("Failed to select vault: ") + ObsidianError::cancelled().what() + "\n");
     EXPECT_EQ(store->state().obsidianVaultPath.get(), "/home/me/Vault");
@@ -202,9 +205,9 @@ TEST_F(SettingsFeatureTest, TheModelListReplacesAModelItLacksAndNeverEmptiesTheP
         testing::anotherHolder(store->state().openAIApiKey).set(c.key);
         testing::anotherHolder(store->state().openAIBaseURL).set("");  // an empty address is asked all the same
         ::testing::internal::CaptureStdout();
-        store->send(F::LoadModelsTapped{});
+        store->send(Settings::LoadModelsTapped{});
         if (!c.key.empty()) {
-            store->receive(F::ModelsLoaded{c.answer}, [&](F::State& s) {
+            store->receive(Settings::ModelsLoaded{c.answer}, [&](Settings::State& s) {
                 s.availableModels = c.models;
                 s.openaiModel.set(c.model);
             });
@@ -236,14 +239,14 @@ TEST_F(SettingsFeatureTest, AModelListThatAnswersAfterANewerRequestIsDropped) {
     };
     auto store = storeWith([&](DependencyValues& values) { values.set<OpenAIClient>(openAI); });
     testing::anotherHolder(store->state().openAIApiKey).set("sk-1");
-    store->send(F::LoadModelsTapped{});
+    store->send(Settings::LoadModelsTapped{});
     {
         // The first request is under way before the second starts.
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return calls == 1; }));
     }
-    store->send(F::LoadModelsTapped{});
-    store->receive(F::ModelsLoaded{Names{"gpt-new"}}, [](F::State& s) {
+    store->send(Settings::LoadModelsTapped{});
+    store->receive(Settings::ModelsLoaded{Names{"gpt-new"}}, [](Settings::State& s) {
         s.availableModels = {"gpt-new"};
         s.openaiModel.set("gpt-new");
     });
@@ -270,31 +273,31 @@ TEST_F(SettingsFeatureTest, RepositoriesAreCheckedAddedOnceRemovedAndAPathWithAB
     std::filesystem::create_directories(plain);
 
     chosen = {first, first, std::nullopt, plain, barred};
-    store->send(F::SelectGitRepoTapped{});
-    store->receive(F::GitRepoSelected{first}, [&](F::State& s) { s.gitRepoPathsRaw.set(first); });
+    store->send(Settings::SelectGitRepoTapped{});
+    store->receive(Settings::GitRepoSelected{first}, [&](Settings::State& s) { s.gitRepoPathsRaw.set(first); });
     EXPECT_EQ(store->state().gitRepoPaths(), Names{first});
     EXPECT_EQ(messages.front(), "Gitリポジトリを選択してください");
 
-    store->send(F::SelectGitRepoTapped{});
-    store->receive(F::GitRepoSelected{first});
+    store->send(Settings::SelectGitRepoTapped{});
+    store->receive(Settings::GitRepoSelected{first});
     EXPECT_EQ(stored()["git_repo_paths"], first);
 
     ::testing::internal::CaptureStdout();
-    store->send(F::SelectGitRepoTapped{});  // cancelled: nothing is sent or said
+    store->send(Settings::SelectGitRepoTapped{});  // cancelled: nothing is sent or said
     store->letEffectsRun();
-    store->send(F::SelectGitRepoTapped{});
-    store->receive(F::GitRepoSelected{Failure{"not a Git repository: " + plain}});
-    store->send(F::SelectGitRepoTapped{});
-    store->receive(F::GitRepoSelected{barred});
+    store->send(Settings::SelectGitRepoTapped{});
+    store->receive(Settings::GitRepoSelected{Failure{"not a Git repository: " + plain}});
+    store->send(Settings::SelectGitRepoTapped{});
+    store->receive(Settings::GitRepoSelected{barred});
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "Failed to select git repo: not a Git repository: " + plain + "\n" +
                   "Failed to select git repo: a path holding \"|\" cannot be listed: " + barred + "\n");
     EXPECT_EQ(store->state().gitRepoPaths(), Names{first});
 
     Preferences::standard().set("git_repo_paths", first + "|/other|" + first);
-    store->send(F::RemoveGitRepo{"/not/listed"});
+    store->send(Settings::RemoveGitRepo{"/not/listed"});
     EXPECT_EQ(store->state().gitRepoPaths(), (Names{first, "/other", first}));
-    store->send(F::RemoveGitRepo{first}, [](F::State& s) { s.gitRepoPathsRaw.set("/other"); });
+    store->send(Settings::RemoveGitRepo{first}, [](Settings::State& s) { s.gitRepoPathsRaw.set("/other"); });
     EXPECT_EQ(store->state().gitRepoPaths(), Names{"/other"});
     EXPECT_EQ(stored()["git_repo_paths"], "/other");
 }
@@ -304,14 +307,17 @@ TEST_F(SettingsFeatureTest, TheConnectionTestConnectsWithTheSplitArgumentsAndSho
     auto store = storeWith([&](DependencyValues& values) { values.set<MCPClient>(mcp.client()); });
     const auto& state = store->state();
 
-    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::error("Server command is empty"); });
+    store->send(Settings::TestMCPConnection{}, [](Settings::State& s) {
+        s.mcpConnectionStatus = MCPConnectionStatus::error("Server command is empty");
+    });
 
     // Blanks are a command like any other; only single spaces separate the arguments.
     testing::anotherHolder(state.mcpServerCommand).set(" ");
     testing::anotherHolder(state.mcpServerArgs).set("  -y  server\tone  ");
     mcp.answerListTools(Names{"echo", "add"});
-    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
-    store->receive(F::MCPConnectionResult{Names{"echo", "add"}}, [](F::State& s) {
+    store->send(Settings::TestMCPConnection{},
+                [](Settings::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    store->receive(Settings::MCPConnectionResult{Names{"echo", "add"}}, [](Settings::State& s) {
         s.mcpConnectionStatus = MCPConnectionStatus::connected();
         s.mcpAvailableTools = {"echo", "add"};
     });
@@ -320,8 +326,9 @@ TEST_F(SettingsFeatureTest, TheConnectionTestConnectsWithTheSplitArgumentsAndSho
 
     testing::anotherHolder(state.mcpServerArgs).set("");
     mcp.answerListTools(Names{});
-    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
-    store->receive(F::MCPConnectionResult{Names{}}, [](F::State& s) {
+    store->send(Settings::TestMCPConnection{},
+                [](Settings::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    store->receive(Settings::MCPConnectionResult{Names{}}, [](Settings::State& s) {
         s.mcpConnectionStatus = MCPConnectionStatus::connected();
         s.mcpAvailableTools.clear();
     });
@@ -341,8 +348,9 @@ TEST_F(SettingsFeatureTest, TheConnectionTestConnectsWithTheSplitArgumentsAndSho
         } catch (const std::exception& error) {
             text = error.what();
         }
-        store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
-        store->receive(F::MCPConnectionResult{Failure{text}}, [&](F::State& s) {
+        store->send(Settings::TestMCPConnection{},
+                    [](Settings::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+        store->receive(Settings::MCPConnectionResult{Failure{text}}, [&](Settings::State& s) {
             s.mcpConnectionStatus = MCPConnectionStatus::error(text);
             s.mcpAvailableTools.clear();
         });
@@ -371,11 +379,12 @@ TEST_F(SettingsFeatureTest, AConnectionTestThatAnswersAfterANewerOneIsDropped) {
     };
     auto store = storeWith([&](DependencyValues& values) { values.set<MCPClient>(mcp); });
     testing::anotherHolder(store->state().mcpServerCommand).set("/bin/server");
-    store->send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    store->send(Settings::TestMCPConnection{},
+                [](Settings::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
     // The first test is under way before the second starts.
     ASSERT_EQ(firstStarted.get_future().wait_for(30s), std::future_status::ready);
-    store->send(F::TestMCPConnection{});
-    store->receive(F::MCPConnectionResult{Names{"newer"}}, [](F::State& s) {
+    store->send(Settings::TestMCPConnection{});
+    store->receive(Settings::MCPConnectionResult{Names{"newer"}}, [](Settings::State& s) {
         s.mcpConnectionStatus = MCPConnectionStatus::connected();
         s.mcpAvailableTools = {"newer"};
     });
@@ -388,12 +397,13 @@ TEST_F(SettingsFeatureTest, AConnectionTestThatAnswersAfterANewerOneIsDropped) {
 // Starts a connection test of a server that never answers, and waits until the server
 // has started and the test waits for it. Answers the server's process id, 0 when it did
 // not start.
-pid_t testASilentServer(Store& store, const testing::TempDir& folder) {
+pid_t testASilentServer(SettingsStore& store, const testing::TempDir& folder) {
     const auto script =
         folder.write("silent-server", "#!/bin/sh\necho $$ > " + (folder / "pid").string() + "\nexec sleep 600\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     testing::anotherHolder(store.state().mcpServerCommand).set(script.string());
-    store.send(F::TestMCPConnection{}, [](F::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
+    store.send(Settings::TestMCPConnection{},
+               [](Settings::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::connecting(); });
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while ((store.clock().sleeperCount() == 0 || folder.read("pid").empty()) &&
            std::chrono::steady_clock::now() < deadline) {
@@ -410,11 +420,10 @@ TEST_F(SettingsFeatureTest, AServerThatNeverAnswersIsGivenUpAfterThirtySecondsAn
     });
     const pid_t pid = testASilentServer(*store, folder);
     ASSERT_GT(pid, 0);
-    store->advance(F::connectionTestLimit);
-    const std::string text = MCPError::timedOut("initialize", F::connectionTestLimit).what();
-    store->receive(F::MCPConnectionResult{Failure{text}}, [&](F::State& s) {
-        s.mcpConnectionStatus = MCPConnectionStatus::error(text);
-    });
+    store->advance(Settings::connectionTestLimit);
+    const std::string text = MCPError::timedOut("initialize", Settings::connectionTestLimit).what();
+    store->receive(Settings::MCPConnectionResult{Failure{text}},
+                   [&](Settings::State& s) { s.mcpConnectionStatus = MCPConnectionStatus::error(text); });
     EXPECT_TRUE(testing::processEnds(pid));
 }
 

@@ -14,7 +14,7 @@
 namespace tavlen {
 namespace {
 
-TavlenTask task(std::uint64_t n, const std::string& title, TaskStatus status = TaskStatus::notStarted) {
+TavlenTask taskWithStatus(std::uint64_t n, const std::string& title, TaskStatus status = TaskStatus::notStarted) {
     TavlenTask t;
     t.id = Uuid::fromInt(n);
     t.title = title;
@@ -40,8 +40,9 @@ protected:
     void SetUp() override {
         MainThread::install(main);
         AppFeature::State state;
-        state.tasks.tasks.set(*TaskCollection::fromElements(
-            {task(1, "open"), task(2, "done", TaskStatus::completed), task(3, "started", TaskStatus::inProgress)}));
+        state.tasks.tasks.set(
+            *TaskCollection::fromElements({taskWithStatus(1, "open"), taskWithStatus(2, "done", TaskStatus::completed),
+                                           taskWithStatus(3, "started", TaskStatus::inProgress)}));
         state.timer.status = SessionStatus::focusing(std::numeric_limits<std::int64_t>::max());
         main->runUntilIdle();
         StoreOptions options;
@@ -79,7 +80,7 @@ TEST_F(TaskListSliceTest, TheListIsShownAgainOnlyWhenWhatItShowsChanged) {
     // A change by another holder of the list (the assistant's tools, the server's file
     // write) reaches the view through the main thread, without an action.
     auto other = store->state().tasks.tasks;
-    other.withLock([](TaskCollection& list) { list.append(task(4, "from a tool", TaskStatus::completed)); });
+    other.withLock([](TaskCollection& list) { list.append(taskWithStatus(4, "from a tool", TaskStatus::completed)); });
     EXPECT_EQ(shown.size(), 2u);
     main->runUntilIdle();
     ASSERT_EQ(shown.size(), 3u);

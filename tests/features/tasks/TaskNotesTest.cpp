@@ -14,7 +14,7 @@ namespace tavlen {
 namespace {
 
 namespace fs = std::filesystem;
-using F = TasksFeature;
+using Tasks = TasksFeature;
 using testing::TasksFixture;
 
 // Task notes against a real temporary vault through the live note client.
@@ -57,16 +57,16 @@ TEST_F(TaskNotesTest, SyncReadsTheLinkedNoteOrTheNewestNoteNamedAfterTheTitle) {
     linked.obsidianPath = "Linked.md";
     auto store = storeWith(stateWith({unlinked, linked}, {}, vaultPath), Date(), ObsidianClient::liveValue());
 
-    store->send(F::SyncWithObsidian{unlinked.id, vaultPath});
+    store->send(Tasks::SyncWithObsidian{unlinked.id, vaultPath});
     auto synced = unlinked;
     synced.notes = "newer plan";
     synced.obsidianPath = "b/Plan.md";
     synced.obsidianLastKnownContent = "newer plan";
-    store->receive(F::SyncFinished{unlinked.id, "newer plan", "b/Plan.md"},
+    store->receive(Tasks::SyncFinished{unlinked.id, "newer plan", "b/Plan.md"},
                    [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = synced; }); });
 
-    store->send(F::SyncWithObsidian{linked.id, vaultPath});
-    store->receive(F::SyncFinished{linked.id, "linked text", "Linked.md"}, [](auto& s) {
+    store->send(Tasks::SyncWithObsidian{linked.id, vaultPath});
+    store->receive(Tasks::SyncFinished{linked.id, "linked text", "Linked.md"}, [](auto& s) {
         edit(s.tasks, 2, [](auto& t) {
             t.notes = "linked text";
             t.obsidianLastKnownContent = "linked text";
@@ -74,8 +74,8 @@ TEST_F(TaskNotesTest, SyncReadsTheLinkedNoteOrTheNewestNoteNamedAfterTheTitle) {
     });
 
     // The result of a sync whose task was deleted meanwhile changes nothing.
-    store->send(F::DeleteTask{linked.id}, [&](auto& s) { setTasks(s.tasks, {synced}); });
-    store->send(F::SyncFinished{linked.id, "late", "Linked.md"});
+    store->send(Tasks::DeleteTask{linked.id}, [&](auto& s) { setTasks(s.tasks, {synced}); });
+    store->send(Tasks::SyncFinished{linked.id, "late", "Linked.md"});
 }
 
 TEST_F(TaskNotesTest, AFailedSyncIsPrintedAndChangesNothing) {
@@ -90,7 +90,7 @@ TEST_F(TaskNotesTest, AFailedSyncIsPrintedAndChangesNothing) {
     auto store = storeWith(stateWith(tasks, {}, vaultPath), Date(), ObsidianClient::liveValue());
 
     for (const auto& t : tasks) {
-        const auto output = printed(*store, [&] { store->send(F::SyncWithObsidian{t.id, vaultPath}); });
+        const auto output = printed(*store, [&] { store->send(Tasks::SyncWithObsidian{t.id, vaultPath}); });
         EXPECT_TRUE(output.starts_with("Sync failed: ")) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }
@@ -109,15 +109,15 @@ TEST_F(TaskNotesTest, WithoutAVaultSyncingAndLinkingDoNothing) {
         return std::string();
     };
     auto store = storeWith(stateWith({task(1, "t")}), Date(), client);
-    store->send(F::SyncWithObsidian{Uuid::fromInt(1), ""});
-    store->send(F::LinkFileTapped{Uuid::fromInt(1), ""});
+    store->send(Tasks::SyncWithObsidian{Uuid::fromInt(1), ""});
+    store->send(Tasks::LinkFileTapped{Uuid::fromInt(1), ""});
     waitForEffects(*store);
     EXPECT_EQ(calls, 0);
 
     auto state = stateWith({task(1, "t")});
-    EXPECT_TRUE(reduced(state, F::SyncWithObsidian{Uuid::fromInt(1), ""}).isNone());
-    EXPECT_TRUE(reduced(state, F::LinkFileTapped{Uuid::fromInt(1), ""}).isNone());
-    EXPECT_TRUE(reduced(state, F::SyncWithObsidian{Uuid::fromInt(9), vaultPath}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::SyncWithObsidian{Uuid::fromInt(1), ""}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::LinkFileTapped{Uuid::fromInt(1), ""}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::SyncWithObsidian{Uuid::fromInt(9), vaultPath}).isNone());
 }
 
 TEST_F(TaskNotesTest, LinkingAChosenNoteReplacesTheTasksNotesWithIt) {
@@ -129,13 +129,13 @@ TEST_F(TaskNotesTest, LinkingAChosenNoteReplacesTheTasksNotesWithIt) {
     t.notes = "notes from before";
     auto store = storeWith(stateWith({t}, {}, vaultPath), Date(), ObsidianClient::live(desktop));
 
-    store->send(F::LinkFileTapped{t.id, vaultPath});
+    store->send(Tasks::LinkFileTapped{t.id, vaultPath});
     // Linked first, the notes still as they were; then replaced by the note's text.
-    store->receive(F::FileLinked{t.id, "Daily/2024-05-01.md"}, [](auto& s) {
+    store->receive(Tasks::FileLinked{t.id, "Daily/2024-05-01.md"}, [](auto& s) {
         edit(s.tasks, 1, [](auto& linked) { linked.obsidianPath = "Daily/2024-05-01.md"; });
     });
-    store->receive(F::SyncWithObsidian{t.id, vaultPath});
-    store->receive(F::SyncFinished{t.id, "the note's text", "Daily/2024-05-01.md"}, [](auto& s) {
+    store->receive(Tasks::SyncWithObsidian{t.id, vaultPath});
+    store->receive(Tasks::SyncFinished{t.id, "the note's text", "Daily/2024-05-01.md"}, [](auto& s) {
         edit(s.tasks, 1, [](auto& linked) {
             linked.notes = "the note's text";
             linked.obsidianLastKnownContent = "the note's text";
@@ -147,7 +147,7 @@ TEST_F(TaskNotesTest, LinkingAChosenNoteReplacesTheTasksNotesWithIt) {
     const auto before = store->state().tasks.get();
     for (const auto& choice : {std::optional<fs::path>(), std::optional<fs::path>(root / "Notes Old/a.md")}) {
         chosen = choice;
-        const auto output = printed(*store, [&] { store->send(F::LinkFileTapped{t.id, vaultPath}); });
+        const auto output = printed(*store, [&] { store->send(Tasks::LinkFileTapped{t.id, vaultPath}); });
         EXPECT_EQ(output, "Failed to pick note: The operation was cancelled.\n");
     }
     EXPECT_EQ(store->state().tasks.get(), before);
@@ -162,11 +162,11 @@ TEST_F(TaskNotesTest, WriteBackKeepsWhatTheNoteGainedMeanwhile) {
     auto store = storeWith(stateWith({t}, {}, vaultPath), Date(), ObsidianClient::liveValue());
     note("Plan.md", "A\nB");  // edited in the note application
 
-    store->send(F::UpdateTask{t.id, "Plan", "A\nC"},
+    store->send(Tasks::UpdateTask{t.id, "Plan", "A\nC"},
                 [](auto& s) { edit(s.tasks, 1, [](auto& x) { x.notes = "A\nC"; }); });
-    store->receive(F::WriteToObsidian{t.id});
+    store->receive(Tasks::WriteToObsidian{t.id});
     // The task remembers what it wrote, not the merged note.
-    store->receive(F::ObsidianWriteSucceeded{t.id, "A\nC"},
+    store->receive(Tasks::ObsidianWriteSucceeded{t.id, "A\nC"},
                    [](auto& s) { edit(s.tasks, 1, [](auto& x) { x.obsidianLastKnownContent = "A\nC"; }); });
     EXPECT_EQ(noteText("Plan.md"), "A\nB\nC");
 }
@@ -199,12 +199,11 @@ TEST_F(TaskNotesTest, ANoteLinkedByAToolHoldsTheTasksNotesAfterEveryEdit) {
         EXPECT_EQ(linked.begin()->obsidianLastKnownContent.has_value(), !withoutLastKnown);
         auto store = storeWith(state, Date(), ObsidianClient::liveValue());
         for (const std::string notes : {"from the note\nand more", "rewritten", "rewritten\u00A0again\n"}) {
-            store->send(F::UpdateTask{Uuid::fromInt(1), "Plan", notes},
+            store->send(Tasks::UpdateTask{Uuid::fromInt(1), "Plan", notes},
                         [&](auto& s) { edit(s.tasks, 1, [&](auto& x) { x.notes = notes; }); });
-            store->receive(F::WriteToObsidian{Uuid::fromInt(1)});
-            store->receive(F::ObsidianWriteSucceeded{Uuid::fromInt(1), notes}, [&](auto& s) {
-                edit(s.tasks, 1, [&](auto& x) { x.obsidianLastKnownContent = notes; });
-            });
+            store->receive(Tasks::WriteToObsidian{Uuid::fromInt(1)});
+            store->receive(Tasks::ObsidianWriteSucceeded{Uuid::fromInt(1), notes},
+                           [&](auto& s) { edit(s.tasks, 1, [&](auto& x) { x.obsidianLastKnownContent = notes; }); });
             EXPECT_EQ(noteText("Plan.md"), notes);
         }
     }
@@ -242,10 +241,10 @@ TEST_F(TaskNotesTest, ANoteLinkedWithNotesByAddTaskKeepsWhatItGainedMeanwhile) {
         state.obsidianVaultPath.set(vaultPath);
         const auto notes = state.tasks.get().begin()->notes + "\nedited";
         auto store = storeWith(state, Date(), ObsidianClient::liveValue());
-        store->send(F::UpdateTask{Uuid::fromInt(1), "Plan", notes},
+        store->send(Tasks::UpdateTask{Uuid::fromInt(1), "Plan", notes},
                     [&](auto& s) { edit(s.tasks, 1, [&](auto& x) { x.notes = notes; }); });
-        store->receive(F::WriteToObsidian{Uuid::fromInt(1)});
-        store->receive(F::ObsidianWriteSucceeded{Uuid::fromInt(1), notes},
+        store->receive(Tasks::WriteToObsidian{Uuid::fromInt(1)});
+        store->receive(Tasks::ObsidianWriteSucceeded{Uuid::fromInt(1), notes},
                        [&](auto& s) { edit(s.tasks, 1, [&](auto& x) { x.obsidianLastKnownContent = notes; }); });
         const auto written = noteText("Plan.md");
         EXPECT_TRUE(written.starts_with("from the note\nadded outside\n")) << written;
@@ -264,9 +263,9 @@ TEST_F(TaskNotesTest, AFailedWriteBackIsPrintedAndKeepsTheLastKnownText) {
 
     for (const auto& t : {noFolder, escaping}) {
         const auto output = printed(*store, [&] {
-            store->send(F::UpdateTask{t.id, t.title, "new notes"},
+            store->send(Tasks::UpdateTask{t.id, t.title, "new notes"},
                         [&](auto& s) { edit(s.tasks, t.id, [](auto& x) { x.notes = "new notes"; }); });
-            store->receive(F::WriteToObsidian{t.id});
+            store->receive(Tasks::WriteToObsidian{t.id});
         });
         EXPECT_TRUE(output.starts_with("Failed auto-save to Obsidian: ")) << output;
         EXPECT_EQ(store->state().tasks.get().find(t.id)->obsidianLastKnownContent, t.obsidianLastKnownContent);
@@ -276,8 +275,8 @@ TEST_F(TaskNotesTest, AFailedWriteBackIsPrintedAndKeepsTheLastKnownText) {
 
     // Nothing to write for a task without a link, or one the list does not hold.
     auto state = stateWith({task(3, "unlinked")}, {}, vaultPath);
-    EXPECT_TRUE(reduced(state, F::WriteToObsidian{Uuid::fromInt(3)}).isNone());
-    EXPECT_TRUE(reduced(state, F::WriteToObsidian{Uuid::fromInt(9)}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::WriteToObsidian{Uuid::fromInt(3)}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::WriteToObsidian{Uuid::fromInt(9)}).isNone());
 }
 
 TEST_F(TaskNotesTest, OpeningANoteChangesNoStateAndSendsTheNoteApplicationsUrl) {
@@ -289,8 +288,8 @@ TEST_F(TaskNotesTest, OpeningANoteChangesNoStateAndSendsTheNoteApplicationsUrl) 
         opened.push_back(url);
     };
     auto store = storeWith(stateWith({task(1, "t")}, {}, vaultPath), Date(), ObsidianClient::live(desktop));
-    store->send(F::OpenInObsidian{"Projects/My Note.md"});
-    store->send(F::OpenInObsidian{"R&D"});
+    store->send(Tasks::OpenInObsidian{"Projects/My Note.md"});
+    store->send(Tasks::OpenInObsidian{"R&D"});
     waitForEffects(*store);
     std::sort(opened.begin(), opened.end());
     EXPECT_EQ(opened,

@@ -3,7 +3,7 @@
 namespace tavlen {
 namespace {
 
-using F = TasksFeature;
+using Tasks = TasksFeature;
 using testing::TasksFixture;
 
 class TaskSwitchTest : public TasksFixture {
@@ -15,27 +15,27 @@ protected:
 
 TEST_F(TaskSwitchTest, AStarFocusesAtOnceOnlyWhileNoTaskHasTheFocus) {
     auto store = storeWith(stateWith({task(1, "A"), task(2, "B"), task(3, "C")}), Date());
-    store->send(F::PrepareTaskSwitch{a}, [&](auto& s) { s.currentFocusedTaskID = a; });
-    store->send(F::PrepareTaskSwitch{a});
-    store->send(F::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = F::PendingSwitch{a, b}; });
-    store->send(F::PrepareTaskSwitch{c}, [&](auto& s) { s.pendingSwitch = F::PendingSwitch{a, c}; });
-    store->send(F::PrepareTaskSwitch{a});
-    store->send(F::CancelTaskSwitch{}, [](auto& s) { s.pendingSwitch.reset(); });
-    store->send(F::CancelTaskSwitch{});
+    store->send(Tasks::PrepareTaskSwitch{a}, [&](auto& s) { s.currentFocusedTaskID = a; });
+    store->send(Tasks::PrepareTaskSwitch{a});
+    store->send(Tasks::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = Tasks::PendingSwitch{a, b}; });
+    store->send(Tasks::PrepareTaskSwitch{c}, [&](auto& s) { s.pendingSwitch = Tasks::PendingSwitch{a, c}; });
+    store->send(Tasks::PrepareTaskSwitch{a});
+    store->send(Tasks::CancelTaskSwitch{}, [](auto& s) { s.pendingSwitch.reset(); });
+    store->send(Tasks::CancelTaskSwitch{});
 
     // A star with no task leads to no focus once confirmed.
-    store->send(F::PrepareTaskSwitch{std::nullopt}, [&](auto& s) {
-        s.pendingSwitch = F::PendingSwitch{a, std::nullopt};
+    store->send(Tasks::PrepareTaskSwitch{std::nullopt}, [&](auto& s) {
+        s.pendingSwitch = Tasks::PendingSwitch{a, std::nullopt};
     });
-    store->send(F::ConfirmTaskSwitch{""}, [](auto& s) {
+    store->send(Tasks::ConfirmTaskSwitch{""}, [](auto& s) {
         s.pendingSwitch.reset();
         s.currentFocusedTaskID.reset();
     });
-    store->send(F::ConfirmTaskSwitch{"no switch pending"});
+    store->send(Tasks::ConfirmTaskSwitch{"no switch pending"});
     EXPECT_EQ(stored(*store, 1).notes, "");
 
-    EXPECT_EQ(F::PendingSwitch(a, std::nullopt), F::PendingSwitch(a, std::nullopt));
-    EXPECT_NE(F::PendingSwitch(a, std::nullopt), F::PendingSwitch(a, b));
+    EXPECT_EQ(Tasks::PendingSwitch(a, std::nullopt), Tasks::PendingSwitch(a, std::nullopt));
+    EXPECT_NE(Tasks::PendingSwitch(a, std::nullopt), Tasks::PendingSwitch(a, b));
 }
 
 TEST_F(TaskSwitchTest, ConfirmingStampsTheMemoIntoTheTaskBeingLeftAndMovesTheFocusAtOnce) {
@@ -64,8 +64,8 @@ TEST_F(TaskSwitchTest, ConfirmingStampsTheMemoIntoTheTaskBeingLeftAndMovesTheFoc
         auto state = stateWith({left, task(2, "B")}, {}, c_.vault);
         state.currentFocusedTaskID = a;
         auto store = storeWith(state, now);
-        store->send(F::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = F::PendingSwitch{a, b}; });
-        store->send(F::ConfirmTaskSwitch{c_.memo}, [&](auto& s) {
+        store->send(Tasks::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = Tasks::PendingSwitch{a, b}; });
+        store->send(Tasks::ConfirmTaskSwitch{c_.memo}, [&](auto& s) {
             s.pendingSwitch.reset();
             s.currentFocusedTaskID = b;
             edit(s.tasks, 1, [&](auto& t) { t.notes = c_.expected; });
@@ -77,12 +77,12 @@ TEST_F(TaskSwitchTest, AMemoForADeletedTaskIsDroppedAndTheFocusStillMoves) {
     auto state = stateWith({task(1, "A"), task(2, "B")});
     state.currentFocusedTaskID = a;
     auto store = storeWith(state, Date());
-    store->send(F::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = F::PendingSwitch{a, b}; });
-    store->send(F::DeleteTask{a}, [](auto& s) {
+    store->send(Tasks::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = Tasks::PendingSwitch{a, b}; });
+    store->send(Tasks::DeleteTask{a}, [](auto& s) {
         s.currentFocusedTaskID.reset();
         setTasks(s.tasks, {task(2, "B")});
     });
-    store->send(F::ConfirmTaskSwitch{"lost"}, [&](auto& s) {
+    store->send(Tasks::ConfirmTaskSwitch{"lost"}, [&](auto& s) {
         s.pendingSwitch.reset();
         s.currentFocusedTaskID = b;
     });
@@ -111,16 +111,16 @@ TEST_F(TaskSwitchTest, ALinkedTasksMemoReachesItsNoteBeforeTheFocusMoves) {
     auto store = storeWith(state, berlin(2025, 3, 14, 9, 5), client);
     const std::string stamped = "Outline written\n[2025-03-14 09:05] tests pass";
 
-    store->send(F::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = F::PendingSwitch{a, b}; });
+    store->send(Tasks::PrepareTaskSwitch{b}, [&](auto& s) { s.pendingSwitch = Tasks::PendingSwitch{a, b}; });
     // The dialog closes at once; the focus stays until the write has been started.
-    store->send(F::ConfirmTaskSwitch{"tests pass"}, [&](auto& s) {
+    store->send(Tasks::ConfirmTaskSwitch{"tests pass"}, [&](auto& s) {
         s.pendingSwitch.reset();
         edit(s.tasks, 1, [&](auto& t) { t.notes = stamped; });
     });
-    store->receive(F::WriteToObsidian{a});
-    store->receive(F::SetFocusedTask{b}, [&](auto& s) { s.currentFocusedTaskID = b; });
+    store->receive(Tasks::WriteToObsidian{a});
+    store->receive(Tasks::SetFocusedTask{b}, [&](auto& s) { s.currentFocusedTaskID = b; });
     gate->open();
-    store->receive(F::ObsidianWriteSucceeded{a, stamped},
+    store->receive(Tasks::ObsidianWriteSucceeded{a, stamped},
                    [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t.obsidianLastKnownContent = stamped; }); });
     EXPECT_EQ(vault.read("Projects/A.md"), stamped);
 }

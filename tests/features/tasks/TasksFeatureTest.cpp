@@ -9,7 +9,7 @@
 namespace tavlen {
 namespace {
 
-using F = TasksFeature;
+using Tasks = TasksFeature;
 using testing::TasksFixture;
 
 class TaskListTest : public TasksFixture {};
@@ -37,8 +37,8 @@ TEST(TaskFilterTest, ReadsExactlyItsLabels) {
 
 TEST_F(TaskListFilesTest, AStateBuiltInATestKeepsItsValuesInMemoryOneValuePerFile) {
     {
-        F::State state;
-        const F::State other;
+        Tasks::State state;
+        const Tasks::State other;
         state.tasks.set(*TaskCollection::fromElements({task(1, "kept in memory")}));
         state.obsidianVaultPath.set("/vault");
         EXPECT_EQ(other.tasks.get(), state.tasks.get());
@@ -46,14 +46,14 @@ TEST_F(TaskListFilesTest, AStateBuiltInATestKeepsItsValuesInMemoryOneValuePerFil
         flushSharedFiles();
         EXPECT_FALSE(std::filesystem::exists(TaskFiles::tasksPath()));
         EXPECT_FALSE(std::filesystem::exists(home.configHome() / "tavlen/preferences.json"));
-        EXPECT_TRUE(F::State(SharedValueSource::liveValue()).tasks.get().empty());
+        EXPECT_TRUE(Tasks::State(SharedValueSource::liveValue()).tasks.get().empty());
     }
     // Once nobody holds them, the next state starts afresh: tests do not leak into each other.
-    EXPECT_TRUE(F::State().tasks.get().empty());
+    EXPECT_TRUE(Tasks::State().tasks.get().empty());
 }
 
 TEST_F(TaskListFilesTest, StartsFromTheFilesAndSharesTheListWithTheToolsClient) {
-    F::State state(SharedValueSource::liveValue());
+    Tasks::State state(SharedValueSource::liveValue());
     EXPECT_TRUE(state.tasks.get().empty());
     EXPECT_TRUE(state.archivedTasks.get().empty());
     EXPECT_EQ(rawValue(state.taskFilter), "進行中");
@@ -64,7 +64,7 @@ TEST_F(TaskListFilesTest, StartsFromTheFilesAndSharesTheListWithTheToolsClient) 
     TaskStorageClient::liveValue().addTask(task(1, "from a tool"));
     EXPECT_EQ(titles(state.tasks.get()), std::vector<std::string>{"from a tool"});
     auto store = storeWith(state, Date());
-    store->send(F::AddTask{"from the list", TaskType::todo, ""}, [](auto& s) {
+    store->send(Tasks::AddTask{"from the list", TaskType::todo, ""}, [](auto& s) {
         setTasks(s.tasks, {task(1, "from a tool"), task(0, "from the list")});
     });
     EXPECT_EQ(titles(TaskStorageClient::liveValue().getTasks()),
@@ -78,23 +78,25 @@ TEST_F(TaskListTest, AddingAndDeletingKeepTheOrderAndTheFocusRule) {
     written.notes = "first notes";
     auto notToDo = task(1, "Write");
     notToDo.type = TaskType::notTodo;
-    store->send(F::AddTask{"Write", TaskType::todo, "first notes"}, [&](auto& s) { setTasks(s.tasks, {written}); });
-    store->send(F::AddTask{"Write", TaskType::notTodo, ""}, [&](auto& s) { setTasks(s.tasks, {written, notToDo}); });
+    store->send(Tasks::AddTask{"Write", TaskType::todo, "first notes"}, [&](auto& s) { setTasks(s.tasks, {written}); });
+    store->send(Tasks::AddTask{"Write", TaskType::notTodo, ""}, [&](auto& s) {
+        setTasks(s.tasks, {written, notToDo});
+    });
 
     const auto first = written.id;
-    store->send(F::SetFocusedTask{first}, [&](auto& s) { s.currentFocusedTaskID = first; });
+    store->send(Tasks::SetFocusedTask{first}, [&](auto& s) { s.currentFocusedTaskID = first; });
     // Another task: the focus stays.
-    store->send(F::DeleteTask{notToDo.id}, [&](auto& s) { setTasks(s.tasks, {written}); });
-    store->send(F::DeleteTask{Uuid::fromInt(99)});
-    store->send(F::DeleteTask{first}, [](auto& s) {
+    store->send(Tasks::DeleteTask{notToDo.id}, [&](auto& s) { setTasks(s.tasks, {written}); });
+    store->send(Tasks::DeleteTask{Uuid::fromInt(99)});
+    store->send(Tasks::DeleteTask{first}, [](auto& s) {
         s.currentFocusedTaskID.reset();
         setTasks(s.tasks, {});
     });
 
     // The focus is not checked against the list.
-    store->send(F::SetFocusedTask{Uuid::fromInt(42)}, [](auto& s) { s.currentFocusedTaskID = Uuid::fromInt(42); });
-    store->send(F::SetFocusedTask{std::nullopt}, [](auto& s) { s.currentFocusedTaskID.reset(); });
-    store->send(F::SetFilter{TaskFilter::completed}, [](auto& s) { s.taskFilter = TaskFilter::completed; });
+    store->send(Tasks::SetFocusedTask{Uuid::fromInt(42)}, [](auto& s) { s.currentFocusedTaskID = Uuid::fromInt(42); });
+    store->send(Tasks::SetFocusedTask{std::nullopt}, [](auto& s) { s.currentFocusedTaskID.reset(); });
+    store->send(Tasks::SetFilter{TaskFilter::completed}, [](auto& s) { s.taskFilter = TaskFilter::completed; });
 }
 
 TEST_F(TaskListTest, TogglingCompletesWithTheTimeAndReopensAsInProgress) {
@@ -108,12 +110,12 @@ TEST_F(TaskListTest, TogglingCompletesWithTheTimeAndReopensAsInProgress) {
     completed.status = TaskStatus::completed;
     completed.progress = 1;
     completed.completedAt = now;
-    store->send(F::ToggleTaskCompletion{a.id}, [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = completed; }); });
+    store->send(Tasks::ToggleTaskCompletion{a.id}, [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = completed; }); });
 
     auto reopened = a;
     reopened.status = TaskStatus::inProgress;
-    store->send(F::ToggleTaskCompletion{a.id}, [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = reopened; }); });
-    store->send(F::ToggleTaskCompletion{Uuid::fromInt(99)});
+    store->send(Tasks::ToggleTaskCompletion{a.id}, [&](auto& s) { edit(s.tasks, 1, [&](auto& t) { t = reopened; }); });
+    store->send(Tasks::ToggleTaskCompletion{Uuid::fromInt(99)});
 }
 
 TEST_F(TaskListTest, ProgressIsStoredAsGivenAndDecidesTheStatusAndCompletionTime) {
@@ -147,7 +149,7 @@ TEST_F(TaskListTest, ProgressIsStoredAsGivenAndDecidesTheStatusAndCompletionTime
         if (c.from == TaskStatus::completed) t.completedAt = earlier;
         SCOPED_TRACE(c.progress);
         auto store = storeWith(stateWith({t}), now);
-        store->send(F::UpdateProgress{t.id, c.progress}, [&](auto& s) {
+        store->send(Tasks::UpdateProgress{t.id, c.progress}, [&](auto& s) {
             edit(s.tasks, 1, [&](auto& changed) {
                 changed.progress = c.storedProgress;
                 changed.status = c.status;
@@ -163,29 +165,29 @@ TEST_F(TaskListTest, EditingChangesTheTaskInItsPlaceAndAsksForAWriteBackOnlyWhen
     auto store = storeWith(stateWith({task(0, "first"), linked, task(2, "last")}, {}, "/vault"), Date());
 
     // Unchanged text still writes back.
-    store->send(F::UpdateTask{linked.id, "linked", ""});
-    store->receive(F::WriteToObsidian{linked.id});
-    store->receive(F::ObsidianWriteSucceeded{linked.id, ""},
+    store->send(Tasks::UpdateTask{linked.id, "linked", ""});
+    store->receive(Tasks::WriteToObsidian{linked.id});
+    store->receive(Tasks::ObsidianWriteSucceeded{linked.id, ""},
                    [](auto& s) { edit(s.tasks, 1, [](auto& t) { t.obsidianLastKnownContent = ""; }); });
 
-    store->send(F::UpdateTask{Uuid::fromInt(2), "renamed", "notes"}, [](auto& s) {
+    store->send(Tasks::UpdateTask{Uuid::fromInt(2), "renamed", "notes"}, [](auto& s) {
         edit(s.tasks, 2, [](auto& t) {
             t.title = "renamed";
             t.notes = "notes";
         });
     });
-    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), 45},
+    store->send(Tasks::UpdateTaskFocusDuration{Uuid::fromInt(2), 45},
                 [](auto& s) { edit(s.tasks, 2, [](auto& t) { t.customFocusDurationMin = 45; }); });
-    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(2), std::nullopt},
+    store->send(Tasks::UpdateTaskFocusDuration{Uuid::fromInt(2), std::nullopt},
                 [](auto& s) { edit(s.tasks, 2, [](auto& t) { t.customFocusDurationMin.reset(); }); });
 
     // No write-back: an unlinked task, no vault, or a task the list does not hold.
     auto state = stateWith({task(0, "first"), linked}, {}, "/vault");
-    EXPECT_TRUE(reduced(state, F::UpdateTask{Uuid::fromInt(0), "x", "y"}).isNone());
-    EXPECT_TRUE(reduced(state, F::UpdateTask{Uuid::fromInt(9), "x", "y"}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::UpdateTask{Uuid::fromInt(0), "x", "y"}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::UpdateTask{Uuid::fromInt(9), "x", "y"}).isNone());
     EXPECT_EQ(state.tasks.get().size(), 2u);
     state.obsidianVaultPath.set("");
-    EXPECT_TRUE(reduced(state, F::UpdateTask{linked.id, "x", "y"}).isNone());
+    EXPECT_TRUE(reduced(state, Tasks::UpdateTask{linked.id, "x", "y"}).isNone());
     EXPECT_EQ(state.tasks.get()[1].notes, "y");
 }
 
@@ -219,11 +221,11 @@ TEST_F(TaskListTest, ArchivingMovesCompletedTasksOlderThanSevenCalendarDaysInThe
     auto store = storeWith(state, now);
 
     // Six days back, at the cutoff, without a time, and open: they stay. The focus is not touched.
-    store->send(F::ArchiveOldCompletedTasks{}, [&](auto& s) {
+    store->send(Tasks::ArchiveOldCompletedTasks{}, [&](auto& s) {
         setTasks(s.tasks, {list[1], list[2], list[4], list[5]});
         setTasks(s.archivedTasks, {alreadyArchived, list[0], list[3], list[6]});
     });
-    store->send(F::ArchiveOldCompletedTasks{});
+    store->send(Tasks::ArchiveOldCompletedTasks{});
 }
 
 TEST_F(TaskListTest, ArchivingATaskTheArchiveAlreadyHoldsReplacesThatCopy) {
@@ -233,7 +235,7 @@ TEST_F(TaskListTest, ArchivingATaskTheArchiveAlreadyHoldsReplacesThatCopy) {
     fresh.status = TaskStatus::completed;
     fresh.completedAt = now - 30 * 86400.0;
     auto store = storeWith(stateWith({fresh}, {task(1, "other"), stale}), now);
-    store->send(F::ArchiveOldCompletedTasks{}, [&](auto& s) {
+    store->send(Tasks::ArchiveOldCompletedTasks{}, [&](auto& s) {
         setTasks(s.tasks, {});
         setTasks(s.archivedTasks, {task(1, "other"), fresh});
     });
@@ -255,17 +257,17 @@ TEST_F(TaskListTest, RestoringReopensTheTaskAtTheEndOfTheList) {
     restored.status = TaskStatus::inProgress;
     restored.progress = 0;
     restored.completedAt.reset();
-    store->send(F::RestoreTask{archived.id}, [&](auto& s) {
+    store->send(Tasks::RestoreTask{archived.id}, [&](auto& s) {
         setTasks(s.tasks, {task(1, "open"), listed, restored});
         setTasks(s.archivedTasks, {task(5, "stays"), archivedTwin});
     });
 
-    store->send(F::RestoreTask{Uuid::fromInt(99)});
+    store->send(Tasks::RestoreTask{Uuid::fromInt(99)});
 
     // Restoring a task the list holds again replaces the list's copy instead of losing it.
     auto twinRestored = archivedTwin;
     twinRestored.status = TaskStatus::inProgress;
-    store->send(F::RestoreTask{archivedTwin.id}, [&](auto& s) {
+    store->send(Tasks::RestoreTask{archivedTwin.id}, [&](auto& s) {
         setTasks(s.tasks, {task(1, "open"), twinRestored, restored});
         setTasks(s.archivedTasks, {task(5, "stays")});
     });
@@ -283,38 +285,38 @@ TEST_F(TaskListFilesTest, WhatTheListWritesIsReadBackIdenticallyFromTheFiles) {
     b.status = TaskStatus::completed;
     b.completedAt = now - 30 * 86400.0;
     auto store = storeWith(stateWith({a, b, task(3, "c")}, {}, "", SharedValueSource::liveValue()), now);
-    store->send(F::SetFocusedTask{a.id}, [&](auto& s) { s.currentFocusedTaskID = a.id; });
-    store->send(F::PrepareTaskSwitch{Uuid::fromInt(3)}, [&](auto& s) {
-        s.pendingSwitch = F::PendingSwitch{a.id, Uuid::fromInt(3)};
+    store->send(Tasks::SetFocusedTask{a.id}, [&](auto& s) { s.currentFocusedTaskID = a.id; });
+    store->send(Tasks::PrepareTaskSwitch{Uuid::fromInt(3)}, [&](auto& s) {
+        s.pendingSwitch = Tasks::PendingSwitch{a.id, Uuid::fromInt(3)};
     });
-    store->send(F::ConfirmTaskSwitch{"memo"}, [&](auto& s) {
+    store->send(Tasks::ConfirmTaskSwitch{"memo"}, [&](auto& s) {
         s.pendingSwitch.reset();
         s.currentFocusedTaskID = Uuid::fromInt(3);
         edit(s.tasks, 1, [](auto& t) { t.notes = "line\nline\n[2025-03-14 09:05] memo"; });
     });
-    store->send(F::UpdateProgress{Uuid::fromInt(3), 0.3}, [](auto& s) {
+    store->send(Tasks::UpdateProgress{Uuid::fromInt(3), 0.3}, [](auto& s) {
         edit(s.tasks, 3, [](auto& t) {
             t.progress = 0.3;
             t.status = TaskStatus::inProgress;
         });
     });
-    store->send(F::UpdateTaskFocusDuration{Uuid::fromInt(3), 25},
+    store->send(Tasks::UpdateTaskFocusDuration{Uuid::fromInt(3), 25},
                 [](auto& s) { edit(s.tasks, 3, [](auto& t) { t.customFocusDurationMin = 25; }); });
-    store->send(F::ToggleTaskCompletion{a.id}, [&](auto& s) {
+    store->send(Tasks::ToggleTaskCompletion{a.id}, [&](auto& s) {
         edit(s.tasks, 1, [&](auto& t) {
             t.status = TaskStatus::completed;
             t.progress = 1;
             t.completedAt = now;
         });
     });
-    store->send(F::ArchiveOldCompletedTasks{}, [&](auto& s) {
+    store->send(Tasks::ArchiveOldCompletedTasks{}, [&](auto& s) {
         s.tasks.withLock([](auto& tasks) { tasks.remove(Uuid::fromInt(2)); });
         setTasks(s.archivedTasks, {b});
     });
     auto added = task(0, "added");
     added.type = TaskType::notTodo;
     added.notes = "n";
-    store->send(F::AddTask{"added", TaskType::notTodo, "n"},
+    store->send(Tasks::AddTask{"added", TaskType::notTodo, "n"},
                 [&](auto& s) { s.tasks.withLock([&](auto& tasks) { tasks.append(added); }); });
 
     flushSharedFiles();

@@ -5,6 +5,7 @@
 #include "features/timer/TimerFeature.h"
 #include "features/timer/TimerNotice.h"
 #include "storage/SessionRecordStorage.h"
+#include "support/SessionRecordPrinting.h"
 #include "support/TestDependencies.h"
 #include "support/TestStore.h"
 
@@ -39,8 +40,6 @@ inline void PrintTo(const TimerFeature::State& s, std::ostream* os) {
 inline void PrintTo(const TimerNotice& n, std::ostream* os) {
     *os << "{" << n.title << " | " << n.body << " | " << n.identifier << "}";
 }
-
-inline void PrintTo(const SessionRecord& record, std::ostream* os) { *os << record.toJson().dump(); }
 
 inline void PrintTo(const TimerFeature::RecordPartialSession& a, std::ostream* os) {
     *os << "RecordPartialSession{start=" << a.startTime.secondsSinceReferenceDate() << " minutes=" << a.focusMinutes

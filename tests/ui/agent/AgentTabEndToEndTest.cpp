@@ -5,6 +5,7 @@
 // click.
 #include "support/FakeChatService.h"
 #include "support/OutputDrain.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
 
@@ -20,7 +21,9 @@ namespace tavlen {
 namespace {
 
 using nlohmann::json;
-constexpr int generous = 60000;
+using testing::assistantSays;
+using testing::generous;
+using testing::readFile;
 const std::string taskTitle = "請求書を送る";
 const std::string finalAnswer = "「請求書を送る」を追加しました。";
 const std::string afterChoice = "週次計画から始めましょう。";
@@ -35,30 +38,18 @@ std::string toolCalls(const std::string& id, const std::string& name, const json
         .dump();
 }
 
-std::string answer(const std::string& text) {
-    json message = {{"role", "assistant"}, {"content", text}};
-    return json{{"choices", json::array({{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}})}}.dump();
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(AgentTabEndToEndTest, AQuestionAddsATaskAndAChoiceIsAnsweredByAClick) {
     testing::FakeChatService service;
     service.requireToolAnswers(true);
     service.answer(testing::FakeChatService::Reply::json(200, toolCalls("call_add", "add_task", {{"title", taskTitle}})));
     service.answer(testing::FakeChatService::Reply::json(200, toolCalls("call_get", "get_tasks", {{"status", "all"}})));
-    service.answer(testing::FakeChatService::Reply::json(200, answer(finalAnswer)));
+    service.answer(testing::FakeChatService::Reply::json(200, assistantSays(finalAnswer)));
     const json choiceArguments = {{"question", "どれから始めますか？"},
                                   {"selection_type", "single"},
                                   {"choices", json::array({{{"id", "mail"}, {"label", "メール返信"}},
                                                            {{"id", "plan"}, {"label", "週次計画"}}})}};
     service.answer(testing::FakeChatService::Reply::json(200, toolCalls("call_choice", "present_choices", choiceArguments)));
-    service.answer(testing::FakeChatService::Reply::json(200, answer(afterChoice)));
+    service.answer(testing::FakeChatService::Reply::json(200, assistantSays(afterChoice)));
 
     const testing::ScreenReaderDesktop desktop;
     const auto& tree = desktop.tree();

@@ -11,10 +11,12 @@
 #include "support/FakeChatService.h"
 #include "support/TempDir.h"
 #include "support/TestDependencies.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/TabsView.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/agent/AgentView.h"
 #include "ui/agent/MessageRow.h"
+#include "ui/agent/SaidMessage.h"
 #include "ui/app/AppView.h"
 
 #include <gtest/gtest.h>
@@ -34,21 +36,13 @@
 namespace tavlen {
 namespace {
 
+using testing::assistantSays;
 using namespace std::chrono_literals;
 using F = AIAgentFeature;
 using Reply = testing::FakeChatService::Reply;
 using nlohmann::json;
 
-std::string answer(const std::string& text) {
-    return json{{"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}}.dump();
-}
-
-AgentMessage said(std::string role, std::string content) {
-    AgentMessage m;
-    m.role = std::move(role);
-    m.content = std::move(content);
-    return m;
-}
+using testing::said;
 
 // Counts the message rows that are built into the list.
 class RowsBuilt : public QObject {
@@ -139,8 +133,8 @@ TEST_F(AgentViewServiceTest, TheNewestMessageIsInViewOnceLaidOut) {
     for (int i = 0; i < 6; ++i)
         longAnswer += "手順" + std::to_string(i) +
                       "では、受信箱のメールを優先度の順に並べ、返信が必要なものに印を付けてから次へ進みます。\n";
-    service.answer(Reply::json(200, answer(longAnswer)));
-    service.answer(Reply::json(200, answer(longAnswer + "以上です。")));
+    service.answer(Reply::json(200, assistantSays(longAnswer)));
+    service.answer(Reply::json(200, assistantSays(longAnswer + "以上です。")));
     const auto newestIsInView = [&](const std::string& content) {
         return testing::eventually(
             [&] {
@@ -233,7 +227,7 @@ TEST_F(AgentViewServiceTest, AThousandToolResultsBuildOnlyTheShownRows) {
     const json reply = {
         {"choices", {{{"message", {{"role", "assistant"}, {"content", nullptr}, {"tool_calls", calls}}}}}}};
     service.answer(Reply::json(200, reply.dump()));
-    service.answer(Reply::json(200, answer("千件を確かめました。")));
+    service.answer(Reply::json(200, assistantSays("千件を確かめました。")));
     tools.add("get_tasks", tools.gated("タスクはありません"));
     open();
 

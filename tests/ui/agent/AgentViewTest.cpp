@@ -13,6 +13,7 @@
 #include "ui/agent/CustomAnswerRow.h"
 #include "ui/agent/MessageContentView.h"
 #include "ui/agent/MessageRow.h"
+#include "ui/agent/SaidMessage.h"
 #include "ui/agent/SuggestionsView.h"
 #include "ui/agent/ToolResultRow.h"
 #include "ui/app/AppView.h"
@@ -38,12 +39,7 @@ using F = AIAgentFeature;
 // What the test chat service answers every model request with.
 const std::string mockAnswer = "[Mock agent response]";
 
-AgentMessage said(std::string role, std::string content) {
-    AgentMessage m;
-    m.role = std::move(role);
-    m.content = std::move(content);
-    return m;
-}
+using testing::said;
 
 ToolCall choiceCall(const std::string& selection, bool allowCustom) {
     const std::string arguments =

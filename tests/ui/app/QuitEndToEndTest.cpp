@@ -5,6 +5,7 @@
 #include "base/ChildProcess.h"
 #include "support/OutputDrain.h"
 #include "support/ProcessEnds.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/notifications/DesktopNotifications.h"
@@ -25,8 +26,8 @@ namespace tavlen {
 namespace {
 
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
-constexpr int generous = 60000;
+using testing::generous;
+using SteadyClock = std::chrono::steady_clock;
 
 // From the quit to the end of the process. The application stops every effect, ends the
 // server (which goes at its SIGTERM) and writes its files: a few hundred milliseconds
@@ -36,7 +37,7 @@ constexpr int generous = 60000;
 // from the quit itself, so a slow start or a slow screen reader costs none of it.
 constexpr auto quitBound = std::chrono::seconds(20);
 
-std::string readFile(const std::filesystem::path& path) {
+std::string firstLine(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::string text;
     std::getline(in, text);
@@ -44,25 +45,25 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 TEST(QuitEndToEndTest, QuittingWhileTheMCPServerHoldsAQuestionEndsTheApplicationAndTheServerAtOnce) {
-    using Quit = std::function<bool(const testing::AccessibilityTree&, ChildProcess&, Clock::time_point&)>;
+    using Quit = std::function<bool(const testing::AccessibilityTree&, ChildProcess&, SteadyClock::time_point&)>;
     const struct {
         const char* name;
         Quit quit;
     } cases[] = {
         {"the Settings' Quit button",
-         [](const testing::AccessibilityTree& tree, ChildProcess&, Clock::time_point& quitAt) {
+         [](const testing::AccessibilityTree& tree, ChildProcess&, SteadyClock::time_point& quitAt) {
              const auto settings = tree.named(QStringLiteral("Settings"));
              if (!settings || !tree.activate(*settings)) return false;
              std::optional<testing::AccessibleNode> quit;
              if (!testing::eventually([&] { return (quit = tree.named(QStringLiteral("Quit tavlen"))).has_value(); },
                                       true, generous))
                  return false;
-             quitAt = Clock::now();
+             quitAt = SteadyClock::now();
              return tree.activate(*quit);
          }},
         {"SIGTERM, as at a logout",
-         [](const testing::AccessibilityTree&, ChildProcess& app, Clock::time_point& quitAt) {
-             quitAt = Clock::now();
+         [](const testing::AccessibilityTree&, ChildProcess& app, SteadyClock::time_point& quitAt) {
+             quitAt = SteadyClock::now();
              return ::kill(app.pid(), SIGTERM) == 0;
          }},
     };
@@ -103,15 +104,15 @@ TEST(QuitEndToEndTest, QuittingWhileTheMCPServerHoldsAQuestionEndsTheApplication
         const auto send = tree.named(QStringLiteral("Send"));
         ASSERT_TRUE(send.has_value());
         ASSERT_TRUE(tree.activate(*send));
-        ASSERT_TRUE(testing::eventually([&] { return !readFile(home / "asked").empty(); }, true, generous))
+        ASSERT_TRUE(testing::eventually([&] { return !firstLine(home / "asked").empty(); }, true, generous))
             << output.text();
-        const pid_t server = std::stoi(readFile(home / "server"));
-        const pid_t grandchild = std::stoi(readFile(home / "grandchild"));
+        const pid_t server = std::stoi(firstLine(home / "server"));
+        const pid_t grandchild = std::stoi(firstLine(home / "grandchild"));
 
-        Clock::time_point quitAt;
+        SteadyClock::time_point quitAt;
         ASSERT_TRUE(c.quit(tree, *app, quitAt)) << output.text();
         const auto exit = app->waitFor(std::chrono::milliseconds(generous));
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quitAt);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - quitAt);
         ASSERT_TRUE(exit.has_value()) << "still running " << generous << " ms after the quit\n" << output.text();
         EXPECT_EQ(*exit, (ProcessExit{0, 0})) << output.text();
         EXPECT_LT(took, quitBound) << "the process ended " << took.count() << " ms after the quit";
@@ -138,11 +139,11 @@ TEST(QuitEndToEndTest, QuittingWhileTheNotificationServiceHoldsTheStartsQuestion
         auto app = desktop.launch();
         testing::OutputDrain output(*app);
         ASSERT_TRUE(testing::eventually([&] { return service.unanswered().size(); }, 1, generous)) << output.text();
-        const auto heldSince = Clock::now();
+        const auto heldSince = SteadyClock::now();
         EXPECT_EQ(service.unanswered().constFirst(), QStringLiteral("GetCapabilities"));
         ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
         const auto exit = app->waitFor(std::chrono::milliseconds(generous));
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - heldSince);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - heldSince);
         ASSERT_TRUE(exit.has_value()) << "still running " << generous << " ms after the quit\n" << output.text();
         EXPECT_EQ(*exit, (ProcessExit{0, 0})) << output.text();
         EXPECT_LT(took, std::chrono::milliseconds(DesktopNotifications::callTimeoutMs))

@@ -2,6 +2,7 @@
 // test's own, driven the way a screen reader drives it: clock in and out on the Timer
 // tab, open the History tab, and find the new session's block on the week.
 #include "support/OutputDrain.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
 
@@ -12,7 +13,7 @@
 namespace tavlen {
 namespace {
 
-constexpr int generous = 60000;
+using testing::generous;
 
 TEST(HistoryTabEndToEndTest, ASessionClockedInAndOutStandsOnTheWeek) {
     const testing::ScreenReaderDesktop desktop;

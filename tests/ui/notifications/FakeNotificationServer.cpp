@@ -1,21 +1,18 @@
 #include "ui/notifications/FakeNotificationServer.h"
 
-namespace tavlen::testing {
+#include "ui/notifications/NotificationsService.h"
 
-namespace {
-const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-}  // namespace
+namespace tavlen::testing {
 
 bool FakeNotificationServer::registerOn(QDBusConnection connection) {
     connection_ = connection;
-    return connection_.registerObject(objectPath, this, QDBusConnection::ExportAllSlots) &&
-           connection_.registerService(serviceName);
+    return connection_.registerObject(notificationsPath, this, QDBusConnection::ExportAllSlots) &&
+           connection_.registerService(notificationsService);
 }
 
 void FakeNotificationServer::unregister() {
-    connection_.unregisterService(serviceName);
-    connection_.unregisterObject(objectPath);
+    connection_.unregisterService(notificationsService);
+    connection_.unregisterObject(notificationsPath);
 }
 
 bool FakeNotificationServer::answers(const QString& method) {

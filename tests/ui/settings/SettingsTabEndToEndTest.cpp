@@ -3,6 +3,7 @@
 // checkable control of the Settings tab is toggled by its accessible action and a field
 // is filled through its text interface, and each change is found in the preferences file.
 #include "support/OutputDrain.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
 
@@ -18,7 +19,7 @@ namespace tavlen {
 namespace {
 
 using nlohmann::json;
-constexpr int generous = 60000;
+using testing::generous;
 
 TEST(SettingsTabEndToEndTest, EveryCheckableControlAndAFieldChangeTheStoredSettings) {
     const testing::ScreenReaderDesktop desktop;

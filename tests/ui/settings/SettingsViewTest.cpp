@@ -52,7 +52,7 @@ namespace tavlen {
 namespace {
 
 using nlohmann::json;
-using F = SettingsFeature;
+using Settings = SettingsFeature;
 using Names = std::vector<std::string>;
 
 // The whole popup over a real root store, its preferences in a temporary home, the Git
@@ -89,7 +89,7 @@ protected:
     }
 
     SettingsView& settings() const { return *view->settingsView(); }
-    const F::State& state() const { return store->state().settings; }
+    const Settings::State& state() const { return store->state().settings; }
 
     void settle() {
         if (store && !QTest::qWaitFor([&] { return store->runningEffects() == 0; }, 30000)) {
@@ -216,37 +216,40 @@ TEST_F(SettingsViewTest, AStepperAnswersAtOnceWhileAnotherProcessHoldsThePrefere
 // action, and a store that does not reduce it leaves every preference as it was.
 TEST_F(SettingsViewTest, EachControlSendsItsChangeAndWritesNothingItself) {
     writePreferences(everyKey());
-    const F::State state;
-    std::vector<F::Action> sent;
-    SettingsView form(SettingsView::Store([&]() -> const F::State& { return state; },
-                                          [&](F::Action action) { sent.push_back(std::move(action)); },
+    const Settings::State state;
+    std::vector<Settings::Action> sent;
+    SettingsView form(SettingsView::Store([&]() -> const Settings::State& { return state; },
+                                          [&](Settings::Action action) { sent.push_back(std::move(action)); },
                                           [](const std::function<void()>&) { return Subscription(); }));
     form.show();
     const auto before = preferencesText();
     struct Case {
         const char* control;
         std::function<void()> change;
-        F::Action action;
+        Settings::Action action;
     };
     const Case cases[] = {
-        {"theme", [&] { click(form.themePicker()->segment(1)); }, F::AppThemeChanged{AppTheme::light}},
-        {"focus", [&] { click(form.focusStepper()->decreaseButton()); }, F::FocusDurationChanged{120}},
-        {"short break", [&] { click(form.shortBreakStepper()->increaseButton()); }, F::ShortBreakDurationChanged{1}},
-        {"long break", [&] { click(form.longBreakStepper()->increaseButton()); }, F::LongBreakDurationChanged{8}},
-        {"auto-start", [&] { click(form.autoStartToggle()); }, F::AutoStartNextSessionChanged{false}},
-        {"key", [&] { form.apiKeyField()->setText("sk-new"); }, F::OpenAIApiKeyChanged{"sk-new"}},
-        {"address", [&] { form.baseURLField()->setText("http://h/v1"); }, F::OpenAIBaseURLChanged{"http://h/v1"}},
-        {"model", [&] { form.modelField()->setText("o3"); }, F::OpenAIModelChanged{"o3"}},
-        {"model list", [&] { form.modelPicker()->setCurrentIndex(2); }, F::OpenAIModelChanged{"gpt-4o-mini"}},
-        {"backend", [&] { click(form.backendPicker()->segment(1)); }, F::AIBackendChanged{AIBackend::mcp}},
-        {"command", [&] { form.serverCommandField()->setText("npx"); }, F::MCPServerCommandChanged{"npx"}},
-        {"arguments", [&] { form.serverArgumentsField()->setText("-y s"); }, F::MCPServerArgsChanged{"-y s"}},
+        {"theme", [&] { click(form.themePicker()->segment(1)); }, Settings::AppThemeChanged{AppTheme::light}},
+        {"focus", [&] { click(form.focusStepper()->decreaseButton()); }, Settings::FocusDurationChanged{120}},
+        {"short break", [&] { click(form.shortBreakStepper()->increaseButton()); },
+         Settings::ShortBreakDurationChanged{1}},
+        {"long break", [&] { click(form.longBreakStepper()->increaseButton()); },
+         Settings::LongBreakDurationChanged{8}},
+        {"auto-start", [&] { click(form.autoStartToggle()); }, Settings::AutoStartNextSessionChanged{false}},
+        {"key", [&] { form.apiKeyField()->setText("sk-new"); }, Settings::OpenAIApiKeyChanged{"sk-new"}},
+        {"address", [&] { form.baseURLField()->setText("http://h/v1"); },
+         Settings::OpenAIBaseURLChanged{"http://h/v1"}},
+        {"model", [&] { form.modelField()->setText("o3"); }, Settings::OpenAIModelChanged{"o3"}},
+        {"model list", [&] { form.modelPicker()->setCurrentIndex(2); }, Settings::OpenAIModelChanged{"gpt-4o-mini"}},
+        {"backend", [&] { click(form.backendPicker()->segment(1)); }, Settings::AIBackendChanged{AIBackend::mcp}},
+        {"command", [&] { form.serverCommandField()->setText("npx"); }, Settings::MCPServerCommandChanged{"npx"}},
+        {"arguments", [&] { form.serverArgumentsField()->setText("-y s"); }, Settings::MCPServerArgsChanged{"-y s"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         sent.clear();
         c.change();
-        EXPECT_EQ(sent, std::vector<F::Action>{c.action});
+        EXPECT_EQ(sent, std::vector<Settings::Action>{c.action});
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(preferencesText(), before);
@@ -421,7 +424,7 @@ TEST_F(SettingsViewTest, ARepositoryIsAddedAndRemovedAndTheKeyIsNeverShown) {
     click(settings().backendPicker()->segment(1));  // "MCP (Claude Code)"
     settle();
     Preferences::standard().set("mcp_server_command", "/usr/bin/node");
-    store->send(AppFeature::Settings{F::MCPConnectionResult{Names(12, "tool")}});
+    store->send(AppFeature::Settings{Settings::MCPConnectionResult{Names(12, "tool")}});
     settle();
     EXPECT_EQ(settings().connectionStatusLabel()->text(), "Connected (12 tools)");
     testing::saveSnapshot(*view, QStringLiteral("settings-dark"));
@@ -446,7 +449,7 @@ TEST_F(SettingsViewTest, TheServerFieldsShowOnlyForTheMCPBackendAndAFailedTestSh
     settle();
     EXPECT_EQ(settings().connectionStatusLabel()->text(), "Server command is empty");
 
-    store->send(AppFeature::Settings{F::MCPConnectionResult{Failure{"cannot start\nthe server"}}});
+    store->send(AppFeature::Settings{Settings::MCPConnectionResult{Failure{"cannot start\nthe server"}}});
     settle();
     EXPECT_EQ(settings().connectionStatusLabel()->text(), "cannot start the server");
     EXPECT_EQ(settings().connectionStatusLabel()->palette().color(QPalette::WindowText), Theme::red());
@@ -492,7 +495,7 @@ TEST_F(SettingsViewTest, NoTextWidensTheFormBeyondThePopup) {
     const QString oneLine = QString(2000, QLatin1Char('e'));
     for (const QString& shown : {error, oneLine}) {
         if (shown == oneLine) {
-            store->send(AppFeature::Settings{F::MCPConnectionResult{Failure{oneLine.toStdString()}}});
+            store->send(AppFeature::Settings{Settings::MCPConnectionResult{Failure{oneLine.toStdString()}}});
             settle();
         }
         QApplication::processEvents();

@@ -4,6 +4,7 @@
 // each change is found in the task list's file.
 #include "model/TaskCollection.h"
 #include "support/OutputDrain.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/tasks/TaskProgressSlider.h"
@@ -17,7 +18,7 @@
 namespace tavlen {
 namespace {
 
-constexpr int generous = 60000;
+using testing::generous;
 
 TEST(TasksTabEndToEndTest, AScreenReaderSetsATasksProgressAndCompletesIt) {
     const testing::ScreenReaderDesktop desktop;

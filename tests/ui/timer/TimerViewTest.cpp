@@ -23,19 +23,19 @@
 namespace tavlen {
 namespace {
 
-using T = TimerFeature;
+using Timer = TimerFeature;
 
 class TimerViewTest : public ::testing::Test {
 protected:
     testing::ScopedTestDependencies dependencies;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 
-    std::unique_ptr<Store<T>> storeWith(T::State state) {
+    std::unique_ptr<Store<Timer>> storeWith(Timer::State state) {
         StoreOptions options;
         options.dependencies = DependencyValues(DependencyValues::Context::test);
         options.dependencies.set<ClockKey>(clock);
         options.activity = clock->activity();
-        return std::make_unique<Store<T>>(std::move(state), T(), std::move(options));
+        return std::make_unique<Store<Timer>>(std::move(state), Timer(), std::move(options));
     }
 
     static QStringList sorted(QStringList texts) {
@@ -179,7 +179,7 @@ TEST_F(TimerViewTest, ShowsEachStateWithItsTextsClockColourAndBar) {
          Theme::blue()},
     };
     for (const auto& c : cases) {
-        T::State state;
+        Timer::State state;
         state.focusDurationMin.set(25);
         state.status = c.status;
         state.isPaused = c.paused;
@@ -217,7 +217,7 @@ TEST_F(TimerViewTest, EachButtonSendsItsTimerActionHoweverItIsPressed) {
     };
     for (const auto& [way, use] : ways) {
         SCOPED_TRACE(way);
-        T::State initial;
+        Timer::State initial;
         initial.focusDurationMin.set(25);
         initial.shortBreakDurationMin.set(5);
         initial.longBreakDurationMin.set(15);
@@ -262,12 +262,12 @@ TEST_F(TimerViewTest, EachButtonSendsItsTimerActionHoweverItIsPressed) {
 }
 
 TEST_F(TimerViewTest, TheClockFollowsTheTicksOfTheCountdown) {
-    T::State initial;
+    Timer::State initial;
     initial.focusDurationMin.set(25);
     auto store = storeWith(std::move(initial));
     TimerView view(store->scoped());
     view.show();
-    store->send(T::ClockInTapped{});
+    store->send(Timer::ClockInTapped{});
     EXPECT_EQ(view.clockLabel()->text(), "25:00");
     clock->advance(std::chrono::seconds(2));
     ASSERT_TRUE(testing::eventually([&] { return view.clockLabel()->text().toStdString(); }, std::string("24:58")));

@@ -3,21 +3,21 @@
 namespace tavlen::testing {
 
 namespace {
-const QString serviceName = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString objectPath = QStringLiteral("/StatusNotifierWatcher");
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 }  // namespace
 
 bool FakeStatusNotifierWatcher::registerOn(QDBusConnection connection) {
     connection_ = connection;
-    return connection_.registerObject(objectPath, this,
+    return connection_.registerObject(watcherPath, this,
                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
                                           QDBusConnection::ExportAllSignals) &&
-           connection_.registerService(serviceName);
+           connection_.registerService(watcherService);
 }
 
 void FakeStatusNotifierWatcher::unregister() {
-    connection_.unregisterService(serviceName);
-    connection_.unregisterObject(objectPath);
+    connection_.unregisterService(watcherService);
+    connection_.unregisterObject(watcherPath);
 }
 
 void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {

@@ -3,6 +3,7 @@
 #include "base/ChildProcess.h"
 #include "support/OutputDrain.h"
 #include "support/TempDir.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/notifications/PrivateSessionBus.h"
 #include "ui/tray/FakeStatusNotifierWatcher.h"
@@ -24,7 +25,7 @@
 namespace tavlen {
 namespace {
 
-constexpr int generous = 60000;
+using testing::generous;
 
 struct MenuEntry {
     int id = 0;

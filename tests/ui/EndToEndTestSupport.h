@@ -1,0 +1,32 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tavlen::testing {
+
+// How long an end-to-end test waits for the application, in milliseconds: only a guard
+// against a hang, since everything it waits for comes much sooner.
+constexpr int generous = 60000;
+
+// The chat service's reply in which the assistant says `text` and is done.
+inline std::string assistantSays(const std::string& text) {
+    const nlohmann::json message = {{"role", "assistant"}, {"content", text}};
+    return nlohmann::json{
+        {"choices", nlohmann::json::array({{{"index", 0}, {"message", message}, {"finish_reason", "stop"}}})}}
+        .dump();
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace tavlen::testing
