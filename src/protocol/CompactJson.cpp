@@ -1,4 +1,4 @@
-#include "base/CompactJson.h"
+#include "protocol/CompactJson.h"
 
 #include "base/Utf8.h"
 
@@ -37,7 +37,7 @@ constexpr ShortForm shortForms[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}
 
 // A valid UTF-8 string in quotes: the quote, the backslash and control characters escaped,
 // the short forms where JSON has them, all else as it is.
-void appendString(std::string& out, const std::string& text) {
+void appendValidString(std::string& out, const std::string& text) {
     static constexpr char hex[] = "0123456789abcdef";
     if (out.capacity() - out.size() < text.size() + 2)
         out.reserve(std::max(out.size() + text.size() + 2, 2 * out.capacity()));
@@ -67,52 +67,54 @@ void appendString(std::string& out, const std::string& text) {
     out.push_back('"');
 }
 
-void append(std::string& out, const Json& value) {
-    if (value.is_object()) {
+}  // namespace
+
+void CompactJson::appendString(std::string& out, const std::string& text) {
+    if (Utf8::isValid(text)) {
+        appendValidString(out, text);
+    } else {
+        appendNlohmann(out, Json(text));
+    }
+}
+
+void CompactJson::append(std::string& out, const JSONValue& value) {
+    if (const auto* object = value.asObject()) {
         out.push_back('{');
         bool first = true;
-        for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+        for (const auto& [key, member] : *object) {
             if (!first) out.push_back(',');
             first = false;
-            if (Utf8::isValid(key)) {
-                appendString(out, key);
-            } else {
-                appendNlohmann(out, Json(key));
-            }
+            appendString(out, key);
             out.push_back(':');
             append(out, member);
         }
         out.push_back('}');
-    } else if (value.is_array()) {
+    } else if (const auto* array = value.asArray()) {
         out.push_back('[');
         bool first = true;
-        for (const auto& element : value.get_ref<const Json::array_t&>()) {
+        for (const auto& element : *array) {
             if (!first) out.push_back(',');
             first = false;
             append(out, element);
         }
         out.push_back(']');
-    } else if (value.is_string() && Utf8::isValid(value.get_ref<const std::string&>())) {
-        appendString(out, value.get_ref<const std::string&>());
-    } else if (value.is_number_integer()) {
+    } else if (const auto* text = value.asString()) {
+        appendString(out, *text);
+    } else if (const auto* whole = value.asInt()) {
         char digits[24];
-        const auto written = value.is_number_unsigned()
-                                 ? std::to_chars(std::begin(digits), std::end(digits), value.get<std::uint64_t>())
-                                 : std::to_chars(std::begin(digits), std::end(digits), value.get<std::int64_t>());
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), *whole);
         out.append(digits, written.ptr);
-    } else if (value.is_boolean()) {
-        out += value.get<bool>() ? "true" : "false";
-    } else if (value.is_null()) {
-        out += "null";
+    } else if (const auto* flag = value.asBool()) {
+        out += *flag ? "true" : "false";
+    } else if (const auto* real = value.asDouble()) {
+        // Fractions are written by nlohmann itself, in its shortest form that reads back.
+        appendNlohmann(out, Json(*real));
     } else {
-        // Fractions, and text to repair, are written by nlohmann itself.
-        appendNlohmann(out, value);
+        out += "null";
     }
 }
 
-}  // namespace
-
-std::string CompactJson::text(const nlohmann::ordered_json& value) {
+std::string CompactJson::text(const JSONValue& value) {
     std::string out;
     append(out, value);
     return out;

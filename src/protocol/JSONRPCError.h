@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <string>
 
@@ -20,8 +18,6 @@ struct JSONRPCError {
     std::string message;
 
     bool operator==(const JSONRPCError&) const = default;
-
-    nlohmann::ordered_json toJson() const { return {{"code", code}, {"message", message}}; }
 };
 
 }  // namespace tavlen

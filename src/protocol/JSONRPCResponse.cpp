@@ -1,13 +1,8 @@
 #include "protocol/JSONRPCResponse.h"
 
-#include "base/CompactJson.h"
+#include "protocol/CompactJson.h"
 
 namespace tavlen {
-namespace {
-
-std::string dumped(const nlohmann::ordered_json& json) { return CompactJson::text(json); }
-
-}  // namespace
 
 JSONRPCResponse JSONRPCResponse::success(std::optional<JSONValue> id, JSONValue result) {
     return JSONRPCResponse{"2.0", std::move(id), std::move(result), std::nullopt};
@@ -38,24 +33,30 @@ std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& jso
     return response;
 }
 
-nlohmann::ordered_json JSONRPCResponse::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["jsonrpc"] = jsonrpc;
-    if (id) json["id"] = id->toJson();
-    if (result) json["result"] = result->toJson();
-    if (error) json["error"] = error->toJson();
-    return json;
-}
-
 std::string JSONRPCResponse::line(const std::optional<std::string>& idText) const {
-    auto json = toJson();
-    if (!idText) return dumped(json);
-    std::string line = R"({"jsonrpc":)" + dumped(json["jsonrpc"]) + R"(,"id":)" + *idText;
-    json.erase("jsonrpc");
-    json.erase("id");
-    // The rest without its opening brace: its members after a comma, and the closing brace.
-    const auto rest = dumped(json);
-    return line + (json.empty() ? "}" : "," + rest.substr(1));
+    std::string out = R"({"jsonrpc":)";
+    CompactJson::appendString(out, jsonrpc);
+    if (idText || id) {
+        out += R"(,"id":)";
+        if (idText) {
+            out += *idText;
+        } else {
+            CompactJson::append(out, *id);
+        }
+    }
+    if (result) {
+        out += R"(,"result":)";
+        CompactJson::append(out, *result);
+    }
+    if (error) {
+        out += R"(,"error":{"code":)";
+        CompactJson::append(out, JSONValue(error->code));
+        out += R"(,"message":)";
+        CompactJson::appendString(out, error->message);
+        out.push_back('}');
+    }
+    out.push_back('}');
+    return out;
 }
 
 }  // namespace tavlen

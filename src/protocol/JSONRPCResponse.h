@@ -27,13 +27,11 @@ struct JSONRPCResponse {
     // without an integer code and a text message.
     static std::optional<JSONRPCResponse> decode(const nlohmann::json& json);
 
-    // "jsonrpc" always, then "id", "result" and "error" when present. The id is null only
-    // when it holds null: the answer to a line that could not be read as a request.
-    nlohmann::ordered_json toJson() const;
-    // The answer as one line, without its "\n", texts that are not UTF-8 mended. Given
-    // `idText`, the id is written as that text instead of its value: the id as the peer
-    // wrote it, where a value read from it would come back in another form (10^30 as
-    // 1e+30). Members come in the order of toJson either way.
+    // The answer as one line, without its "\n", texts that are not UTF-8 mended: "jsonrpc"
+    // always, then "id", "result" and "error" when present. The id is null only when it
+    // holds null: the answer to a line that could not be read as a request. Given `idText`,
+    // the id is written as that text instead of its value: the id as the peer wrote it,
+    // where a value read from it would come back in another form (10^30 as 1e+30).
     std::string line(const std::optional<std::string>& idText = std::nullopt) const;
 
     bool operator==(const JSONRPCResponse&) const = default;

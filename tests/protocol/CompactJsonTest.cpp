@@ -1,4 +1,4 @@
-#include "base/CompactJson.h"
+#include "protocol/CompactJson.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,26 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::string_literals;
 
-std::string nlohmannText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string nlohmannText(const JSONValue& value) {
+    return value.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 TEST(CompactJsonTest, WritesWhatNlohmannWrites) {
     std::string everyControl;
     for (char c = 0; c < 0x20; ++c) everyControl.push_back(c);
-    const Json values[] = {
+    const JSONValue values[] = {
         nullptr,
         true,
         false,
         0,
-        -9223372036854775807LL - 1,
-        18446744073709551615ULL,
+        std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::int64_t>::max(),
+        JSONValue::fromJson(Json(18446744073709551615ULL)),
         0.1,
         1e+30,
         -0.0,
         std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(),
         ""s,
         "plain"s,
         everyControl,
@@ -35,10 +39,10 @@ TEST(CompactJsonTest, WritesWhatNlohmannWrites) {
         "日本語の週次レビュー, 👨‍👩 and caf\xC3\xA9"s,
         "nul\0inside"s,
         "not UTF-8: \xC3 \xFF \xED\xA0\x80 \xF0\x9F\x98 end"s,
-        Json::object(),
-        Json::array(),
-        Json::parse(R"({"b":1,"a":[1,2.5,"x\ny",{"k\t":null}],"c":{"":""}})"),
-        Json{{"key \xFF", "value"}, {"\n", Json::array({"\x01", Json::object()})}},
+        JSONValue::Object{},
+        JSONValue::Array{},
+        JSONValue::fromJson(Json::parse(R"({"b":1,"a":[1,2.5,"x\ny",{"k\t":null}],"c":{"":""}})")),
+        JSONValue::Object{{"key \xFF", "value"}, {"\n", JSONValue::Array{"\x01", JSONValue::Object{}}}},
     };
     for (const auto& value : values) EXPECT_EQ(CompactJson::text(value), nlohmannText(value)) << nlohmannText(value);
 }
@@ -55,7 +59,9 @@ TEST(CompactJsonTest, RandomBytesInKeysAndStringsAreWrittenAsNlohmannWritesThem)
         return bytes;
     };
     for (std::size_t round = 0; round < 500; ++round) {
-        const Json value = {{text(round % 7), text(round % 50)}, {"list", Json::array({text(round % 13), round})}};
+        const JSONValue value = JSONValue::Object{
+            {text(round % 7), text(round % 50)},
+            {"list", JSONValue::Array{text(round % 13), static_cast<std::int64_t>(round)}}};
         ASSERT_EQ(CompactJson::text(value), nlohmannText(value)) << nlohmannText(value);
     }
 }

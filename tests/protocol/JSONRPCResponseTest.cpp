@@ -46,5 +46,27 @@ TEST(JSONRPCResponseTest, ReadsAnswersAndRefusesWhatIsNone) {
         EXPECT_FALSE(response(undecodable)) << undecodable;
 }
 
+// The line of an answer is the compact text of the JSON-RPC object, its members in the
+// order of the protocol; an id given as text is written as it came.
+TEST(JSONRPCResponseTest, ALineHoldsTheMembersInTheProtocolOrder) {
+    const JSONValue result = JSONValue::Object{{"b", 1}, {"a", "\xFF"}};
+    const struct {
+        JSONRPCResponse response;
+        std::optional<std::string> idText;
+        std::string line;
+    } cases[] = {
+        {JSONRPCResponse::success(7, result), std::nullopt, R"({"jsonrpc":"2.0","id":7,"result":{"a":"�","b":1}})"},
+        {JSONRPCResponse::success("x", JSONValue::Object{}), std::nullopt, R"({"jsonrpc":"2.0","id":"x","result":{}})"},
+        {JSONRPCResponse::success(1e30, 1), "1000000000000000000000000000000",
+         R"({"jsonrpc":"2.0","id":1000000000000000000000000000000,"result":1})"},
+        {JSONRPCResponse::failure(JSONValue(), -32700, "Parse error"), std::nullopt,
+         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"},
+        {JSONRPCResponse::failure(std::nullopt, -32601, "Method not found: \"\n"), std::nullopt,
+         R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method not found: \"\n"}})"},
+        {JSONRPCResponse{}, std::nullopt, R"({"jsonrpc":"2.0"})"},
+    };
+    for (const auto& [response, idText, line] : cases) EXPECT_EQ(response.line(idText), line);
+}
+
 }  // namespace
 }  // namespace tavlen
