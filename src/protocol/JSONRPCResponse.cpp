@@ -5,11 +5,15 @@
 namespace tavlen {
 
 JSONRPCResponse JSONRPCResponse::success(std::optional<JSONValue> id, JSONValue result) {
-    return JSONRPCResponse{"2.0", std::move(id), std::move(result), std::nullopt};
+    return JSONRPCResponse{"2.0", std::move(id), std::move(result), std::nullopt, std::nullopt};
+}
+
+JSONRPCResponse JSONRPCResponse::successText(std::optional<JSONValue> id, std::string resultText) {
+    return JSONRPCResponse{"2.0", std::move(id), std::nullopt, std::nullopt, std::move(resultText)};
 }
 
 JSONRPCResponse JSONRPCResponse::failure(std::optional<JSONValue> id, std::int64_t code, std::string message) {
-    return JSONRPCResponse{"2.0", std::move(id), std::nullopt, JSONRPCError{code, std::move(message)}};
+    return JSONRPCResponse{"2.0", std::move(id), std::nullopt, JSONRPCError{code, std::move(message)}, std::nullopt};
 }
 
 std::optional<JSONRPCResponse> JSONRPCResponse::decode(const nlohmann::json& json) {
@@ -44,7 +48,10 @@ std::string JSONRPCResponse::line(const std::optional<std::string>& idText) cons
             CompactJson::append(out, *id);
         }
     }
-    if (result) {
+    if (resultText) {
+        out += R"(,"result":)";
+        out += *resultText;
+    } else if (result) {
         out += R"(,"result":)";
         CompactJson::append(out, *result);
     }

@@ -18,8 +18,13 @@ struct JSONRPCResponse {
     std::optional<JSONValue> id;        // none for an absent or null id
     std::optional<JSONValue> result;    // none for an absent or null result
     std::optional<JSONRPCError> error;  // none for an absent or null error
+    // The result as compact JSON text, written in its place: for a large result written
+    // once from its parts (the list of the server's tools), never held as values. Only
+    // the server sets it; decode reads a result into `result`.
+    std::optional<std::string> resultText;
 
     static JSONRPCResponse success(std::optional<JSONValue> id, JSONValue result);
+    static JSONRPCResponse successText(std::optional<JSONValue> id, std::string resultText);
     static JSONRPCResponse failure(std::optional<JSONValue> id, std::int64_t code, std::string message);
 
     // None when the line is no answer to a request of the client, whose ids are integers:

@@ -267,6 +267,12 @@ TEST(MCPServerProtocol, ToolsListHoldsSixToolsWithoutAVaultAndSixteenWithOne) {
                         "enum":["not_started","in_progress","completed","all"]},
               "type":{"type":"string","description":"タイプフィルタ (todo, not_todo)","enum":["todo","not_todo"]},
               "limit":{"type":"number","description":"最大取得件数 (デフォルト: 20)"}}}})json"));
+        // Written a tool at a time, the list is still the compact text of its value, the
+        // members of every object in the order of their keys.
+        server.write(rpc(2, "tools/list").dump() + "\n");
+        const auto line = server.readLine();
+        ASSERT_TRUE(line);
+        EXPECT_EQ(*line, R"({"jsonrpc":"2.0","id":2,"result":)" + json::parse(*line)["result"].dump() + "}");
         const auto& editCanvas = answer["result"]["tools"][14];
         EXPECT_EQ(editCanvas["inputSchema"]["required"], json::array({"canvas_name"}));
         EXPECT_EQ(editCanvas["inputSchema"]["properties"]["remove_node_ids"],

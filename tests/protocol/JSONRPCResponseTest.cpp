@@ -57,6 +57,7 @@ TEST(JSONRPCResponseTest, ALineHoldsTheMembersInTheProtocolOrder) {
     } cases[] = {
         {JSONRPCResponse::success(7, result), std::nullopt, R"({"jsonrpc":"2.0","id":7,"result":{"a":"�","b":1}})"},
         {JSONRPCResponse::success("x", JSONValue::Object{}), std::nullopt, R"({"jsonrpc":"2.0","id":"x","result":{}})"},
+        {JSONRPCResponse::successText(3, R"({"a":[]})"), std::nullopt, R"({"jsonrpc":"2.0","id":3,"result":{"a":[]}})"},
         {JSONRPCResponse::success(1e30, 1), "1000000000000000000000000000000",
          R"({"jsonrpc":"2.0","id":1000000000000000000000000000000,"result":1})"},
         {JSONRPCResponse::failure(JSONValue(), -32700, "Parse error"), std::nullopt,

@@ -5,6 +5,7 @@
 #include "mcp/tools/MCPAllTools.h"
 #include "mcp/tools/MCPExecuteTool.h"
 #include "mcp/types/MCPRequestNumbers.h"
+#include "protocol/CompactJson.h"
 
 #include <charconv>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -36,6 +38,27 @@ std::string lineOf(const JSONRPCResponse& response, const std::optional<std::str
     const bool valueKeepsID =
         !response.id || response.id->isNull() || (idText && response.id->asInt() && !integerBeyond64Bits(*idText));
     return response.line(valueKeepsID ? std::nullopt : idText) + "\n";
+}
+
+// The result of "tools/list", {"tools":[...]}, written a tool at a time: held as values
+// whole, it was most of the memory and the work of a server's start. The members of each
+// object come in the order of their keys, as in every answer.
+std::string toolListText(const std::vector<const ToolDefinition*>& tools) {
+    std::string out = R"({"tools":[)";
+    bool first = true;
+    for (const auto* tool : tools) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += R"({"description":)";
+        CompactJson::appendString(out, tool->description);
+        out += R"(,"inputSchema":)";
+        CompactJson::append(out, JSONValue::fromJson(tool->parameters.toJson()));
+        out += R"(,"name":)";
+        CompactJson::appendString(out, tool->name);
+        out.push_back('}');
+    }
+    out += "]}";
+    return out;
 }
 
 }  // namespace
@@ -96,16 +119,7 @@ JSONRPCResponse MCPServer::dispatch(const JSONRPCRequest& request) {
                                {"capabilities", Object{{"tools", Object{}}}},
                                {"serverInfo", Object{{"name", serverName}, {"version", serverVersion}}}});
     }
-    if (request.method == "tools/list") {
-        JSONValue::Array list;
-        list.reserve(tools_.size());
-        for (const auto* tool : tools_) {
-            list.emplace_back(Object{{"name", tool->name},
-                                     {"description", tool->description},
-                                     {"inputSchema", JSONValue::fromJson(tool->parameters.toJson())}});
-        }
-        return JSONRPCResponse::success(request.id, Object{{"tools", std::move(list)}});
-    }
+    if (request.method == "tools/list") return JSONRPCResponse::successText(request.id, toolListText(tools_));
     if (request.method == "tools/call") return callTool(request);
     if (request.method == "ping") return JSONRPCResponse::success(request.id, Object{});
     return JSONRPCResponse::failure(request.id, JSONRPCError::methodNotFound, "Method not found: " + request.method);
