@@ -6,11 +6,15 @@
 //
 // The start and the reading of a note are measured beside a minimal MCP server in C built
 // with this program (bench/apps/MinimalMcpServer.c); goals: the start at most 2x its time,
-// at most 8 MiB resident, and at least 0.7x its note reads per second.
+// at most 8 MiB resident, and at least 0.7x its note reads per second. The starts are
+// measured in pairs, one of each program in turn, and compared by their medians: a start
+// takes a few milliseconds, and a change in the machine's load between two runs of fifty
+// starts in a row moved that ratio by a fifth from run to run.
 //
 // Runs the built tavlen beside this program (or $TAVLEN_EXECUTABLE) in a temporary home.
 // On a busy machine run with --benchmark_repetitions=5
-// --benchmark_enable_random_interleaving=true: the ratios take each side's fastest run.
+// --benchmark_enable_random_interleaving=true: the ratio of the note reads takes each
+// side's fastest run, that of the starts the medians of all pairs.
 #include "BenchRatios.h"
 #include "ResidentMemory.h"
 #include "base/ChildProcess.h"
@@ -27,13 +31,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -58,8 +63,14 @@ std::filesystem::path tavlenExecutable() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tavlen";
 }
 
-// The largest resident memory seen after the answer to "tools/list", by benchmark.
-std::map<std::string, double> residentAfterList;
+// Every start's time to the answer to "tools/list", and the largest resident memory seen
+// right after it, by program.
+struct Starts {
+    std::vector<double> seconds;
+    double residentMiB = 0;
+};
+Starts tavlenStarts;
+Starts minimalStarts;
 
 // A temporary XDG home with a task file of 20 tasks and a vault of 30 notes of a few KB,
 // for this process and its children.
@@ -157,34 +168,45 @@ int connectTo(const std::string& path) {
     throw std::runtime_error("no socket server");
 }
 
-// Each start's time to the answer, and the largest resident memory seen right after it.
+// One start to the answer to "tools/list", timed, and the resident memory right after it.
 template <typename Start>
-void measureStarts(benchmark::State& state, const std::string& name, Start start) {
+void measureStart(const BenchHome& home, Start start, Starts& starts) {
+    const auto begin = std::chrono::steady_clock::now();
+    auto server = start(home);
+    writeAll(server->stdinFd(), listRequest);
+    std::string pending;
+    readAnswer(server->stdoutFd(), pending);
+    starts.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    starts.residentMiB = std::max(starts.residentMiB, bench::residentMiB(server->pid()));
+    server->closeStdin();
+    server->wait();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// A start of tavlen and one of the minimal server in each iteration, which goes first
+// taking turns; the time of an iteration is the pair's.
+void BM_StartsInPairs(benchmark::State& state) {
     BenchHome home;
-    double resident = 0;
+    bool tavlenFirst = true;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        auto server = start(home);
-        writeAll(server->stdinFd(), listRequest);
-        std::string pending;
-        readAnswer(server->stdoutFd(), pending);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-        resident = std::max(resident, bench::residentMiB(server->pid()));
-        server->closeStdin();
-        server->wait();
+        const auto tavlenBefore = tavlenStarts.seconds.size();
+        const auto minimalBefore = minimalStarts.seconds.size();
+        if (tavlenFirst) measureStart(home, startServerOnVault, tavlenStarts);
+        measureStart(home, startMinimalServer, minimalStarts);
+        if (!tavlenFirst) measureStart(home, startServerOnVault, tavlenStarts);
+        tavlenFirst = !tavlenFirst;
+        state.SetIterationTime(tavlenStarts.seconds[tavlenBefore] + minimalStarts.seconds[minimalBefore]);
     }
-    state.counters["MiB"] = resident;
-    auto& largest = residentAfterList[name];
-    largest = std::max(largest, resident);
+    state.counters["tavlen_ms"] = median(tavlenStarts.seconds) * 1000;
+    state.counters["minimal_ms"] = median(minimalStarts.seconds) * 1000;
 }
-
-void BM_StartToToolsList(benchmark::State& state) { measureStarts(state, "BM_StartToToolsList", startServerOnVault); }
-BENCHMARK(BM_StartToToolsList)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
-
-void BM_MinimalServerStartToToolsList(benchmark::State& state) {
-    measureStarts(state, "BM_MinimalServerStartToToolsList", startMinimalServer);
-}
-BENCHMARK(BM_MinimalServerStartToToolsList)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartsInPairs)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // One server over pipes, a thousand requests one after another.
 template <typename Start>
@@ -252,16 +274,18 @@ BENCHMARK(BM_ToolCallsThroughTheForwarder)->Iterations(roundTrips)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int status = bench::runWithRatios(argc, argv,
-                                            {{"BM_StartToToolsList", "BM_MinimalServerStartToToolsList", 2.0},
-                                             {"BM_NoteReadsOverStandardIO", "BM_MinimalServerNoteReads", 0.7, true}});
-    const auto tavlen = residentAfterList.find("BM_StartToToolsList");
-    const auto minimal = residentAfterList.find("BM_MinimalServerStartToToolsList");
-    if (tavlen != residentAfterList.end()) {
-        std::printf("resident memory after tools/list: %.1f MiB (goal at most 8 MiB: %s)", tavlen->second,
-                    tavlen->second <= 8 ? "met" : "NOT met");
-        if (minimal != residentAfterList.end()) std::printf(", the minimal server %.1f MiB", minimal->second);
-        std::printf("\n");
+    const int status = bench::runWithRatios(
+        argc, argv, {{"BM_NoteReadsOverStandardIO", "BM_MinimalServerNoteReads", 0.7, true}});
+    if (!tavlenStarts.seconds.empty() && !minimalStarts.seconds.empty()) {
+        const double ratio = median(tavlenStarts.seconds) / median(minimalStarts.seconds);
+        const auto sum = [](const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); };
+        std::printf("ratio start to tools/list, medians of %zu starts of each in pairs: x%.2f (goal x2.00: %s; "
+                    "means x%.2f)\n",
+                    tavlenStarts.seconds.size(), ratio, ratio <= 2 ? "met" : "NOT met",
+                    sum(tavlenStarts.seconds) / sum(minimalStarts.seconds));
+        std::printf("resident memory after tools/list: %.1f MiB (goal at most 8 MiB: %s), the minimal server %.1f MiB\n",
+                    tavlenStarts.residentMiB, tavlenStarts.residentMiB <= 8 ? "met" : "NOT met",
+                    minimalStarts.residentMiB);
     }
     return status;
 }
