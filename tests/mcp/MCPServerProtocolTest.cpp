@@ -134,7 +134,10 @@ TEST(MCPServerProtocol, ArgumentsBeyondTheRangeOfADoubleAreReadByTheToolsRules) 
     const auto byDefault = server.call("get_tasks");
     ASSERT_NE(byDefault.find("Task 19"), std::string::npos) << byDefault;
     ASSERT_EQ(byDefault.find("Task 20"), std::string::npos) << byDefault;
-    for (const std::string limit : {"1e400", "-1e400", "1e99999", "123456789012345678901234567890"}) {
+    const std::string wholeBeyond = "1" + std::string(309, '0') + ".5";  // 10^309 without an exponent
+    for (const std::string& limit : std::vector<std::string>{"1e400", "-1e400", "1e99999",
+                                                              "123456789012345678901234567890", wholeBeyond,
+                                                              "-" + wholeBeyond}) {
         server.write(
             R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"get_tasks","arguments":{"limit":)" +
             limit + "}}}\n");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -37,7 +38,13 @@ bool isJsonNumber(std::string_view token) {
     return at == token.size();
 }
 
+// Whether the JSON number `token` lies beyond the range of a double.
 bool beyondDoubleRange(std::string_view token) {
+    // Below 10^308, within the range: a number without an exponent and with at most 308
+    // digits before its point, as nearly every number is, needs no conversion.
+    const auto magnitude = token.substr(token.front() == '-' ? 1 : 0);
+    const auto wholeDigits = std::min(magnitude.find('.'), magnitude.size());
+    if (magnitude.find_first_of("eE") == std::string_view::npos && wholeDigits <= 308) return false;
     const std::string text(token);
     errno = 0;
     const double value = std::strtod(text.c_str(), nullptr);
