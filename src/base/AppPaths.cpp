@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace tavlen {
@@ -38,9 +39,14 @@ std::filesystem::path AppPaths::sessionRecordsFile() { return tavlenFolder() / "
 std::filesystem::path AppPaths::instanceLockFile() { return tavlenFolder() / "tavlen.lock"; }
 
 bool AppPaths::createFolder(const std::filesystem::path& folder, std::filesystem::perms mode) {
-    std::error_code error;
-    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+    // The folder exists on every start but the first, which one mkdir tells; the parents
+    // are made only when they are missing.
     if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+    if (errno == ENOENT && folder.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder.parent_path(), error);
+        if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+    }
     struct stat info {};
     return errno == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
