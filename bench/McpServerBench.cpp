@@ -6,15 +6,12 @@
 //
 // The start and the reading of a note are measured beside a minimal MCP server in C built
 // with this program (bench/apps/MinimalMcpServer.c); goals: the start at most 2x its time,
-// at most 8 MiB resident, and at least 0.7x its note reads per second. The starts are
-// measured in pairs, one of each program in turn, and compared by their medians: a start
-// takes a few milliseconds, and a change in the machine's load between two runs of fifty
-// starts in a row moved that ratio by a fifth from run to run.
+// at most 8 MiB resident, and at least 0.7x its note reads per second. Both are measured in
+// pairs, a start or a block of reads of each program in turn, and compared by their
+// medians: a start takes a few milliseconds, and a change in the machine's load between
+// two runs of fifty starts in a row moved that ratio by a fifth from run to run.
 //
 // Runs the built tavlen beside this program (or $TAVLEN_EXECUTABLE) in a temporary home.
-// On a busy machine run with --benchmark_repetitions=5
-// --benchmark_enable_random_interleaving=true: the ratio of the note reads takes each
-// side's fastest run, that of the starts the medians of all pairs.
 #include "BenchRatios.h"
 #include "ResidentMemory.h"
 #include "base/ChildProcess.h"
@@ -223,12 +220,48 @@ void measureCalls(benchmark::State& state, Start start, const std::string& reque
     server->wait();
 }
 
-// Reads of one note of the vault.
-void BM_NoteReadsOverStandardIO(benchmark::State& state) { measureCalls(state, startServerOnVault, readNoteRequest); }
-BENCHMARK(BM_NoteReadsOverStandardIO)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Reads of one note of the vault by a tavlen server and by the minimal server. Each
+// iteration starts one of each and times a block of reads on each after a first read, the
+// first of the two taking turns; the rate compares the medians of the blocks. A server
+// that the scheduler placed well or badly beside this program keeps that place for its
+// life, which made a thousand reads on one server differ by half from run to run: the
+// blocks are spread over many servers instead.
+constexpr int readsPerBlock = 20;
+std::vector<double> tavlenReadBlocks;
+std::vector<double> minimalReadBlocks;
 
-void BM_MinimalServerNoteReads(benchmark::State& state) { measureCalls(state, startMinimalServer, readNoteRequest); }
-BENCHMARK(BM_MinimalServerNoteReads)->Iterations(roundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
+double readBlock(ChildProcess& server) {
+    std::string pending;
+    writeAll(server.stdinFd(), readNoteRequest);
+    readAnswer(server.stdoutFd(), pending);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int read = 0; read < readsPerBlock; ++read) {
+        writeAll(server.stdinFd(), readNoteRequest);
+        readAnswer(server.stdoutFd(), pending);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    server.closeStdin();
+    server.wait();
+    return seconds;
+}
+
+void BM_NoteReadsInPairs(benchmark::State& state) {
+    BenchHome home;
+    bool tavlenFirst = true;
+    for (auto _ : state) {
+        double tavlenSeconds = 0;
+        if (tavlenFirst) tavlenSeconds = readBlock(*startServerOnVault(home));
+        const double minimalSeconds = readBlock(*startMinimalServer(home));
+        if (!tavlenFirst) tavlenSeconds = readBlock(*startServerOnVault(home));
+        tavlenFirst = !tavlenFirst;
+        tavlenReadBlocks.push_back(tavlenSeconds);
+        minimalReadBlocks.push_back(minimalSeconds);
+        state.SetIterationTime(tavlenSeconds + minimalSeconds);
+    }
+    state.counters["tavlen_calls"] = readsPerBlock / median(tavlenReadBlocks);
+    state.counters["minimal_calls"] = readsPerBlock / median(minimalReadBlocks);
+}
+BENCHMARK(BM_NoteReadsInPairs)->UseManualTime()->Iterations(roundTrips / readsPerBlock)->Unit(benchmark::kMillisecond);
 
 // Calls of a task tool.
 void BM_ToolCallsOverStandardIO(benchmark::State& state) {
@@ -274,8 +307,7 @@ BENCHMARK(BM_ToolCallsThroughTheForwarder)->Iterations(roundTrips)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int status = bench::runWithRatios(
-        argc, argv, {{"BM_NoteReadsOverStandardIO", "BM_MinimalServerNoteReads", 0.7, true}});
+    const int status = bench::runWithRatios(argc, argv, {});
     if (!tavlenStarts.seconds.empty() && !minimalStarts.seconds.empty()) {
         const double ratio = median(tavlenStarts.seconds) / median(minimalStarts.seconds);
         const auto sum = [](const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); };
@@ -286,6 +318,12 @@ int main(int argc, char** argv) {
         std::printf("resident memory after tools/list: %.1f MiB (goal at most 8 MiB: %s), the minimal server %.1f MiB\n",
                     tavlenStarts.residentMiB, tavlenStarts.residentMiB <= 8 ? "met" : "NOT met",
                     minimalStarts.residentMiB);
+    }
+    if (!tavlenReadBlocks.empty() && !minimalReadBlocks.empty()) {
+        const double rate = median(minimalReadBlocks) / median(tavlenReadBlocks);
+        std::printf("rate note reads, medians of %zu blocks of %d reads of each in pairs: x%.2f (goal at least x0.70: "
+                    "%s)\n",
+                    tavlenReadBlocks.size(), readsPerBlock, rate, rate >= 0.7 ? "met" : "NOT met");
     }
     return status;
 }
