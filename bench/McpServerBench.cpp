@@ -55,9 +55,13 @@ const std::string readNoteRequest =
     R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"read_obsidian_note","arguments":{"note_name":"Note 7"}}})"
     "\n";
 
-std::filesystem::path tavlenExecutable() {
-    if (const char* path = std::getenv("TAVLEN_EXECUTABLE"); path && *path) return path;
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tavlen";
+// Found once: a start is timed from its spawn, not from this program's search.
+const std::filesystem::path& tavlenExecutable() {
+    static const std::filesystem::path executable = [] {
+        if (const char* path = std::getenv("TAVLEN_EXECUTABLE"); path && *path) return std::filesystem::path(path);
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "tavlen";
+    }();
+    return executable;
 }
 
 // Every start's time to the answer to "tools/list", and the largest resident memory seen
@@ -186,18 +190,27 @@ double median(std::vector<double> values) {
     return *middle;
 }
 
-// A start of tavlen and one of the minimal server in each iteration, which goes first
-// taking turns; the time of an iteration is the pair's.
+// Runs a step of tavlen's and one of the minimal server's, which goes first taking turns
+// from one call to the next.
+template <typename TavlenStep, typename MinimalStep>
+void inTurns(bool& tavlenFirst, TavlenStep tavlenStep, MinimalStep minimalStep) {
+    if (tavlenFirst) tavlenStep();
+    minimalStep();
+    if (!tavlenFirst) tavlenStep();
+    tavlenFirst = !tavlenFirst;
+}
+
+// A start of tavlen and one of the minimal server in each iteration; the time of an
+// iteration is the pair's.
 void BM_StartsInPairs(benchmark::State& state) {
     BenchHome home;
     bool tavlenFirst = true;
     for (auto _ : state) {
         const auto tavlenBefore = tavlenStarts.seconds.size();
         const auto minimalBefore = minimalStarts.seconds.size();
-        if (tavlenFirst) measureStart(home, startServerOnVault, tavlenStarts);
-        measureStart(home, startMinimalServer, minimalStarts);
-        if (!tavlenFirst) measureStart(home, startServerOnVault, tavlenStarts);
-        tavlenFirst = !tavlenFirst;
+        inTurns(
+            tavlenFirst, [&] { measureStart(home, startServerOnVault, tavlenStarts); },
+            [&] { measureStart(home, startMinimalServer, minimalStarts); });
         state.SetIterationTime(tavlenStarts.seconds[tavlenBefore] + minimalStarts.seconds[minimalBefore]);
     }
     state.counters["tavlen_ms"] = median(tavlenStarts.seconds) * 1000;
@@ -250,10 +263,10 @@ void BM_NoteReadsInPairs(benchmark::State& state) {
     bool tavlenFirst = true;
     for (auto _ : state) {
         double tavlenSeconds = 0;
-        if (tavlenFirst) tavlenSeconds = readBlock(*startServerOnVault(home));
-        const double minimalSeconds = readBlock(*startMinimalServer(home));
-        if (!tavlenFirst) tavlenSeconds = readBlock(*startServerOnVault(home));
-        tavlenFirst = !tavlenFirst;
+        double minimalSeconds = 0;
+        inTurns(
+            tavlenFirst, [&] { tavlenSeconds = readBlock(*startServerOnVault(home)); },
+            [&] { minimalSeconds = readBlock(*startMinimalServer(home)); });
         tavlenReadBlocks.push_back(tavlenSeconds);
         minimalReadBlocks.push_back(minimalSeconds);
         state.SetIterationTime(tavlenSeconds + minimalSeconds);
