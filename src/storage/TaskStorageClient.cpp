@@ -1,5 +1,6 @@
 #include "storage/TaskStorageClient.h"
 
+#include "base/ChangeSharedElement.h"
 #include "storage/TaskFiles.h"
 
 #include <memory>
@@ -13,14 +14,7 @@ TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list) {
         tasks->withLock([&](TaskCollection& collection) { collection.upsert(task); });
     };
     auto modify = [tasks](const Uuid& id, const std::function<void(TavlenTask&)>& change) {
-        std::optional<TavlenTask> changed;
-        tasks->withLock([&](TaskCollection& collection) {
-            collection.mutate(id, [&](TavlenTask& task) {
-                change(task);
-                changed = task;
-            });
-        });
-        return changed;
+        return changeSharedElement(*tasks, id, change);
     };
     return {[tasks] { return tasks->get(); }, store, store, modify};
 }

@@ -1,5 +1,6 @@
 #include "features/tasks/TasksFeature.h"
 
+#include "base/ChangeSharedElement.h"
 #include "base/DateFormat.h"
 #include "base/Dependencies.h"
 #include "base/LocalCalendar.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -33,19 +33,6 @@ void reportFailure(const char* prefix) {
     const std::string line = prefix + description + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
-}
-
-// Changes a copy of the task with `id` and stores it under its identifier, in its place
-// (or at the end, should another writer have removed it meanwhile). False when the list
-// holds no such task.
-bool changeTask(Shared<TaskCollection>& tasks, const Uuid& id, const std::function<void(TavlenTask&)>& change) {
-    const auto current = tasks.current();
-    const auto* found = current->find(id);
-    if (!found) return false;
-    TavlenTask changed = *found;
-    change(changed);
-    tasks.withLock([&](TaskCollection& list) { list.upsert(changed); });
-    return true;
 }
 
 std::optional<TavlenTask> findTask(const Shared<TaskCollection>& tasks, const Uuid& id) {
@@ -96,7 +83,7 @@ TasksEffect TasksFeature::on(State& state, const DeleteTask& action) {
 }
 
 TasksEffect TasksFeature::on(State& state, const ToggleTaskCompletion& action) {
-    changeTask(state.tasks, action.id, [](TavlenTask& task) {
+    changeSharedElement(state.tasks, action.id, [](TavlenTask& task) {
         if (task.status == TaskStatus::completed) {
             task.status = TaskStatus::inProgress;
             task.progress = 0;
@@ -116,18 +103,17 @@ TasksEffect TasksFeature::on(State& state, const SetFocusedTask& action) {
 }
 
 TasksEffect TasksFeature::on(State& state, const UpdateTask& action) {
-    const bool changed = changeTask(state.tasks, action.id, [&](TavlenTask& task) {
+    const auto changed = changeSharedElement(state.tasks, action.id, [&](TavlenTask& task) {
         task.title = action.title;
         task.notes = action.notes;
     });
-    if (!changed || state.obsidianVaultPath.get().empty()) return TasksEffect::none();
-    const auto task = findTask(state.tasks, action.id);
-    if (!task || !task->obsidianPath) return TasksEffect::none();
+    if (!changed || !changed->obsidianPath || state.obsidianVaultPath.get().empty()) return TasksEffect::none();
     return TasksEffect::send(WriteToObsidian{action.id});
 }
 
 TasksEffect TasksFeature::on(State& state, const UpdateTaskFocusDuration& action) {
-    changeTask(state.tasks, action.id, [&](TavlenTask& task) { task.customFocusDurationMin = action.duration; });
+    changeSharedElement(state.tasks, action.id,
+                        [&](TavlenTask& task) { task.customFocusDurationMin = action.duration; });
     return TasksEffect::none();
 }
 
@@ -135,7 +121,7 @@ TasksEffect TasksFeature::on(State& state, const UpdateProgress& action) {
     // NaN or an infinity cannot be written to the task file, which would then keep no change at all.
     if (!std::isfinite(action.progress)) return TasksEffect::none();
     const Date now = dependency<NowKey>()();
-    changeTask(state.tasks, action.id, [&](TavlenTask& task) {
+    changeSharedElement(state.tasks, action.id, [&](TavlenTask& task) {
         const bool wasCompleted = task.status == TaskStatus::completed;
         task.progress = action.progress;
         task.status = statusForProgress(action.progress);
@@ -250,9 +236,8 @@ TasksEffect TasksFeature::on(State& state, const ConfirmTaskSwitch& action) {
     state.switchMemo.clear();
     if (!action.memo.empty()) {
         const auto stamp = memoStamp(action.memo);
-        const bool stamped =
-            changeTask(state.tasks, pending.previousID, [&](TavlenTask& task) { task.notes += stamp; });
-        const auto left = stamped ? findTask(state.tasks, pending.previousID) : std::nullopt;
+        const auto left =
+            changeSharedElement(state.tasks, pending.previousID, [&](TavlenTask& task) { task.notes += stamp; });
         if (left && left->obsidianPath && !state.obsidianVaultPath.get().empty()) {
             // The memo is on its way to the note before the focus leaves the task.
             return TasksEffect::concatenate(TasksEffect::send(WriteToObsidian{pending.previousID}),
