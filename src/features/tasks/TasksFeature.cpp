@@ -284,16 +284,16 @@ TasksEffect TasksFeature::on(State& state, const ArchiveOldCompletedTasks&) {
 }
 
 TasksEffect TasksFeature::on(State& state, const RestoreTask& action) {
-    const auto archived = state.archivedTasks.get();
-    const auto* found = archived.find(action.id);
-    if (!found) return TasksEffect::none();
-    TavlenTask restored = *found;
-    restored.status = TaskStatus::inProgress;
-    restored.progress = 0;
-    restored.completedAt.reset();
-    state.archivedTasks.withLock([&](TaskCollection& archive) { archive.remove(action.id); });
+    // Taken out as the archive holds it under the lock: a copy read before would lose what
+    // another writer changed in the archived task meanwhile.
+    std::optional<TavlenTask> restored;
+    state.archivedTasks.withLock([&](TaskCollection& archive) { restored = archive.remove(action.id); });
+    if (!restored) return TasksEffect::none();
+    restored->status = TaskStatus::inProgress;
+    restored->progress = 0;
+    restored->completedAt.reset();
     // Should the list hold the identifier already, the restored copy replaces it rather than vanish.
-    state.tasks.withLock([&](TaskCollection& list) { list.upsert(restored); });
+    state.tasks.withLock([&](TaskCollection& list) { list.upsert(*restored); });
     return TasksEffect::none();
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <latch>
 #include <thread>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -55,6 +56,28 @@ TEST_F(TaskListRaceTest, AChangeOfTheReducerKeepsWhatAnotherWriterChangedInTheSa
     const auto stored = state.tasks.get()[0];
     EXPECT_EQ(stored.notes.size(), appends);
     EXPECT_EQ(stored.customFocusDurationMin, minutes);
+}
+
+TEST_F(TaskListRaceTest, RestoringTakesTheArchivedTaskWithWhatAnotherWriterChangedInIt) {
+    constexpr std::uint64_t rounds = 100;
+    std::vector<TavlenTask> archived;
+    for (std::uint64_t n = 1; n <= rounds; ++n) archived.push_back(task(n, "archived"));
+    auto state = stateWith({}, archived);
+    auto other = testing::anotherHolder(state.archivedTasks);
+    for (std::uint64_t n = 1; n <= rounds; ++n) {
+        std::size_t appended = 0;
+        std::atomic<bool> restored = false;
+        race([&] { return !restored && appendToNotes(other, n) && ++appended; },
+             [&] {
+                 Tasks().reduce(state, Tasks::RestoreTask{Uuid::fromInt(n)});
+                 restored = true;
+             });
+        const auto list = state.tasks.get();
+        const auto* found = list.find(Uuid::fromInt(n));
+        ASSERT_NE(found, nullptr) << "round " << n;
+        ASSERT_EQ(found->notes.size(), appended) << "round " << n;
+    }
+    EXPECT_TRUE(state.archivedTasks.get().empty());
 }
 
 }  // namespace
