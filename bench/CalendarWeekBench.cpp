@@ -11,6 +11,11 @@
 // second to the next, and the two timed as benchmarks of their own, one after the other,
 // gave ratios from x0.7 to x1.8 for the same code. The ratio divides the sums of all
 // iterations of all repetitions.
+//
+// history: the same week's query after three years of sessions (100,000, one every ~16
+// minutes) and after one month of them, timed in turns the same way: the week costs what
+// it holds, whatever came before it. Each database is read once before the timing, which
+// leaves out what a first query does once (`first_history_ms` shows it).
 
 #include "base/LocalCalendar.h"
 #include "features/calendar/CalendarFeature.h"
@@ -26,7 +31,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,25 +97,64 @@ double secondsTaken(Body&& body) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+constexpr int historyCount = 100000;
+
+// The week at the end of a history of sessions 25 minutes long, one every ~16 minutes.
+struct HistoryFixture {
+    static constexpr double spacing = 3 * 365 * 86400.0 / historyCount;
+    static constexpr int monthCount = static_cast<int>(30 * 86400.0 / spacing);
+
+    LocalCalendar calendar = LocalCalendar::named("Europe/Berlin").value();
+    CalendarWeek week = *CalendarWeek::containing(*calendar.date(2025, 6, 15, 22), 0, calendar);
+    DateRange range{week.start, week.end};
+    bench::SeededSessionDatabase years{sessionsBefore(week.end, historyCount)};
+    bench::SeededSessionDatabase month{sessionsBefore(week.end, monthCount)};
+    double firstHistoryQuery = secondsTaken([&] { years.database().getRecords(range); });
+
+    HistoryFixture() { month.database().getRecords(range); }
+
+    // The last of them start at the same instants in both databases.
+    static bench::SeededSessionDatabase::Spread sessionsBefore(Date end, int count) {
+        return {.count = count,
+                .firstStart = end - count * spacing,
+                .spacing = spacing,
+                .minutes = [](int) { return 25.0; },
+                .task = [](int i) { return static_cast<std::uint64_t>(i % 20); },
+                .activitiesEveryTenth = 2};
+    }
+};
+
+HistoryFixture& historyFixture() {
+    static HistoryFixture instance;
+    return instance;
+}
+
+// Times `first` and `second` in each iteration, which of them goes first swapped every
+// other one; the seconds each took in all iterations.
+template <typename First, typename Second>
+std::pair<double, double> timedInTurns(benchmark::State& state, First&& first, Second&& second) {
+    double firstSeconds = 0;
+    double secondSeconds = 0;
+    bool firstFirst = true;
+    for (auto _ : state) {
+        if (firstFirst) {
+            firstSeconds += secondsTaken(first);
+            secondSeconds += secondsTaken(second);
+        } else {
+            secondSeconds += secondsTaken(second);
+            firstSeconds += secondsTaken(first);
+        }
+        firstFirst = !firstFirst;
+    }
+    return {firstSeconds, secondSeconds};
+}
+
 void BM_WeekInTurns(benchmark::State& state) {
     const auto& f = fixture();
-    double query = 0;
-    double calendar = 0;
     std::size_t rows = 0;
     std::size_t blocks = 0;
-    bool queryFirst = true;
-    for (auto _ : state) {
-        const auto timeQuery = [&] { query += secondsTaken([&] { rows = queryWeek(f); }); };
-        const auto timeCalendar = [&] { calendar += secondsTaken([&] { blocks = loadAndLayOutWeek(f); }); };
-        if (queryFirst) {
-            timeQuery();
-            timeCalendar();
-        } else {
-            timeCalendar();
-            timeQuery();
-        }
-        queryFirst = !queryFirst;
-    }
+    const auto [query, calendar] =
+        timedInTurns(state, [&] { rows = queryWeek(f); }, [&] { blocks = loadAndLayOutWeek(f); });
     using benchmark::Counter;
     state.counters["getRecords_ms"] = Counter(query * 1e3, Counter::kAvgIterations);
     state.counters["calendar_ms"] = Counter(calendar * 1e3, Counter::kAvgIterations);
@@ -116,35 +162,58 @@ void BM_WeekInTurns(benchmark::State& state) {
     state.counters["blocks"] = static_cast<double>(blocks);
 }
 
-BENCHMARK(BM_WeekInTurns)->Unit(benchmark::kMillisecond);
+void BM_HistoryInTurns(benchmark::State& state) {
+    const auto& f = historyFixture();
+    std::size_t yearsRows = 0;
+    std::size_t monthRows = 0;
+    const auto [years, month] =
+        timedInTurns(state, [&] { yearsRows = f.years.database().getRecords(f.range).size(); },
+                     [&] { monthRows = f.month.database().getRecords(f.range).size(); });
+    using benchmark::Counter;
+    state.counters["history_ms"] = Counter(years * 1e3, Counter::kAvgIterations);
+    state.counters["month_ms"] = Counter(month * 1e3, Counter::kAvgIterations);
+    state.counters["first_history_ms"] = f.firstHistoryQuery * 1e3;
+    state.counters["history_rows"] = static_cast<double>(yearsRows);
+    state.counters["month_rows"] = static_cast<double>(monthRows);
+}
 
-// After the runs, the calendar's time over the query's, in the form of the other
-// benchmarks' ratios.
+BENCHMARK(BM_WeekInTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryInTurns)->Unit(benchmark::kMillisecond);
+
+// After the runs, each pair's times summed over all iterations of all repetitions, one
+// over the other, in the form of the other benchmarks' ratios.
 class InTurnsReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            const auto iterations = static_cast<double>(run.iterations);
-            query_ += run.counters.at("getRecords_ms").value * iterations;
-            calendar_ += run.counters.at("calendar_ms").value * iterations;
+            for (const auto& [name, counter] : run.counters) {
+                if (name.ends_with("_ms") && !name.starts_with("first_")) {
+                    totals_[name] += counter.value * static_cast<double>(run.iterations);
+                }
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (query_ <= 0) return;
-        const double ratio = calendar_ / query_;
-        std::printf("ratio week load and layout / getRecords, in turns: x%.2f (goal x%.2f: %s)\n", ratio, goal,
-                    ratio <= goal ? "met" : "NOT met");
+        print("ratio week load and layout / getRecords, in turns", "calendar_ms", "getRecords_ms", 1.2);
+        print("history: ratio week after 100,000 sessions / week after one month, in turns", "history_ms",
+              "month_ms", 1.5);
         std::fflush(stdout);
     }
 
 private:
-    static constexpr double goal = 1.2;
-    double query_ = 0;
-    double calendar_ = 0;
+    void print(const char* title, const std::string& measured, const std::string& baseline, double goal) const {
+        const auto top = totals_.find(measured);
+        const auto bottom = totals_.find(baseline);
+        if (top == totals_.end() || bottom == totals_.end() || bottom->second <= 0) return;
+        const double ratio = top->second / bottom->second;
+        std::printf("%s: x%.2f (goal x%.2f: %s)\n", title, ratio, goal, ratio <= goal ? "met" : "NOT met");
+    }
+
+    std::map<std::string, double> totals_;
 };
 
 }  // namespace
