@@ -4,9 +4,9 @@
 // The summaries read only the columns they need; the raw query of all columns shows what
 // that spares. getRecords for the year is the cost of whole records for comparison.
 
-#include "base/DateFormat.h"
 #include "base/LocalCalendar.h"
 #include "storage/AppDatabase.h"
+#include "storage/SessionOverlap.h"
 #include "storage/SessionRecordRow.h"
 
 #include "BenchRatios.h"
@@ -64,17 +64,21 @@ void rawRangeQuery(benchmark::State& state, const DateRange& range, const char* 
         state.SkipWithError("cannot open");
         return;
     }
-    const std::string sql = std::string("SELECT ") + columns +
-                            " FROM session_record WHERE startTime <= ? AND (endTime >= ? OR endTime IS NULL)"
-                            " ORDER BY startTime DESC";
-    const auto upper = DateFormat::databaseText(range.upperBound);
-    const auto lower = DateFormat::databaseText(range.lowerBound);
+    const std::string sql = std::string("SELECT ") + columns + " FROM session_record WHERE " +
+                            SessionOverlap::condition(SessionOverlap::Upper::included) + " ORDER BY startTime DESC";
+    // The database's parameters for the range, found once: what they cost is the database's.
+    const auto parameters = [&] {
+        SQLite::Database reader(fixture().database.path(), SQLite::OPEN_READONLY);
+        SQLite::Transaction transaction(reader, SQLite::TransactionBehavior::DEFERRED);
+        return SessionOverlap().parameters(reader, range);
+    }();
     std::size_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, upper.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2, lower.c_str(), -1, SQLITE_TRANSIENT);
+        for (int position = 1; const auto& text : parameters) {
+            sqlite3_bind_text(statement, position++, text.c_str(), -1, SQLITE_TRANSIENT);
+        }
         std::size_t bytes = 0;
         rows = 0;
         const int columnCount = sqlite3_column_count(statement);

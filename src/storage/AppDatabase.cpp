@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -20,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace tavlen {
 namespace {
@@ -52,20 +54,23 @@ std::vector<SessionRecordRow> fetchRows(SQLite::Statement& query) {
     return rows;
 }
 
-// The SQL of the `columns` of the rows overlapping a closed range (parameters 1 and 2:
-// its upper and lower bound), or of all rows; latest start first.
+// The SQL of the `columns` of the rows overlapping a closed range (the parameters of
+// SessionOverlap), or of all rows; latest start first.
 std::string rangeSQL(const char* columns, bool withRange) {
     std::string sql = std::string("SELECT ") + columns + " FROM session_record";
-    if (withRange) sql += " WHERE startTime <= ? AND (endTime >= ? OR endTime IS NULL)";
+    if (withRange) sql += " WHERE " + SessionOverlap::condition(SessionOverlap::Upper::included);
     return sql + " ORDER BY startTime DESC";
 }
 
-SQLite::Statement rangeQuery(SQLite::Database& database, const char* columns, const std::optional<DateRange>& range) {
+// Binds the parameters of a SessionOverlap condition, from 1 on.
+void bindOverlap(SQLite::Statement& query, const std::array<std::string, 3>& parameters) {
+    for (int position = 1; const auto& text : parameters) query.bind(position++, text);
+}
+
+SQLite::Statement rangeQuery(SQLite::Database& database, SessionOverlap& overlap, const char* columns,
+                             const std::optional<DateRange>& range) {
     SQLite::Statement query(database, rangeSQL(columns, range.has_value()));
-    if (range) {
-        query.bind(1, DateFormat::databaseText(range->upperBound));
-        query.bind(2, DateFormat::databaseText(range->lowerBound));
-    }
+    if (range) bindOverlap(query, overlap.parameters(database, *range));
     return query;
 }
 
@@ -76,7 +81,9 @@ struct FinalizeStatement {
 };
 using RawStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-RawStatement rawRangeQuery(SQLite::Database& database, const char* columns, const DateRange& range) {
+RawStatement rawRangeQuery(SQLite::Database& database, SessionOverlap& overlap, const char* columns,
+                           const DateRange& range) {
+    const auto parameters = overlap.parameters(database, range);
     sqlite3* connection = database.getHandle();
     sqlite3_stmt* prepared = nullptr;
     const std::string sql = rangeSQL(columns, true);
@@ -85,8 +92,7 @@ RawStatement rawRangeQuery(SQLite::Database& database, const char* columns, cons
     }
     RawStatement query(prepared);
     int position = 1;
-    for (const Date bound : {range.upperBound, range.lowerBound}) {
-        const std::string text = DateFormat::databaseText(bound);
+    for (const auto& text : parameters) {
         const int result = sqlite3_bind_text(query.get(), position++, text.c_str(), -1, SQLITE_TRANSIENT);
         if (result != SQLITE_OK) throw SQLite::Exception(connection, result);
     }
@@ -108,11 +114,13 @@ void saveActivities(SQLite::Database& database, const SessionRecordRow& row) {
     update.exec();
 }
 
-void insertRow(SQLite::Database& database, const SessionRecordRow& row) {
+// Inserts the row; its rowid.
+std::int64_t insertRow(SQLite::Database& database, const SessionRecordRow& row) {
     SQLite::Statement insert(database, std::string("INSERT INTO session_record (") + SessionRecordRow::columns +
                                            ") VALUES (?, ?, ?, ?, ?, ?, ?)");
     row.bind(insert);
     insert.exec();
+    return database.getLastInsertRowid();
 }
 
 }  // namespace
@@ -160,7 +168,7 @@ DatabaseMigrator AppDatabase::makeMigrator(const std::filesystem::path& folder) 
 }
 
 std::vector<SessionRecord> AppDatabase::readRecords(const std::optional<DateRange>& range) {
-    auto query = rangeQuery(database_, SessionRecordRow::columns, range);
+    auto query = rangeQuery(database_, overlap_, SessionRecordRow::columns, range);
     std::vector<SessionRecord> records;
     while (query.executeStep()) {
         if (const auto row = SessionRecordRow::fromStatement(query)) records.push_back(row->toRecord());
@@ -188,8 +196,9 @@ void AppDatabase::startRecord(const SessionRecord& record) {
     const auto row = SessionRecordRow::fromRecord(record);
     std::lock_guard lock(mutex_);
     SQLite::Transaction transaction(database_, SQLite::TransactionBehavior::IMMEDIATE);
-    insertRow(database_, row);
+    const auto rowid = insertRow(database_, row);
     transaction.commit();
+    overlap_.noteWritten(rowid, row.startTime, row.endTime);
 }
 
 void AppDatabase::endRecord(const Uuid& id, Date endTime) {
@@ -199,7 +208,17 @@ void AppDatabase::endRecord(const Uuid& id, Date endTime) {
     update.bind(1, DateFormat::databaseText(endTime));
     update.bind(2, id.toString());
     update.exec();
+    // The rows' starts, for their new lengths.
+    std::vector<std::pair<std::int64_t, Date>> ended;
+    SQLite::Statement times(database_, "SELECT rowid, startTime, endTime FROM session_record WHERE id = ?");
+    times.bind(1, id.toString());
+    Date start;
+    std::optional<Date> end;
+    while (times.executeStep()) {
+        if (SessionRecordRow::readTimes(times, 1, start, end)) ended.emplace_back(times.getColumn(0).getInt64(), start);
+    }
     transaction.commit();
+    for (const auto& [rowid, startTime] : ended) overlap_.noteWritten(rowid, startTime, endTime);
 }
 
 std::int64_t AppDatabase::addActivities(const Uuid& sessionID, const std::vector<WorkActivity>& activities) {
@@ -234,11 +253,10 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
     std::lock_guard lock(mutex_);
     SQLite::Transaction transaction(database_, SQLite::TransactionBehavior::IMMEDIATE);
     // Ordered so that an activity several sessions cover always goes to the same one.
-    SQLite::Statement query(database_, selectRows +
-                                           " WHERE startTime < ? AND (endTime >= ? OR endTime IS NULL)"
-                                           " ORDER BY startTime, rowid");
-    query.bind(1, DateFormat::databaseText(*dayEnd));
-    query.bind(2, DateFormat::databaseText(dayStart));
+    const std::string overlapsDay =
+        selectRows + " WHERE " + SessionOverlap::condition(SessionOverlap::Upper::excluded);
+    SQLite::Statement query(database_, overlapsDay + " ORDER BY startTime, rowid");
+    bindOverlap(query, overlap_.parameters(database_, DateRange{dayStart, *dayEnd}));
     auto rows = fetchRows(query);
 
     std::unordered_set<std::string> known;
@@ -253,9 +271,8 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
         auto [found, isNew] = knownOnOtherDays.try_emplace(start);
         const auto next = calendar.nextDay(timestamp);
         if (isNew && next) {
-            SQLite::Statement other(database_, selectRows + " WHERE startTime < ? AND (endTime >= ? OR endTime IS NULL)");
-            other.bind(1, DateFormat::databaseText(*next));
-            other.bind(2, DateFormat::databaseText(start));
+            SQLite::Statement other(database_, overlapsDay);
+            bindOverlap(other, overlap_.parameters(database_, DateRange{start, *next}));
             for (const auto& row : fetchRows(other)) {
                 for (const auto& activity : row.activities) found->second.insert(activity.sourceKey());
             }
@@ -281,6 +298,7 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
         saveActivities(database_, *covering);
         ++added;
     }
+    std::vector<std::pair<std::int64_t, SessionRecordRow>> inserted;
     for (const auto* activity : unplaced) {
         const SessionRecord session{.id = makeID(),
                                     .taskID = std::nullopt,
@@ -289,10 +307,13 @@ std::int64_t AppDatabase::addActivitiesToDate(Date date, const std::vector<WorkA
                                     .endTime = activity->timestamp + createdSessionSeconds,
                                     .sessionType = SessionType::freeForm(),
                                     .activities = {*activity}};
-        insertRow(database_, SessionRecordRow::fromRecord(session));
+        auto row = SessionRecordRow::fromRecord(session);
+        const auto rowid = insertRow(database_, row);
+        inserted.emplace_back(rowid, std::move(row));
         ++added;
     }
     transaction.commit();
+    for (const auto& [rowid, row] : inserted) overlap_.noteWritten(rowid, row.startTime, row.endTime);
     return added;
 }
 
@@ -317,7 +338,7 @@ std::map<Date, DailySummary> AppDatabase::getDailySummaries(const DateRange& ran
     {
         std::lock_guard lock(mutex_);
         SQLite::Transaction transaction(database_, SQLite::TransactionBehavior::DEFERRED);
-        const auto query = rawRangeQuery(database_, SessionRecordRow::summaryColumns, range);
+        const auto query = rawRangeQuery(database_, overlap_, SessionRecordRow::summaryColumns, range);
         while (nextRow(database_, query.get())) {
             if (!SessionRecordRow::readSummaryFields(query.get(), record)) continue;
             // Rows of one day come one after another: its entry is looked up once, and

@@ -7,6 +7,7 @@
 #include "model/SessionRecord.h"
 #include "model/WorkActivity.h"
 #include "storage/DatabaseMigrator.h"
+#include "storage/SessionOverlap.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -83,6 +84,7 @@ private:
     std::filesystem::path path_;
     std::mutex mutex_;
     SQLite::Database database_;
+    SessionOverlap overlap_;
 };
 
 }  // namespace tavlen

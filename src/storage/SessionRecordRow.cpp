@@ -64,17 +64,27 @@ SessionRecordRow SessionRecordRow::fromRecord(const SessionRecord& record) {
 }
 
 std::optional<SessionRecordRow> SessionRecordRow::fromStatement(SQLite::Statement& statement) {
-    const auto startTime = dateOf(statement.getColumn(3));
-    const auto endTime = dateOf(statement.getColumn(4));
-    if (!startTime || !*startTime || !endTime) return std::nullopt;
+    Date startTime;
+    std::optional<Date> endTime;
+    if (!readTimes(statement, 3, startTime, endTime)) return std::nullopt;
     const SQLite::Column taskID = statement.getColumn(1);
     return SessionRecordRow{.id = validText(textView(statement.getColumn(0))),
                             .taskID = taskID.isNull() ? std::nullopt : std::optional(validText(textView(taskID))),
                             .taskTitle = validText(textView(statement.getColumn(2))),
-                            .startTime = **startTime,
-                            .endTime = *endTime,
+                            .startTime = startTime,
+                            .endTime = endTime,
                             .sessionType = validText(textView(statement.getColumn(5))),
                             .activities = decodeActivities(validText(textView(statement.getColumn(6))))};
+}
+
+bool SessionRecordRow::readTimes(SQLite::Statement& statement, int column, Date& startTime,
+                                 std::optional<Date>& endTime) {
+    const auto start = dateOf(statement.getColumn(column));
+    const auto end = dateOf(statement.getColumn(column + 1));
+    if (!start || !*start || !end) return false;
+    startTime = **start;
+    endTime = *end;
+    return true;
 }
 
 bool SessionRecordRow::readSummaryFields(sqlite3_stmt* statement, SessionRecord& record) {

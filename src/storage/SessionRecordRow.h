@@ -50,6 +50,10 @@ struct SessionRecordRow {
     // ownership, two atomic operations per value, which the summary of a year reads by
     // the hundred thousand.
     static bool readSummaryFields(sqlite3_stmt* statement, SessionRecord& record);
+    // The start and the end (absent while it runs) in the result columns `column` and
+    // `column + 1` at the cursor, read as fromStatement reads them; false, with the times
+    // unspecified, for a row it skips.
+    static bool readTimes(SQLite::Statement& statement, int column, Date& startTime, std::optional<Date>& endTime);
 
     // Binds the seven columns to the parameters 1 to 7. Throws JsonError when an
     // activity's timestamp cannot be written as JSON (NaN, infinity).
