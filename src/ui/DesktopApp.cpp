@@ -22,7 +22,6 @@
 #include "ui/settings/SettingsView.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 
 #include <chrono>
 #include <memory>
@@ -31,9 +30,10 @@ namespace tavlen {
 
 DesktopApp::DesktopApp(StoreOptions options)
     : store_(AppFeature::State(), AppFeature(), std::move(options)),
-      popup_(QSystemTrayIcon::isSystemTrayAvailable()),
+      trayHost_(TrayController::findHost()),
+      popup_(trayHost_ != TrayController::Host::none),
       view_(new AppView(store_.scoped())),
-      tray_(popup_) {
+      tray_(popup_, trayHost_) {
     popup_.setContent(view_);
     QObject::connect(view_->settingsView(), &SettingsView::quitRequested, [] { QCoreApplication::quit(); });
     tray_.show(MenuBarLabel::of(store_.state().timer.status));

@@ -39,6 +39,7 @@ public:
 private:
     // Declared first: the views and their observations go before the store.
     Store<AppFeature> store_;
+    TrayController::Host trayHost_;
     PopupWindow popup_;
     AppView* view_;
     TrayController tray_;

@@ -2,9 +2,12 @@
 
 #include "ui/PopupWindow.h"
 #include "ui/Symbols.h"
+#include "ui/tray/StatusNotifierItem.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
@@ -12,12 +15,73 @@
 #include <QSystemTrayIcon>
 
 namespace tavlen {
+namespace {
+// Asks the bus, which answers at once, not the watcher: a panel's watcher that has no
+// host yet is rare, and asking it would wait on another program at every start.
+bool statusNotifierWatcherOn(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return false;
+    auto call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    call << QStringLiteral("org.kde.StatusNotifierWatcher");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
+// Tray icons are square; the time is drawn beside the symbol on a wider canvas that
+// the tray scales down, so it stays legible next to the symbol.
+QImage drawLabel(const QString& symbol, const QString& time) {
+    const int height = 64;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(44);
+    font.setBold(true);
+    const int textWidth = time.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(time) + 8;
+    QImage canvas(height + textWidth, height, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawPixmap(0, 0, Symbols::pixmap(symbol, height, Qt::white));
+    if (!time.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(height + 4, 0, textWidth, height), Qt::AlignVCenter | Qt::AlignLeft, time);
+    }
+    return canvas;
+}
+}  // namespace
+
+TrayController::Host TrayController::findHost() {
+    // Only a desktop has panels; the offscreen platform has none.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) return Host::none;
+    if (statusNotifierWatcherOn(QDBusConnection::sessionBus())) return Host::statusNotifierWatcher;
+    return QSystemTrayIcon::isSystemTrayAvailable() ? Host::xembed : Host::none;
+}
 
 TrayController::TrayController(PopupWindow& popup, QObject* parent)
     : QObject(parent), popup_(popup), menu_(std::make_unique<QMenu>()) {
     // Stands in for the settings view's Quit button, the application's only way out.
     menu_->addAction(QStringLiteral("Quit"), [] { QCoreApplication::quit(); });
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+}
+
+TrayController::TrayController(PopupWindow& popup, Host host, QObject* parent) : TrayController(popup, parent) {
+    if (host == Host::statusNotifierWatcher) showAsStatusNotifierItem(QDBusConnection::sessionBus());
+    if (host == Host::xembed) showAsSystemTrayIcon();
+}
+
+TrayController::TrayController(PopupWindow& popup, const QDBusConnection& bus, QObject* parent)
+    : TrayController(popup, parent) {
+    showAsStatusNotifierItem(bus);
+}
+
+void TrayController::showAsStatusNotifierItem(const QDBusConnection& bus) {
+    item_ = std::make_unique<StatusNotifierItem>(bus, *menu_);
+    connect(item_.get(), &StatusNotifierItem::activated, this, &TrayController::togglePopup);
+    connect(item_.get(), &StatusNotifierItem::contextMenuRequested, menu_.get(),
+            [this](const QPoint& position) { menu_->popup(position); });
+}
+
+void TrayController::showAsSystemTrayIcon() {
     tray_ = new QSystemTrayIcon(this);
     tray_->setContextMenu(menu_.get());
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -34,29 +98,18 @@ void TrayController::show(const MenuBarLabel& label) {
     symbol_ = QString::fromStdString(label.symbol);
     time_ = QString::fromStdString(label.time);
     tooltip_ = time_.isEmpty() ? QStringLiteral("tavlen") : time_;
-    if (!tray_) {
+    if (!hasTray()) {
         popup_.setWindowTitle(time_.isEmpty() ? QStringLiteral("tavlen") : QStringLiteral("tavlen — %1").arg(time_));
         return;
     }
-    // Tray icons are square; the time is drawn beside the symbol on a wider canvas that
-    // the tray scales down, so it stays legible next to the symbol.
-    const int height = 64;
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(44);
-    font.setBold(true);
-    const int textWidth = time_.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(time_) + 8;
-    QPixmap canvas(height + textWidth, height);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(0, 0, Symbols::pixmap(symbol_, height, Qt::white));
-    if (!time_.isEmpty()) {
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(height + 4, 0, textWidth, height), Qt::AlignVCenter | Qt::AlignLeft, time_);
+    const QImage picture = drawLabel(symbol_, time_);
+    if (item_) {
+        item_->setPictures({picture});
+        item_->setToolTip(tooltip_);
+        item_->setLabel(time_);
+        return;
     }
-    painter.end();
-    tray_->setIcon(QIcon(canvas));
+    tray_->setIcon(QIcon(QPixmap::fromImage(picture)));
     tray_->setToolTip(tooltip_);
     if (!tray_->isVisible()) tray_->show();
 }

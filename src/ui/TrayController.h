@@ -7,36 +7,51 @@
 
 #include <memory>
 
+class QDBusConnection;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace tavlen {
 
 class PopupWindow;
+class StatusNotifierItem;
 
 // The tray item: the timer's symbol with the remaining time drawn beside it, the time
-// also as its tooltip; a click toggles the popup, and its context menu quits. Without a
-// tray the popup is an ordinary window whose title carries the time.
+// also as its label beside the picture where the panel shows one, and as its tooltip; a
+// click toggles the popup, and its context menu quits. Without a tray the popup is an
+// ordinary window whose title carries the time.
 class TrayController : public QObject {
     Q_OBJECT
 public:
-    explicit TrayController(PopupWindow& popup, QObject* parent = nullptr);
+    // What shows tray items on this desktop: a panel that reads them over D-Bus, an older
+    // panel that embeds X windows, or nothing.
+    enum class Host { statusNotifierWatcher, xembed, none };
+    static Host findHost();
+
+    // The item shown by `host`; a D-Bus panel's over the session bus.
+    TrayController(PopupWindow& popup, Host host, QObject* parent = nullptr);
+    // The item registered with the StatusNotifierWatcher on `bus`.
+    TrayController(PopupWindow& popup, const QDBusConnection& bus, QObject* parent = nullptr);
     ~TrayController() override;
 
-    // Redraws the icon; an empty time shows the symbol alone.
+    // Redraws the item; an empty time shows the symbol alone.
     void show(const MenuBarLabel& label);
     void togglePopup();
 
-    bool hasTray() const { return tray_ != nullptr; }
-    QSystemTrayIcon* trayIcon() const { return tray_; }
+    bool hasTray() const { return item_ || tray_; }
     QMenu* contextMenu() const { return menu_.get(); }
     const QString& symbol() const { return symbol_; }
     const QString& time() const { return time_; }
     const QString& tooltip() const { return tooltip_; }
 
 private:
+    TrayController(PopupWindow& popup, QObject* parent);
+    void showAsStatusNotifierItem(const QDBusConnection& bus);
+    void showAsSystemTrayIcon();
+
     PopupWindow& popup_;
     std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<StatusNotifierItem> item_;
     QSystemTrayIcon* tray_ = nullptr;
     QString symbol_;
     QString time_;
