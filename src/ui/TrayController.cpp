@@ -1,17 +1,14 @@
 #include "ui/TrayController.h"
 
 #include "ui/PopupWindow.h"
-#include "ui/Symbols.h"
 #include "ui/tray/StatusNotifierItem.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QSystemTrayIcon>
 
 namespace tavlen {
@@ -26,27 +23,6 @@ bool statusNotifierWatcherOn(const QDBusConnection& bus) {
     call << QStringLiteral("org.kde.StatusNotifierWatcher");
     const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
-}
-
-// Tray icons are square; the time is drawn beside the symbol on a wider canvas that
-// the tray scales down, so it stays legible next to the symbol.
-QImage drawLabel(const QString& symbol, const QString& time) {
-    const int height = 64;
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(44);
-    font.setBold(true);
-    const int textWidth = time.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(time) + 8;
-    QImage canvas(height + textWidth, height, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(0, 0, Symbols::pixmap(symbol, height, Qt::white));
-    if (!time.isEmpty()) {
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(height + 4, 0, textWidth, height), Qt::AlignVCenter | Qt::AlignLeft, time);
-    }
-    return canvas;
 }
 }  // namespace
 
@@ -102,14 +78,14 @@ void TrayController::show(const MenuBarLabel& label) {
         popup_.setWindowTitle(time_.isEmpty() ? QStringLiteral("tavlen") : QStringLiteral("tavlen — %1").arg(time_));
         return;
     }
-    const QImage picture = drawLabel(symbol_, time_);
+    const bool redrawn = badge_.update(symbol_, time_);
     if (item_) {
-        item_->setPictures({picture});
+        if (redrawn) item_->setPictures(badge_.images());
         item_->setToolTip(tooltip_);
         item_->setLabel(time_);
         return;
     }
-    tray_->setIcon(QIcon(QPixmap::fromImage(picture)));
+    if (redrawn) tray_->setIcon(badge_.icon());
     tray_->setToolTip(tooltip_);
     if (!tray_->isVisible()) tray_->show();
 }

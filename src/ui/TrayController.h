@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/app/MenuBarLabel.h"
+#include "ui/tray/TrayBadge.h"
 
 #include <QObject>
 #include <QString>
@@ -16,8 +17,8 @@ namespace tavlen {
 class PopupWindow;
 class StatusNotifierItem;
 
-// The tray item: the timer's symbol with the remaining time drawn beside it, the time
-// also as its label beside the picture where the panel shows one, and as its tooltip; a
+// The tray item: the timer's symbol and the minutes left in a square picture, the whole
+// time as its label beside the picture where the panel shows one, and as its tooltip; a
 // click toggles the popup, and its context menu quits. Without a tray the popup is an
 // ordinary window whose title carries the time.
 class TrayController : public QObject {
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<StatusNotifierItem> item_;
     QSystemTrayIcon* tray_ = nullptr;
+    TrayBadge badge_;
     QString symbol_;
     QString time_;
     QString tooltip_;

@@ -50,6 +50,8 @@ StatusNotifierPanel::StatusNotifierPanel(const QString& busAddress)
     if (!connection_.isConnected()) throw std::runtime_error("the panel could not connect to the bus");
     connection_.connect(QString(), statusNotifierItemPath, statusNotifierItemInterface,
                         QStringLiteral("XAyatanaNewLabel"), this, SLOT(onNewLabel(QString, QString)));
+    connection_.connect(QString(), statusNotifierItemPath, statusNotifierItemInterface, QStringLiteral("NewIcon"), this,
+                        SLOT(onNewIcon()));
 }
 
 StatusNotifierPanel::~StatusNotifierPanel() {
@@ -107,6 +109,14 @@ QString StatusNotifierPanel::toolTipTitle() const {
     return title;
 }
 
+QList<QImage> StatusNotifierPanel::pictures() const {
+    const QVariant pixmaps = property(QStringLiteral("IconPixmap"));
+    if (!pixmaps.canConvert<QDBusArgument>()) return {};
+    return picturesFrom(pixmaps.value<QDBusArgument>());
+}
+
 void StatusNotifierPanel::onNewLabel(const QString& label, const QString&) { labels_.append(label); }
+
+void StatusNotifierPanel::onNewIcon() { ++icons_; }
 
 }  // namespace tavlen::testing

@@ -3,6 +3,7 @@
 #include "ui/tray/FakeStatusNotifierWatcher.h"
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,12 +31,15 @@ public:
     // The item's properties as a panel reads them; empty when the item does not answer.
     QString label() const;
     QString toolTipTitle() const;
+    QList<QImage> pictures() const;  // IconPixmap
 
     // What the item announced, in order.
     const QStringList& announcedLabels() const { return labels_; }
+    int announcedIcons() const { return icons_; }
 
 private slots:
     void onNewLabel(const QString& label, const QString& guide);
+    void onNewIcon();
 
 private:
     QVariant property(const QString& name) const;
@@ -44,6 +48,7 @@ private:
     QDBusConnection connection_;
     FakeStatusNotifierWatcher watcher_;
     QStringList labels_;
+    int icons_ = 0;
 };
 
 }  // namespace tavlen::testing
