@@ -141,7 +141,9 @@ void TaskListView::sortOut(const std::vector<Slot>& before) {
             continue;
         }
         slot.section = sectionOf(*task);
-        if (before.empty() || stale_) continue;
+        // A stale list measures every row once it is shown; a list that was empty has
+        // been measured all the same, and its first task needs its height now.
+        if (stale_) continue;
         const bool listed = slot.section != Slot::unlisted;
         const auto measured = [&] { return listed ? rowHeight(*task) : 0; };
         // A changed task in its place.

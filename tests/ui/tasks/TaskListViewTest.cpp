@@ -289,6 +289,44 @@ TEST_F(TaskListViewTest, TabWalksEveryTaskOfALongListScrollingEachIntoViewForThe
     EXPECT_LT(visibleStars, 20u);
 }
 
+// A task added with the form to an empty list shows at once, in the height it needs,
+// however the list came to be empty and whichever filter is chosen.
+TEST_F(TaskListViewTest, TheFirstTaskAddedToAnEmptyListShowsAtOnce) {
+    open({});
+    struct Case {
+        const char* how;
+        std::function<void()> empty;
+    };
+    const std::vector<Case> cases{
+        {"a new install", [] {}},
+        {"its last task deleted",
+         [&] { QTest::mouseClick(view->rows(TaskType::todo).front()->deleteButton(), Qt::LeftButton); }},
+        {"emptied by another program under another filter",
+         [&] {
+             QTest::mouseClick(view->filterButton(TaskFilter::all), Qt::LeftButton);
+             settle();
+             testing::anotherHolder(tasksState().tasks).set(TaskCollection());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.empty();
+        settle();
+        ASSERT_TRUE(tasksState().tasks.get().empty());
+        ASSERT_TRUE(view->rows(TaskType::todo).empty());
+
+        QTest::keyClicks(view->newTaskTitleField(), "First");
+        QTest::mouseClick(view->addButton(), Qt::LeftButton);
+        settle();
+        const auto rows = view->rows(TaskType::todo);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]->titleLabel()->text(), "First");
+        EXPECT_GT(rows[0]->height(), 0);
+        EXPECT_TRUE(list()->viewport()->rect().contains(inList(rows[0])));
+        expectRowsCoverTheView();
+    }
+}
+
 TEST_F(TaskListViewTest, ADragOnARowGivenToAnotherTaskGoesNowhere) {
     open(many(300));
     auto* row = view->row(Uuid::fromInt(1));
