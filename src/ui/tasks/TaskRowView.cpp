@@ -1,5 +1,6 @@
 #include "ui/tasks/TaskRowView.h"
 
+#include "model/NotesPreview.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/tasks/TaskListStyle.h"
@@ -213,13 +214,10 @@ void TaskRowView::progressEditingChanged(bool editing) {
 std::string TaskRowView::vaultPath() const { return store_.state().obsidianVaultPath.get(); }
 
 void TaskRowView::showNotesPreview() {
-    // One line: the first line of the notes, cut to the width with an ellipsis.
-    const QString notes = QString::fromStdString(task_.notes);
-    const qsizetype lineEnd = notes.indexOf(QLatin1Char('\n'));
-    QString firstLine = lineEnd < 0 ? notes : notes.left(lineEnd) + QStringLiteral("…");
-    firstLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    // One line of the notes, cut to the width with an ellipsis.
+    const QString line = QString::fromStdString(NotesPreview::of(task_.notes));
     const int available = qMax(0, width() - indent);
-    notesPreview_->setText(QFontMetrics(notesPreview_->font()).elidedText(firstLine, Qt::ElideRight, available));
+    notesPreview_->setText(QFontMetrics(notesPreview_->font()).elidedText(line, Qt::ElideRight, available));
 }
 
 void TaskRowView::resizeEvent(QResizeEvent* event) {

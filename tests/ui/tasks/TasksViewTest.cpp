@@ -247,6 +247,24 @@ TEST_F(TasksViewTest, StarringWhileATaskHasTheFocusAsksForAMemoAndTheDimmedLayer
     settle();
 }
 
+// A memo appended to a task without notes begins them with a line break: the row shows
+// the memo, and the notes stay as stored.
+TEST_F(TasksViewTest, TheNotesPreviewShowsTheFirstLineThatIsNotBlank) {
+    open({task(1, "Left"), task(2, "Next")}, Uuid::fromInt(1));
+    star(2);
+    ASSERT_NE(view->memoDialog(), nullptr);
+    commitText(view->memoDialog()->memoEditor(), "half done");
+    QTest::mouseClick(view->memoDialog()->confirmButton(), Qt::LeftButton);
+    settle();
+    const std::string notes = stored(1).notes;
+    ASSERT_TRUE(notes.starts_with("\n[") && notes.ends_with("] half done")) << notes;
+    auto* row = view->row(Uuid::fromInt(1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->notesIndicator()->isVisible());
+    EXPECT_TRUE(row->notesPreview()->isVisible());
+    EXPECT_EQ(row->notesPreview()->text().toStdString(), notes.substr(1));
+}
+
 TEST_F(TasksViewTest, MemoDialogLiesAboveTheEditSheetAndNamesADeletedTaskPreviousTask) {
     open({task(1, "Left"), task(2, "Next")}, Uuid::fromInt(1));
     QTest::mouseClick(view->row(Uuid::fromInt(2))->editButton(), Qt::LeftButton);
