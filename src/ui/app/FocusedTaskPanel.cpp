@@ -110,7 +110,8 @@ QWidget* FocusedTaskPanel::buildNotesSection() {
     });
     noteMenu_->setIconSize(QSize(16, 16));
     noteMenu_->setAutoRaise(true);
-    noteMenu_->setAccessibleName(QStringLiteral("Note menu"));
+    noteMenu_->setAccessibleName(QStringLiteral("Note actions"));
+    noteMenu_->setToolTip(noteMenu_->accessibleName());
     noteMenu_->setPopupMode(QToolButton::InstantPopup);
     noteMenu_->setCursor(Qt::PointingHandCursor);
     noteMenu_->setStyleSheet(

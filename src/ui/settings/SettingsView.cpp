@@ -168,6 +168,7 @@ QWidget* SettingsView::buildForm() {
     loadModels_ = new QToolButton;
     loadModels_->setIcon(symbol("arrow.clockwise", Theme::blue()));
     loadModels_->setAccessibleName(QStringLiteral("Load models"));
+    loadModels_->setToolTip(loadModels_->accessibleName());
     loadModels_->setAutoRaise(true);
     loadModels_->setFocusPolicy(Qt::StrongFocus);
     connect(loadModels_, &QToolButton::clicked, this, [this] { store_.send(F::LoadModelsTapped{}); });
@@ -360,6 +361,7 @@ void SettingsView::showRepositories(const std::vector<std::string>& paths) {
         remove->setAutoRaise(true);
         remove->setFocusPolicy(Qt::StrongFocus);
         remove->setAccessibleName(QStringLiteral("Remove ") + qt(path));
+        remove->setToolTip(remove->accessibleName());
         connect(remove, &QToolButton::clicked, this, [this, path] { store_.send(F::RemoveGitRepo{path}); });
         line->addWidget(remove);
         repositoryRows_->addWidget(row);

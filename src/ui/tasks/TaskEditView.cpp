@@ -48,7 +48,8 @@ TaskEditView::TaskEditView(const TavlenTask& task, Store store, SaveCallback onS
     title_->setCursorPosition(0);  // a long title shows its beginning
 
     notes_->setPlainText(QString::fromStdString(task.notes));
-    notes_->setAccessibleName(QStringLiteral("Notes"));
+    notes_->setPlaceholderText(QStringLiteral("Notes"));
+    notes_->setAccessibleName(notes_->placeholderText());
     notes_->setFixedHeight(100);
     TaskListStyle::outlineEditor(*notes_);
 

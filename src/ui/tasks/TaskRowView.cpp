@@ -36,6 +36,13 @@ QToolButton* plainButton(const QString& objectName, QWidget* parent) {
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
+
+// A button that shows only a symbol says what it does to screen readers and, on hover, to
+// everyone else.
+void describe(QToolButton& button, const QString& text) {
+    button.setAccessibleName(text);
+    button.setToolTip(text);
+}
 }  // namespace
 
 TaskRowView::TaskRowView(Store store, std::function<void(const TavlenTask&)> onEdit, QWidget* parent)
@@ -75,12 +82,9 @@ TaskRowView::TaskRowView(Store store, std::function<void(const TavlenTask&)> onE
         TaskListStyle::showSymbol(*noteMenu_, QStringLiteral("shippingbox"), Theme::primaryText());
     });
     TaskListStyle::showSymbol(*delete_, QStringLiteral("trash"), Theme::red());
-    edit_->setToolTip(QStringLiteral("Edit"));
-    delete_->setToolTip(QStringLiteral("Delete"));
-    // Buttons that show only a symbol are named for screen readers.
-    edit_->setAccessibleName(QStringLiteral("Edit"));
-    delete_->setAccessibleName(QStringLiteral("Delete"));
-    noteMenu_->setAccessibleName(QStringLiteral("Note menu"));
+    describe(*edit_, QStringLiteral("Edit"));
+    describe(*delete_, QStringLiteral("Delete"));
+    describe(*noteMenu_, QStringLiteral("Note actions"));
 
     auto* menu = new QMenu(noteMenu_);
     openNote_ = menu->addAction(QStringLiteral("Open in Obsidian"));
@@ -160,7 +164,9 @@ void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
     TaskListStyle::showSymbol(*completion_,
                              completed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                              completed ? Theme::green() : Theme::secondaryText(), 18);
+    // Read as the state, like a check box; the tooltip says what a click does.
     completion_->setAccessibleName(completed ? QStringLiteral("Completed") : QStringLiteral("Not completed"));
+    completion_->setToolTip(completed ? QStringLiteral("Mark as not completed") : QStringLiteral("Mark as completed"));
 
     title_->setText(QString::fromStdString(task.title));
     QFont titleFont = font();
@@ -179,7 +185,7 @@ void TaskRowView::setTask(const TavlenTask& task, bool focused, bool hasVault) {
     noteMenu_->setVisible(hasVault);
     TaskListStyle::showSymbol(*star_, focused ? QStringLiteral("star.fill") : QStringLiteral("star"),
                              focused ? Theme::yellow() : Theme::secondaryText());
-    star_->setAccessibleName(focused ? QStringLiteral("Focused") : QStringLiteral("Focus"));
+    describe(*star_, focused ? QStringLiteral("Focused task") : QStringLiteral("Focus on this task"));
 
     showProgress();
 }

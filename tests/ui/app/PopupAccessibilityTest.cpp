@@ -8,6 +8,7 @@
 #include "ui/app/AppView.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTabBar>
@@ -115,7 +116,8 @@ TEST_F(PopupAccessibilityTest, OpeningFocusesTheFirstControlAndLosingActivationC
     EXPECT_TRUE(popup->isVisible());
 }
 
-TEST_F(PopupAccessibilityTest, EveryControlTheTabKeyReachesHasAName) {
+// A button showing only a symbol also explains it on hover (read as its description).
+TEST_F(PopupAccessibilityTest, EveryControlTheTabKeyReachesHasANameAndEverySymbolATooltip) {
     // With a vault, so that the note menus are shown too.
     testing::anotherHolder(app->store().state().tasks.obsidianVaultPath).set(home.root().path().string());
     open();
@@ -131,6 +133,11 @@ TEST_F(PopupAccessibilityTest, EveryControlTheTabKeyReachesHasAName) {
         std::vector<std::string> found;
         for (const auto& [widget, name] : tabStops()) {
             if (name.trimmed().isEmpty()) found.push_back(widget->metaObject()->className());
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            if (button && button->text().isEmpty() &&
+                QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description).trimmed().isEmpty()) {
+                found.push_back("no tooltip: " + name.toStdString());
+            }
         }
         return found;
     };

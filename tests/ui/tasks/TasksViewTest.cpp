@@ -358,8 +358,11 @@ TEST_F(TasksViewTest, RowControlsSendTheirActionForTheRowsTask) {
     EXPECT_TRUE(second->notesIndicator()->isVisible());
     EXPECT_TRUE(second->notesPreview()->text().startsWith("first line"));
     EXPECT_FALSE(second->notesPreview()->text().contains("second"));
-    EXPECT_EQ(first->starButton()->accessibleName(), "Focused");
-    EXPECT_EQ(second->starButton()->accessibleName(), "Focus");
+    // The star says what it does, to screen readers and on hover.
+    EXPECT_EQ(first->starButton()->accessibleName(), "Focused task");
+    EXPECT_EQ(second->starButton()->accessibleName(), "Focus on this task");
+    EXPECT_EQ(first->starButton()->toolTip(), "Focused task");
+    EXPECT_EQ(second->starButton()->toolTip(), "Focus on this task");
 
     struct Case {
         const char* control;
@@ -413,6 +416,18 @@ TEST_F(TasksViewTest, EveryRowControlAndEveryDialogFieldAnswersAScreenReader) {
         EXPECT_FALSE(named(control).empty()) << control->objectName().toStdString();
         EXPECT_NE(control->focusPolicy() & Qt::TabFocus, 0) << control->objectName().toStdString();
     }
+    // The buttons that show only a symbol explain it on hover, as they do to screen readers.
+    const std::pair<QToolButton*, const char*> explained[] = {
+        {row->completionButton(), "Mark as completed"},
+        {row->editButton(), "Edit"},
+        {row->noteMenuButton(), "Note actions"},
+        {row->starButton(), "Focus on this task"},
+        {row->deleteButton(), "Delete"},
+    };
+    for (const auto& [button, tip] : explained) {
+        EXPECT_EQ(button->toolTip().toStdString(), tip) << button->objectName().toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description).toStdString(), tip);
+    }
 
     press(row->completionButton());
     EXPECT_EQ(sentOf<T::ToggleTaskCompletion>(), std::vector<T::ToggleTaskCompletion>{{Uuid::fromInt(2)}});
@@ -441,6 +456,7 @@ TEST_F(TasksViewTest, EveryRowControlAndEveryDialogFieldAnswersAScreenReader) {
     auto* sheet = view->editSheet();
     EXPECT_EQ(named(sheet->titleField()), "Title");
     EXPECT_EQ(named(sheet->notesEditor()), "Notes");
+    EXPECT_EQ(sheet->notesEditor()->placeholderText(), "Notes");
     ASSERT_TRUE(testing::replaceText(*sheet->titleField(), "口述した題"));
     ASSERT_TRUE(testing::replaceText(*sheet->notesEditor(), "dictated\nnotes"));
     press(sheet->saveButton());
@@ -465,6 +481,7 @@ TEST_F(TasksViewTest, ACompletedTaskIsStruckThroughAndTitlesAreNeverMarkup) {
     EXPECT_TRUE(row->titleLabel()->font().strikeOut());
     EXPECT_FALSE(view->row(Uuid::fromInt(2))->titleLabel()->font().strikeOut());
     EXPECT_EQ(row->completionButton()->accessibleName(), "Completed");
+    EXPECT_EQ(row->completionButton()->toolTip(), "Mark as not completed");
 
     QTest::mouseClick(row->completionButton(), Qt::LeftButton);
     EXPECT_EQ(sentOf<T::ToggleTaskCompletion>(), std::vector<T::ToggleTaskCompletion>{{Uuid::fromInt(1)}});
