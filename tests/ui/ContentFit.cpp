@@ -1,5 +1,6 @@
 #include "ui/ContentFit.h"
 
+#include "ui/agent/WrappingButton.h"
 #include "ui/app/ElidedLabel.h"
 
 #include <QAbstractButton>
@@ -34,7 +35,7 @@ std::vector<std::string> contentFaults(const QScrollArea& area, const QWidget& w
         }
         auto* label = qobject_cast<QLabel*>(widget);
         const bool fitsItsText = (label && !label->wordWrap() && !qobject_cast<ElidedLabel*>(widget)) ||
-                                 qobject_cast<QAbstractButton*>(widget);
+                                 (qobject_cast<QAbstractButton*>(widget) && !dynamic_cast<WrappingButton*>(widget));
         if (fitsItsText && widget->sizeHint().width() > widget->width()) {
             faults.push_back(QStringLiteral("%1 is cut off").arg(name(widget)).toStdString());
         }

@@ -5,6 +5,7 @@
 #include "ui/agent/MessageContentView.h"
 #include "ui/agent/SuggestionsView.h"
 #include "ui/agent/ToolResultRow.h"
+#include "ui/agent/WrappingTextLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,9 +33,14 @@ QFrame* toolCallRow(const ToolCall& call, const QPixmap& symbol) {
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    row->addWidget(ChatStyle::symbol(symbol, 10));
-    auto* text = ChatStyle::label(QStringLiteral("ツール呼び出し: ") + QString::fromStdString(call.function.name),
-                                  Theme::TextStyle::caption, Theme::blue());
+    row->addWidget(ChatStyle::symbol(symbol, 10), 0, Qt::AlignTop);
+    // A server may name its tools at length: the name wraps within the chat.
+    auto* text = new WrappingTextLabel;
+    text->setFont(Theme::font(Theme::TextStyle::caption));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, Theme::blue());
+    text->setPalette(palette);
+    text->setPlainText(QStringLiteral("ツール呼び出し: ") + QString::fromStdString(call.function.name));
     row->addWidget(text, 1);
     return frame;
 }

@@ -5,6 +5,7 @@
 #include "ui/agent/ChatRowHandler.h"
 #include "ui/agent/ChatStyle.h"
 #include "ui/agent/CustomAnswerRow.h"
+#include "ui/agent/WrappingButton.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -68,8 +69,10 @@ SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestio
     tickBox_.addPixmap(Symbols::pixmap(QStringLiteral("checkmark.square.fill"), 12, ChatStyle::accent(), 2.0),
                        QIcon::Normal, QIcon::On);
     const QFontMetrics metrics(grid_->font());
+    labelWidths_.reserve(suggestions_.size());
     for (const auto& suggestion : suggestions_) {
-        widestLabel_ = std::max(widestLabel_, metrics.horizontalAdvance(QString::fromStdString(suggestion.label)));
+        labelWidths_.push_back(metrics.horizontalAdvance(QString::fromStdString(suggestion.label)));
+        widestLabel_ = std::max(widestLabel_, labelWidths_.back());
     }
     // The ends first and in order, so that Tab meets them as they stand, before "その他".
     if (!suggestions_.empty()) {
@@ -77,6 +80,7 @@ SuggestionsView::SuggestionsView(std::vector<AgentMessage::Suggestion> suggestio
         if (suggestions_.size() > 1) build(suggestions_.size() - 1);
     }
     other_ = new QPushButton(QStringLiteral("その他"), grid_);
+    other_->setFont(grid_->font());
     other_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("pencil"), 12, Theme::primaryText(), 2.0)));
     other_->setFocusPolicy(Qt::StrongFocus);
     keepCornersRound(*other_);
@@ -99,9 +103,12 @@ QPushButton* SuggestionsView::button(std::size_t index) {
     return buttons_[index];
 }
 
-QPushButton* SuggestionsView::build(std::size_t index) {
+WrappingButton* SuggestionsView::build(std::size_t index) {
     const auto& suggestion = suggestions_[index];
-    auto* button = new QPushButton(QString::fromStdString(suggestion.label), grid_);
+    auto* button = new WrappingButton(QString::fromStdString(suggestion.label), grid_);
+    // Set, not inherited: a style sheet above the chat gives its buttons the application's
+    // font when they are polished, and the grid measures the labels in this one.
+    button->setFont(grid_->font());
     button->setFocusPolicy(Qt::StrongFocus);
     keepCornersRound(*button);
     button->setCheckable(suggestion.type == Type::multiple);
@@ -119,7 +126,7 @@ QPushButton* SuggestionsView::build(std::size_t index) {
     }
     // Tab follows the suggestions, whenever a button is built.
     const auto before = std::find_if(buttons_.rbegin() + long(buttons_.size() - index), buttons_.rend(),
-                                     [](QPushButton* built) { return built != nullptr; });
+                                     [](WrappingButton* built) { return built != nullptr; });
     if (before != buttons_.rend()) setTabOrder(*before, button);
     buttons_[index] = button;
     showState(index);
@@ -147,7 +154,7 @@ void SuggestionsView::refresh(const SuggestionContext& context, const QString& c
 void SuggestionsView::showState(std::size_t index) {
     const QScopedValueRollback refreshing(refreshing_, true);
     const auto& suggestion = suggestions_[index];
-    QPushButton& button = *buttons_[index];
+    WrappingButton& button = *buttons_[index];
     button.setEnabled(context_.isEnabled(suggestion));
     if (button.isCheckable()) button.setChecked(context_.isChoiceSelected(suggestion.id));
     if (suggestion.type != Type::action) return;
@@ -187,37 +194,60 @@ bool SuggestionsView::focusNextPrevChild(bool next) {
 }
 
 QRect SuggestionsView::cellRect(std::size_t cell) const {
-    const int row = int(cell) / columns_;
-    const int column = int(cell) % columns_;
-    return QRect(column * (cell_.width() + cellSpacing), row * (cell_.height() + cellSpacing), cell_.width(),
-                 cell_.height());
+    const auto row = cell / std::size_t(columns_);
+    const int column = int(cell % std::size_t(columns_));
+    return QRect(column * (cellWidth_ + cellSpacing), rowTops_[row], cellWidth_,
+                 rowTops_[row + 1] - rowTops_[row] - cellSpacing);
+}
+
+std::size_t SuggestionsView::rowAt(int y) const {
+    const auto after = std::upper_bound(rowTops_.begin(), rowTops_.end(), y);
+    return after == rowTops_.begin() ? 0 : std::size_t(after - rowTops_.begin() - 1);
 }
 
 void SuggestionsView::arrangeGrid() {
     const bool offersOther = context_.offersCustomAnswer();
     const std::size_t cells = suggestions_.size() + (offersOther ? 1 : 0);
-    // The built buttons tell what a button adds to its label; the label is the widest one.
-    int widest = std::max(narrowestCell, other_->sizeHint().width());
-    int height = std::max({2 * buttonCornerRadius, other_->sizeHint().height()});
+    // The built ends tell what a button adds to its label and how high a cell of one line is.
+    QSize chrome;
+    int oneLineHeight = std::max(2 * buttonCornerRadius, other_->sizeHint().height());
     for (std::size_t end : {std::size_t{0}, buttons_.size() - 1}) {
         if (end >= buttons_.size()) continue;
-        const QSize hint = buttons_[end]->sizeHint();
-        const int label = buttons_[end]->fontMetrics().horizontalAdvance(buttons_[end]->text());
-        widest = std::max(widest, hint.width() - label + widestLabel_);
-        height = std::max(height, hint.height());
+        chrome = chrome.expandedTo(buttons_[end]->chrome());
+        oneLineHeight = std::max(oneLineHeight, buttons_[end]->sizeHint().height());
     }
-    const int available = std::max(width(), widest);
+    // The cells take the widest label, but never more than the grid's width.
+    const int narrowest = std::max(narrowestCell, other_->sizeHint().width());
+    const int available = std::max(width(), narrowest);
+    const int widest = std::min(available, std::max(narrowest, chrome.width() + widestLabel_));
     columns_ = std::max(1, std::min(int(cells), (available + cellSpacing) / (widest + cellSpacing)));
-    cell_ = QSize(std::max(widest, (available - (columns_ - 1) * cellSpacing) / columns_), height);
-    const int rows = (int(cells) + columns_ - 1) / columns_;
-    grid_->setMinimumWidth(widest);
-    grid_->setFixedHeight(rows * cell_.height() + (rows - 1) * cellSpacing);
+    cellWidth_ = std::max(widest, (available - (columns_ - 1) * cellSpacing) / columns_);
+    measureRows(cells, chrome, oneLineHeight);
+    grid_->setMinimumWidth(narrowest);
+    grid_->setFixedHeight(std::max(0, rowTops_.back() - cellSpacing));
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         if (buttons_[i]) buttons_[i]->setGeometry(cellRect(i));
     }
-    other_->setGeometry(cellRect(suggestions_.size()));
+    if (offersOther) other_->setGeometry(cellRect(suggestions_.size()));
     other_->setVisible(offersOther);
     buildNearScreenLater();
+}
+
+void SuggestionsView::measureRows(std::size_t cells, QSize chrome, int oneLineHeight) {
+    const auto columns = std::size_t(columns_);
+    const int textWidth = cellWidth_ - chrome.width();
+    rowTops_.assign(1, 0);
+    for (std::size_t first = 0; first < cells; first += columns) {
+        int height = oneLineHeight;
+        for (std::size_t i = first; i < std::min(first + columns, suggestions_.size()); ++i) {
+            // Only a label about as wide as the cell is laid out; a pixel to spare keeps
+            // rounding on the side of measuring.
+            if (labelWidths_[i] < textWidth - 1) continue;
+            const QString label = QString::fromStdString(suggestions_[i].label);
+            height = std::max(height, chrome.height() + WrappingButton::textHeight(label, grid_->font(), textWidth));
+        }
+        rowTops_.push_back(rowTops_.back() + height + cellSpacing);
+    }
 }
 
 void SuggestionsView::buildNearScreenLater() {
@@ -230,11 +260,8 @@ void SuggestionsView::buildNearScreen() {
     buildQueued_ = false;
     const QRect seen = grid_->visibleRegion().boundingRect();
     if (seen.isEmpty()) return;
-    const int rowHeight = cell_.height() + cellSpacing;
-    const int first = std::max(0, (seen.top() - seen.height()) / rowHeight);
-    const int last = (seen.bottom() + seen.height()) / rowHeight;
-    const std::size_t from = std::size_t(first) * std::size_t(columns_);
-    const std::size_t to = std::min(buttons_.size(), std::size_t(last + 1) * std::size_t(columns_));
+    const std::size_t from = rowAt(seen.top() - seen.height()) * std::size_t(columns_);
+    const std::size_t to = std::min(buttons_.size(), (rowAt(seen.bottom() + seen.height()) + 1) * std::size_t(columns_));
     for (std::size_t i = from; i < to; ++i) button(i);
 }
 

@@ -39,8 +39,8 @@ void WrappingTextLabel::forgetSizes() {
     update();
 }
 
-QString WrappingTextLabel::layoutText() const {
-    QString shown = text();
+QString WrappingTextLabel::withLineSeparators(const QString& text) {
+    QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     shown.replace(QLatin1Char('\r'), QChar::LineSeparator);
@@ -71,7 +71,7 @@ int WrappingTextLabel::heightForWidth(int width) const {
     if (width != cachedWidth_) {
         const QMargins margins = contentsMargins();
         const int inner = std::max(1, width - margins.left() - margins.right());
-        QTextLayout layout(layoutText());
+        QTextLayout layout(withLineSeparators(text()));
         cachedHeight_ = int(std::ceil(layOut(layout, inner))) + margins.top() + margins.bottom();
         cachedWidth_ = width;
     }
@@ -80,7 +80,7 @@ int WrappingTextLabel::heightForWidth(int width) const {
 
 QSize WrappingTextLabel::sizeHint() const {
     if (!cachedHint_.isValid()) {
-        QTextLayout layout(layoutText());
+        QTextLayout layout(withLineSeparators(text()));
         layOut(layout, widestHint);
         qreal widest = 0;
         for (int i = 0; i < layout.lineCount(); ++i) widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
@@ -100,7 +100,7 @@ QSize WrappingTextLabel::minimumSizeHint() const {
 void WrappingTextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect inner = contentsRect();
-    QTextLayout layout(layoutText());
+    QTextLayout layout(withLineSeparators(text()));
     layOut(layout, inner.width());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     painter.setClipRect(inner);

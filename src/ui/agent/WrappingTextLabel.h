@@ -17,6 +17,10 @@ public:
     // 0: no limit.
     void setMaximumLines(int lines);
 
+    // `text` with its line breaks ("\r\n", "\n", "\r") as the separators that QTextLayout
+    // breaks lines at.
+    static QString withLineSeparators(const QString& text);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -29,7 +33,6 @@ protected:
 private:
     // Lays the text out `width` wide into `layout`; returns its height.
     qreal layOut(QTextLayout& layout, qreal width) const;
-    QString layoutText() const;
     void forgetSizes();
 
     int maximumLines_ = 0;

@@ -7,6 +7,7 @@
 #include "support/AnotherHolder.h"
 #include "support/TempDir.h"
 #include "support/TestDependencies.h"
+#include "ui/ContentFit.h"
 #include "ui/TabsView.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/agent/AgentView.h"
@@ -20,9 +21,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -41,12 +45,29 @@ const std::string mockAnswer = "[Mock agent response]";
 
 using testing::said;
 
-ToolCall choiceCall(const std::string& selection, bool allowCustom) {
-    const std::string arguments =
-        R"({"question":"どの作業から始めますか？","selection_type":")" + selection +
-        R"(","choices":[{"id":"mail","label":"メール返信"},{"id":"plan","label":"週次計画"},{"id":"review","label":"コードレビュー"}],"allow_custom":)" +
-        (allowCustom ? "true" : "false") + "}";
+const std::string threeChoices =
+    R"([{"id":"mail","label":"メール返信"},{"id":"plan","label":"週次計画"},{"id":"review","label":"コードレビュー"}])";
+
+ToolCall choiceCall(const std::string& selection, bool allowCustom, const std::string& choices = threeChoices) {
+    const std::string arguments = R"({"question":"どの作業から始めますか？","selection_type":")" + selection +
+                                  R"(","choices":)" + choices + R"(,"allow_custom":)" +
+                                  (allowCustom ? "true" : "false") + "}";
     return ToolCall{"call_choice", "function", {"present_choices", arguments}};
+}
+
+// The pixels of a button's label as the button draws it at `height`: those that differ
+// from the fill.
+int labelPixels(QPushButton& button, int height) {
+    const QSize size = button.size();
+    button.resize(size.width(), height);
+    const QImage image = button.grab().toImage();
+    button.resize(size);
+    const QColor fill = image.pixelColor(image.width() / 2, 1);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) != fill ? 1 : 0;
+    }
+    return count;
 }
 
 class AgentViewTest : public ::testing::Test {
@@ -92,11 +113,11 @@ protected:
         QApplication::processEvents();
     }
     // The choice prompt the reducer builds from a "present_choices" call.
-    void presentChoices(const std::string& selection, bool allowCustom) {
+    void presentChoices(const std::string& selection, bool allowCustom, const std::string& choices = threeChoices) {
         send(F::SubmitQuery{"今日は何をする？"});
         ASSERT_TRUE(testing::eventually([&] { return agent().isProcessing; }, false));
-        send(F::LLMResponseReceived{AgentResponse{std::nullopt, std::vector<ToolCall>{choiceCall(selection, allowCustom)},
-                                                  "assistant"}});
+        send(F::LLMResponseReceived{AgentResponse{
+            std::nullopt, std::vector<ToolCall>{choiceCall(selection, allowCustom, choices)}, "assistant"}});
         ASSERT_TRUE(agent().pendingChoice.has_value());
     }
     SuggestionsView* prompt() const {
@@ -247,6 +268,80 @@ TEST_F(AgentViewTest, AMultipleChoiceAndAFreeTextAnswer) {
                                      [](const AgentMessage& m) { return m.toolCallId == "call_choice"; });
     ASSERT_NE(result, history.end());
     EXPECT_EQ(result->content, R"({"selected": ["tidy up"], "is_custom": true})");
+}
+
+// A choice label far wider than the window, or a word longer than the window, wraps within
+// the chat, as does a long tool name: nothing of the conversation is cut or needs a
+// horizontal scroll, while the prompt waits and after it was answered. Each choice is still
+// one button, named by its whole label as given and pressed by a key.
+TEST_F(AgentViewTest, LongChoiceLabelsWrapWithinTheChatBeforeAndAfterTheAnswer) {
+    std::string sentence;
+    for (int i = 0; i < 40; ++i) sentence += "とても長い選択肢の説明 ";
+    const std::string word = "https://example.com/" + std::string(300, 'x');
+    open([](F::State& state) {
+        withKey(state);
+        AgentMessage calls;
+        calls.role = "assistant";
+        calls.messageType = AgentMessage::MessageType::toolCall;
+        calls.toolCalls = std::vector<ToolCall>{{"c1", "function", {"server_" + std::string(57, 't'), "{}"}}};
+        state.conversationHistory.push_back(calls);
+    });
+    presentChoices("single", true,
+                   R"([{"id":"long","label":")" + sentence + R"("},{"id":"word","label":")" + word +
+                       R"("},{"id":"short","label":"R&D 短い"}])");
+    SuggestionsView* grid = prompt();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->buttonCount(), 3u);
+    QPushButton* longChoice = grid->button(0);
+    QPushButton* shortChoice = grid->button(2);
+    // Laid out once the long labels take several lines.
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            return grid->button(0)->height() > 4 * shortChoice->height() &&
+                   grid->button(1)->height() > 2 * shortChoice->height();
+        },
+        true));
+    auto* name = QAccessible::queryAccessibleInterface(longChoice);
+    EXPECT_EQ(name->role(), QAccessible::PushButton);
+    EXPECT_EQ(name->text(QAccessible::Name).toStdString(), sentence);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(grid->button(1))->text(QAccessible::Name).toStdString(), word);
+    // An "&" is part of the label, not the mark of a shortcut.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(shortChoice)->text(QAccessible::Name).toStdString(), "R&D 短い");
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(shortChoice)->text(QAccessible::Accelerator).isEmpty());
+
+    QScrollArea* list = chat().messageList();
+    const auto expectEverythingFits = [&] {
+        QApplication::processEvents();
+        // The whole of each label shows: drawn higher, a button shows nothing more.
+        for (std::size_t i : {0, 1}) {
+            QPushButton& button = *grid->button(i);
+            EXPECT_EQ(labelPixels(button, button.height()), labelPixels(button, button.height() + 200)) << i;
+        }
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(testing::contentFaults(*list, *view), std::vector<std::string>{});
+        for (auto* row : chat().rows()) {
+            const QRect place(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_GE(place.left(), 0) << row->message().role;
+            EXPECT_LT(place.right(), list->viewport()->width()) << row->message().role;
+        }
+    };
+    {
+        SCOPED_TRACE("waiting for the answer");
+        expectEverythingFits();
+    }
+    testing::saveSnapshot(*view, "agent-choice-long-labels");
+
+    longChoice->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(longChoice, Qt::Key_Space);
+    ASSERT_TRUE(testing::eventually([&] { return agent().conversationHistory.back().content; },
+                                    std::optional<std::string>(mockAnswer)));
+    ASSERT_TRUE(testing::eventually([&] { return chat().rows().back()->message().content; },
+                                    std::optional<std::string>(mockAnswer)));
+    {
+        SCOPED_TRACE("answered");
+        expectEverythingFits();
+    }
 }
 
 // Tab goes through the view as it stands, top to bottom: rows added after the input row
