@@ -1,6 +1,7 @@
 // update_work_history and get_pomodoro_logs on a real session database.
 #include "ToolTestBed.h"
 #include "model/JsonError.h"
+#include "support/ScopedUserLocale.h"
 
 namespace tavlen::testing {
 namespace {
@@ -124,7 +125,10 @@ TEST_F(SessionToolsTest, WorkHistoryReadsDaysAndTimesInTheUsersCalendar) {
     EXPECT_EQ(filed(), (std::vector<std::string>{"Night: late fix [t1]"}));
 }
 
+// The days are written in the user's locale (the medium date style), whatever the run's
+// locale is: English here.
 TEST_F(SessionToolsTest, PomodoroLogsReportsTotalsTasksAndDays) {
+    const ScopedUserLocale english("en_US");
     const auto task = Uuid::fromInt(77);
     now = berlin(2025, 1, 16, 23);
     sessions()->startRecord(pomodoro(1, berlin(2025, 1, 14, 9), 25, task, "Report (old title)"));
@@ -147,6 +151,23 @@ TEST_F(SessionToolsTest, PomodoroLogsReportsTotalsTasksAndDays) {
     EXPECT_NE(day.find("- セッション数: 1回"), std::string::npos) << day;
     // Without arguments: the seven days up to now.
     EXPECT_NE(call("get_pomodoro_logs").find("- セッション数: 4回"), std::string::npos);
+}
+
+// The same day, January 16, for a user in Japan, Germany and Britain.
+TEST_F(SessionToolsTest, PomodoroLogsWriteTheDaysInTheUsersLocale) {
+    now = berlin(2025, 1, 16, 23);
+    sessions()->startRecord(freeForm(1, berlin(2025, 1, 16, 8), berlin(2025, 1, 16, 8, 20), std::nullopt, "Mail"));
+    const struct {
+        const char* locale;
+        const char* day;
+    } cases[] = {{"ja_JP", "2025/01/16"}, {"de_DE", "16.01.2025"}, {"en_GB", "16 Jan 2025"}, {"en_US", "Jan 16, 2025"}};
+    for (const auto& c : cases) {
+        const ScopedUserLocale locale(c.locale);
+        const auto report = call("get_pomodoro_logs", R"({"date": "2025-01-16"})");
+        EXPECT_NE(report.find(std::string("### 日別内訳\n\n**") + c.day + "**\n- フォーカス: 20分 (1セッション)"),
+                  std::string::npos)
+            << c.locale << ":\n" << report;
+    }
 }
 
 TEST_F(SessionToolsTest, PomodoroLogsPeriods) {

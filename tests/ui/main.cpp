@@ -1,6 +1,5 @@
 // The widget tests run offscreen, with a real QApplication on the test's main thread.
 #include "base/MainThread.h"
-#include "support/SuiteZone.h"
 #include "support/TestProgramHome.h"
 #include "ui/QtExecutor.h"
 #include "ui/Theme.h"
@@ -12,7 +11,6 @@
 
 int main(int argc, char** argv) {
     const tavlen::testing::TestProgramHome home;
-    tavlen::testing::useSuiteZone();
     // Set before QApplication exists; also when test discovery runs the program.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
