@@ -9,6 +9,7 @@
 #include "model/JsonText.h"
 #include "support/GitTestRepository.h"
 #include "support/ProcessEnds.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -276,7 +277,9 @@ TEST_F(GitClientTest, FailuresSayWhatFailed) {
     EXPECT_STREQ(failure(client, missing)->what(), ("Git repository not found at: " + missing).c_str());
     EXPECT_EQ(failure(client, ""), GitError::repoNotFound(""));
 
-    // git's own message, whole, with its line break.
+    // git's own message, whole, with its line break. git speaks the user's language
+    // ("Schwerwiegend: " with LANG=de_DE.UTF-8); here its messages are the C locale's.
+    const testing::ScopedEnvironmentVariable english("LC_ALL", "C");
     for (const auto& path : {(other / "plain folder").string(), empty.pathText()}) {
         const auto error = failure(client, path);
         ASSERT_TRUE(error) << path;
