@@ -90,13 +90,14 @@ void syncFolder(const std::filesystem::path& folder) {
 
 struct Temporary {
     std::string path;
+    FileIdentity identity;
     timespec written;  // when, by the file system's clock
 };
 
 // A temporary file beside `path` holding `content` with `mode`, flushed and closed; the
 // caller moves it into place.
 Temporary writeTemporary(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode) {
-    Temporary temporary{temporaryPattern(path), {}};
+    Temporary temporary{temporaryPattern(path), {}, {}};
     FileDescriptor fd(::mkostemp(temporary.path.data(), O_CLOEXEC));
     if (fd.get() < 0) throwFileError("cannot create a temporary file for", path);
     try {
@@ -105,6 +106,7 @@ Temporary writeTemporary(const std::filesystem::path& path, std::string_view con
         if (::fsync(fd.get()) != 0) throwFileError("cannot flush", path);
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) throwFileError("cannot inspect", path);
+        temporary.identity = FileIdentity::of(info);
         temporary.written = info.st_mtim;
         if (::close(fd.release()) != 0) throwFileError("cannot close", path);
     } catch (...) {
@@ -142,8 +144,8 @@ bool createInPlace(const std::filesystem::path& path, std::string_view content, 
 
 }  // namespace
 
-void AtomicFile::write(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode,
-                       bool createFolders) {
+FileIdentity AtomicFile::write(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode,
+                               bool createFolders) {
     const auto folder = path.parent_path();
     if (createFolders && !folder.empty()) {
         std::error_code error;
@@ -158,6 +160,7 @@ void AtomicFile::write(const std::filesystem::path& path, std::string_view conte
     }
     syncFolder(folder);
     removeLeftoverTemporaries(folder, temporary.written);
+    return temporary.identity;
 }
 
 bool AtomicFile::createExclusive(const std::filesystem::path& path, std::string_view content,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileIdentity.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -19,13 +21,15 @@ public:
     // Writes `content` to `path`. Missing parent folders are created when `createFolders`.
     // The file gets `mode`. Throws std::system_error on failure; the old file is then intact.
     // A link at `path` is replaced by the file: callers replacing a file that may exist go
-    // through ReplacedFile, which follows links and keeps modes.
-    static void write(const std::filesystem::path& path, std::string_view content,
-                      std::filesystem::perms mode = std::filesystem::perms::owner_read |
-                                                    std::filesystem::perms::owner_write |
-                                                    std::filesystem::perms::group_read |
-                                                    std::filesystem::perms::others_read,
-                      bool createFolders = true);
+    // through ReplacedFile, which follows links and keeps modes. Answers the identity of the
+    // file written, taken before it is in place: a file another program puts there right
+    // after it is not taken for it.
+    static FileIdentity write(const std::filesystem::path& path, std::string_view content,
+                              std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write |
+                                                            std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::others_read,
+                              bool createFolders = true);
 
     // How createExclusive puts the written file at its name: link(2) unless a test stands
     // in for a file system that refuses it.

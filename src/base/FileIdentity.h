@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+struct stat;
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +22,8 @@ struct FileIdentity {
 
     // The identity of the file `path` names (following a link); none when there is none.
     static std::optional<FileIdentity> of(const std::filesystem::path& path);
+    // The identity of the file `info` describes.
+    static FileIdentity of(const struct stat& info);
     // The file system's clock now, on the scale of modifiedNanoseconds: tells whether a
     // change made here came before or after a file's last write.
     static std::int64_t clockNanoseconds();

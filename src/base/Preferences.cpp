@@ -253,8 +253,7 @@ void Preferences::write() {
             keepAside_ = false;
         }
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
-        ReplacedFile::writeOwnerOnly(file_, values_.dump(2));
-        knownIdentity_ = FileIdentity::of(file_);
+        knownIdentity_ = ReplacedFile::writeOwnerOnly(file_, values_.dump(2));
         known_ = values_;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavlen: cannot write the preferences %s: %s\n", file_.c_str(), error.what());

@@ -41,14 +41,16 @@ fs::path ReplacedFile::target(const fs::path& path) {
     throw std::system_error(ELOOP, std::generic_category(), "too many links to follow from " + path.string());
 }
 
-void ReplacedFile::write(const fs::path& path, std::string_view content, fs::perms newFileMode, bool createFolders) {
+FileIdentity ReplacedFile::write(const fs::path& path, std::string_view content, fs::perms newFileMode,
+                                 bool createFolders) {
     const auto file = target(path);
-    AtomicFile::write(file, content, modeFor(file, newFileMode), createFolders && file == path);
+    return AtomicFile::write(file, content, modeFor(file, newFileMode), createFolders && file == path);
 }
 
-void ReplacedFile::writeOwnerOnly(const fs::path& path, std::string_view content, bool createFolders) {
+FileIdentity ReplacedFile::writeOwnerOnly(const fs::path& path, std::string_view content, bool createFolders) {
     const auto file = target(path);
-    AtomicFile::write(file, content, fs::perms::owner_read | fs::perms::owner_write, createFolders && file == path);
+    return AtomicFile::write(file, content, fs::perms::owner_read | fs::perms::owner_write,
+                             createFolders && file == path);
 }
 
 bool ReplacedFile::writeInside(const fs::path& vault, const fs::path& path, std::string_view content,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileIdentity.h"
+
 #include <filesystem>
 #include <string_view>
 
@@ -23,13 +25,15 @@ public:
 
     // Writes `content` to `path`'s target. Missing folders are created when `createFolders`
     // and `path` is no link; a link leading into a missing folder fails. Throws
-    // std::system_error on failure; the old file is then intact.
-    static void write(const std::filesystem::path& path, std::string_view content,
-                      std::filesystem::perms newFileMode = defaultMode, bool createFolders = true);
+    // std::system_error on failure; the old file is then intact. Answers the identity of
+    // the file written (AtomicFile::write).
+    static FileIdentity write(const std::filesystem::path& path, std::string_view content,
+                              std::filesystem::perms newFileMode = defaultMode, bool createFolders = true);
 
     // Like `write`, but the file is always made owner-only, whatever its mode was: for
     // files that hold secrets (the preferences keep an API key).
-    static void writeOwnerOnly(const std::filesystem::path& path, std::string_view content, bool createFolders = true);
+    static FileIdentity writeOwnerOnly(const std::filesystem::path& path, std::string_view content,
+                                       bool createFolders = true);
 
     // For a note of the vault `vault`: writes like `write` (creating no folders) only when
     // the file replaced lies inside the vault, and, when `path` is a link, exists. False,

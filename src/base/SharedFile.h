@@ -210,11 +210,10 @@ private:
             // Unless the file holds it already.
             if (!onDisk || onDisk != knownIdentity_ || !same(ours, base_)) {
                 std::string bytes = coding_.encode(*ours);
-                ReplacedFile::write(file_, bytes,
-                                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+                knownIdentity_ = ReplacedFile::write(
+                    file_, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
                 base_ = ours;
                 lastWritten_ = std::move(bytes);
-                knownIdentity_ = identity();
                 ++writes_;
             }
         } catch (const std::exception& error) {
