@@ -7,8 +7,10 @@
 #include "base/SharedStorage.h"
 #include "base/Subscription.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tavlen {
@@ -46,6 +48,10 @@ public:
     Frozen<T> current() const { return Frozen<T>(storage_->current()); }
     void set(T value) { storage_->set(std::move(value)); }
     void withLock(const std::function<void(T&)>& mutate) { storage_->withLock(mutate); }
+    // See SharedStorage::writeNow.
+    std::optional<std::string> writeNow(std::chrono::steady_clock::time_point deadline) {
+        return storage_->writeNow(deadline);
+    }
     Subscription observe(std::function<void(const T&)> onChange) const {
         return storage_->observe(std::move(onChange));
     }

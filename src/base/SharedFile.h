@@ -1,23 +1,23 @@
 #pragma once
 
 #include "base/AtomicFile.h"
-#include "base/ReplacedFile.h"
 #include "base/FileIdentity.h"
 #include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
 #include "base/KeepAside.h"
 #include "base/Merged.h"
+#include "base/ReplacedFile.h"
 #include "base/Shared.h"
 #include "base/SharedRegistry.h"
+#include "base/WriteSchedule.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace tavlen {
 
@@ -30,12 +30,16 @@ struct FileCoding {
     // The three-way merge of a version another program wrote (`theirs`) with the value
     // here (`ours`), both made from `base`. Without it the value is merged whole.
     std::function<Merged<T>(const T& base, const T& ours, const T& theirs, MergeSide preferred)> merge = {};
+    // What the user calls the file, when it cannot be written (UnsavedFiles).
+    std::string label = "ファイル";
 };
 
 // A shared value bound to a JSON file. A change is written at once and then at most
-// once per write interval, a second unless a test says otherwise (the last change always
-// reaches the disk), atomically, creating the folder. Writes by other processes are
-// taken over through a watch of the folder.
+// once per write interval, a second unless a test says otherwise, atomically, creating the
+// folder, from a thread of its own (WriteSchedule). A write that fails keeps the changes
+// and is tried again after a growing delay, the file being listed in UnsavedFiles until a
+// write succeeds; `writeNow` writes at once and says whether it could. Writes by other
+// processes are taken over through a watch of the folder.
 //
 // Concurrency rule: no change made here is lost to a version of the file another program
 // wrote. The value here is the file's version this storage last wrote or took over (its
@@ -48,20 +52,19 @@ struct FileCoding {
 // the file's FileUpdateLock, as every writer of the file does, from taking over what is
 // on disk to the rename, so that no write lands between unseen. A file that cannot be
 // read is kept aside before it is replaced, and is not replaced while it cannot be.
-// The file's lock is had before writeMutex_, which orders the writer, flush and the watch;
-// the value's own lock is never held over file work or a merge, so a thread that changes
-// the value never waits for them.
+// The file's lock is had before writeMutex_, which orders the writer, flush and the watch,
+// and the schedule's counting lock last; the value's own lock is never held over file work
+// or a merge, and the schedule's never over a write, so a thread that changes the value
+// never waits for either.
 template <class T>
 class FileStorage final : public SharedStorage<T> {
 public:
-    using Steady = std::chrono::steady_clock;
-
     FileStorage(std::filesystem::path file, T defaultValue, FileCoding<T> coding,
                 std::chrono::milliseconds writeInterval = std::chrono::seconds(1))
         : SharedStorage<T>(file.string(), std::move(defaultValue)),
           file_(std::move(file)),
           coding_(std::move(coding)),
-          writeInterval_(writeInterval) {
+          schedule_(coding_.label, file_, writeInterval) {
         if (!coding_.merge) coding_.merge = Merged<T>::whole;
         try {
             const auto current = identity();
@@ -83,11 +86,7 @@ public:
     ~FileStorage() override {
         // The watch goes first: its thread may be inside `reload` until it is joined.
         watch_.reset();
-        if (writer_.joinable()) {
-            writer_.request_stop();
-            wake_.notify_all();
-            writer_.join();
-        }
+        schedule_.stop();
         writePending();
         SharedRegistry::instance().unregisterFlush(this);
     }
@@ -99,7 +98,7 @@ public:
         SharedRegistry::instance().registerFlush(this, [self](SharedRegistry::Deadline deadline) {
             if (auto storage = self()) storage->flush(deadline);
         });
-        writer_ = std::jthread([this](std::stop_token stop) { writerLoop(stop); });
+        schedule_.start([this] { writePending(); });
         std::error_code ignored;
         std::filesystem::create_directories(file_.parent_path(), ignored);
         // An empty name means the kernel dropped events: look at the file again.
@@ -118,20 +117,27 @@ public:
         writePending(deadline);
     }
 
+    // Writes the changes made so far now, on the calling thread.
+    std::optional<std::string> writeNow(SharedRegistry::Deadline deadline) override {
+        const auto change = schedule_.lastChange();
+        writePending(deadline);
+        return schedule_.unsaved(change, deadline);
+    }
+
     const std::filesystem::path& file() const { return file_; }
     std::size_t writeCount() const {
         std::lock_guard lock(writeMutex_);
         return writes_;
     }
+    std::size_t failedWriteCount() const { return schedule_.failedWrites(); }
 
 protected:
     void store(const T&) override {
         {
             std::lock_guard lock(stateMutex_);
-            ++changes_;
             changedAt_ = FileIdentity::clockNanoseconds();
         }
-        wake_.notify_all();
+        schedule_.changed();
     }
 
 private:
@@ -141,39 +147,10 @@ private:
         std::fprintf(stderr, "tavlen: cannot read %s: %s\n", file_.c_str(), why.c_str());
     }
 
-    void writerLoop(std::stop_token stop) {
-        std::unique_lock lock(stateMutex_);
-        while (!stop.stop_requested()) {
-            wake_.wait(lock, stop, [&] { return changes_ != written_; });
-            if (stop.stop_requested()) return;
-            if (lastWrite_ && Steady::now() < *lastWrite_ + writeInterval_) {
-                wake_.wait_until(lock, stop, *lastWrite_ + writeInterval_, [] { return false; });
-                continue;
-            }
-            lock.unlock();
-            writePending();
-            lock.lock();
-        }
-    }
-
-    void markPending() {
-        {
-            std::lock_guard lock(stateMutex_);
-            ++changes_;
-        }
-        wake_.notify_all();
-    }
-
-    // Nothing is written unless this holds; it holds until the write of the last change ended.
-    bool pending() {
-        std::lock_guard lock(stateMutex_);
-        return changes_ != written_;
-    }
-
     // The file's lock is had before writeMutex_: the watch never waits for another writer.
     // A write in progress holds the lock, so a flush that comes meanwhile waits for it.
     void writePending(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) {
-        if (!pending()) return;
+        if (!schedule_.pending()) return;
         std::optional<FileUpdateLock> updating;
         try {
             if (deadline == SharedRegistry::Deadline::max()) {
@@ -182,27 +159,20 @@ private:
                 updating = FileUpdateLock::tryTakeUntil(file_, deadline);
             }
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "tavlen: cannot write %s: %s\n", file_.c_str(), error.what());
-            std::lock_guard lock(stateMutex_);
-            written_ = changes_;
+            schedule_.blocked(error.what());
             return;
         }
         if (!updating) {
-            std::fprintf(stderr, "tavlen: did not write %s in time: another program holds it\n", file_.c_str());
+            schedule_.blocked("another program holds it");
             return;
         }
         std::lock_guard writing(writeMutex_);
-        std::uint64_t upTo;
-        {
-            std::lock_guard lock(stateMutex_);
-            if (changes_ == written_) return;
-            upTo = changes_;
-            lastWrite_ = Steady::now();
-        }
+        const auto upTo = schedule_.begin();
+        if (!upTo) return;
         try {
             if (takeOver() == Found::unreadable && !keepUnreadableAside()) {
-                // The change stays pending: a later attempt may find the way clear.
-                std::fprintf(stderr, "tavlen: did not write %s, so as not to lose what is there\n", file_.c_str());
+                // A later attempt may find the way clear.
+                schedule_.failed("it cannot be read and cannot be kept aside, so as not to lose what is there");
                 return;
             }
             const auto ours = this->current();
@@ -216,12 +186,10 @@ private:
                 lastWritten_ = std::move(bytes);
                 ++writes_;
             }
+            schedule_.succeeded(*upTo);
         } catch (const std::exception& error) {
-            // Not tried again before the next change.
-            std::fprintf(stderr, "tavlen: cannot write %s: %s\n", file_.c_str(), error.what());
+            schedule_.failed(error.what());
         }
-        std::lock_guard lock(stateMutex_);
-        written_ = upTo;
     }
 
     // Takes over the version on disk when it is not the one held here, merging it with
@@ -302,7 +270,7 @@ private:
             std::fprintf(stderr, "tavlen: %s was changed into a form that cannot be read\n", file_.c_str());
         }
         // What is left of ours goes to the file with the next write.
-        if (!same(this->current(), base_)) markPending();
+        if (!same(this->current(), base_)) schedule_.changed();
     }
 
     std::optional<FileIdentity> identity() const { return FileIdentity::of(file_); }
@@ -314,15 +282,10 @@ private:
 
     std::filesystem::path file_;
     FileCoding<T> coding_;
-    const std::chrono::milliseconds writeInterval_;
+    // Counts the changes made (and what is left of ours after a merge) and runs the writer.
+    WriteSchedule schedule_;
 
     std::mutex stateMutex_;
-    std::condition_variable_any wake_;
-    // Changes made (or left of ours after a merge) and how many of them were written: a
-    // change is pending while they differ.
-    std::uint64_t changes_ = 0;
-    std::uint64_t written_ = 0;
-    std::optional<Steady::time_point> lastWrite_;
     // When the value was last changed here, by the file system's clock.
     std::int64_t changedAt_ = 0;
 
@@ -334,7 +297,6 @@ private:
     std::optional<FileIdentity> knownIdentity_;
     std::size_t writes_ = 0;
 
-    std::jthread writer_;
     std::unique_ptr<FolderWatch> watch_;
 };
 

@@ -5,9 +5,11 @@
 #include "base/SharedChanges.h"
 #include "base/Subscription.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace tavlen {
@@ -49,6 +51,11 @@ public:
         store(*changed);
         notify();
     }
+
+    // Writes the changes made so far where the value is kept, waiting for another writer
+    // until `deadline` at most: none once they are there, else why not, as the user is told.
+    // Nothing is taken back either way. A value kept in memory has nothing to write.
+    virtual std::optional<std::string> writeNow(std::chrono::steady_clock::time_point) { return std::nullopt; }
 
     // `onChange` runs on the main thread after every change, with the value of that moment.
     Subscription observe(std::function<void(const T&)> onChange) {

@@ -9,7 +9,7 @@
 namespace tavlen {
 namespace {
 
-FileCoding<TaskCollection> taskFileCoding() {
+FileCoding<TaskCollection> taskFileCoding(std::string label) {
     return {[](const TaskCollection& tasks) { return encodeTaskCollection(tasks); },
             [](std::string_view bytes) -> std::optional<TaskCollection> {
                 try {
@@ -19,7 +19,11 @@ FileCoding<TaskCollection> taskFileCoding() {
                     return std::nullopt;
                 }
             },
-            mergeTaskCollections};
+            mergeTaskCollections, std::move(label)};
+}
+
+Shared<TaskCollection> bindTaskFile(const std::filesystem::path& file, std::string label, const SharedValueSource& source) {
+    return source.file<TaskCollection>(file, TaskCollection(), taskFileCoding(std::move(label)));
 }
 
 }  // namespace
@@ -31,11 +35,11 @@ std::filesystem::path TaskFiles::archivedTasksPath() { return AppPaths::archived
 Shared<TaskCollection> TaskFiles::tasks(const SharedValueSource& source) { return bind(tasksPath(), source); }
 
 Shared<TaskCollection> TaskFiles::archivedTasks(const SharedValueSource& source) {
-    return bind(archivedTasksPath(), source);
+    return bindTaskFile(archivedTasksPath(), "アーカイブファイル", source);
 }
 
 Shared<TaskCollection> TaskFiles::bind(const std::filesystem::path& file, const SharedValueSource& source) {
-    return source.file<TaskCollection>(file, TaskCollection(), taskFileCoding());
+    return bindTaskFile(file, "タスクファイル", source);
 }
 
 }  // namespace tavlen

@@ -3,7 +3,10 @@
 #include "base/Preferences.h"
 #include "base/SharedFile.h"
 #include "base/SharedPreference.h"
+#include "base/UnsavedFiles.h"
 #include "support/FlockWaiter.h"
+#include "support/FullFileSystem.h"
+#include "support/ImmutableFile.h"
 #include "support/MainLoop.h"
 #include "support/TempDir.h"
 
@@ -356,6 +359,91 @@ TEST_F(SharedFileTest, AFlushGivesUpOnAnotherWritersLockAtItsDeadlineAndWritesLa
     otherWriter.reset();
     items->flush(std::chrono::steady_clock::now() + 60s);
     EXPECT_EQ(folder.read("data/items.json"), "[1]");
+}
+
+// How a file is made to refuse writes for real, and to take them again.
+struct WriteRefusal {
+    // Makes `file` refuse writes; "" when it does, else why it cannot here.
+    std::function<std::string(const std::filesystem::path& file)> refuse;
+    std::function<void()> allow;
+};
+
+// A change that the file cannot take waits in memory, is said with its cause (on the main
+// thread, and to whoever writes now), is tried again after a growing delay, and is written
+// as soon as the file takes it, which ends what was said.
+void keepsSaysAndWritesOnceTheFileTakesIt(const std::filesystem::path& file, WriteRefusal refusal) {
+    MainLoop loop;
+    constexpr auto interval = 20ms;
+    const auto storage = std::make_shared<FileStorage<json>>(file, json::array(), jsonCoding(), interval);
+    storage->start();
+    Shared<json> items(storage);
+    items.set(json::array({1}));
+    ASSERT_EQ(items.writeNow(std::chrono::steady_clock::now() + 60s), std::nullopt);
+    if (const auto whyNot = refusal.refuse(file); !whyNot.empty()) GTEST_SKIP() << whyNot;
+
+    std::vector<UnsavedFiles> seen;
+    const auto observing =
+        UnsavedFiles::shared().observe([&](const UnsavedFiles& unsaved) { seen.push_back(unsaved); });
+    const auto changedAt = std::chrono::steady_clock::now();
+    items.set(json::array({1, 2}));
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
+    ASSERT_EQ(seen.back().files.size(), 1u);
+    const auto listed = seen.back().files.front();
+    EXPECT_EQ(listed.path, file);
+    EXPECT_EQ(listed.label, "ファイル");
+    EXPECT_FALSE(listed.why.empty());
+    EXPECT_EQ(items.get(), json::array({1, 2}));
+    EXPECT_EQ(AtomicFile::read(file), "[1]");
+    EXPECT_EQ(items.writeNow(std::chrono::steady_clock::now() + 60s), listed.text());
+
+    // Tried again, after the interval and then twice as long: not in a loop.
+    ASSERT_TRUE(loop.runUntil([&] { return storage->failedWriteCount() >= 4; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - changedAt, interval + 2 * interval);
+
+    refusal.allow();
+    ASSERT_TRUE(loop.runUntil([&] { return seen.back().files.empty(); }));
+    EXPECT_EQ(AtomicFile::read(file), "[1,2]");
+}
+
+TEST(SharedFileWriteFailureTest, AChangeAnImmutableFileRefusesIsKeptSaidAndWrittenOnceItTakesWrites) {
+    testing::TempDir folder;
+    std::optional<testing::ImmutableFile> immutable;
+    keepsSaysAndWritesOnceTheFileTakesIt(folder / "items.json", {[&](const std::filesystem::path& file) {
+                                                                     immutable.emplace(file);
+                                                                     return immutable->whyNot();
+                                                                 },
+                                                                 [&] { immutable.reset(); }});
+}
+
+TEST(SharedFileWriteFailureTest, AChangeAFullFileSystemRefusesIsKeptSaidAndWrittenOnceThereIsRoom) {
+    testing::FullFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+    keepsSaysAndWritesOnceTheFileTakesIt(disk.path() / "items.json", {[&](const std::filesystem::path&) {
+                                                                          disk.fill();
+                                                                          return disk.whyNot();
+                                                                      },
+                                                                      [&] { disk.makeRoom(); }});
+}
+
+// Quitting tries once more whatever the delay before the next try, and says what it could
+// not write.
+TEST(SharedFileWriteFailureTest, AFlushTriesAChangeThatFailedAtOnce) {
+    testing::TempDir folder;
+    const auto file = folder / "items.json";
+    const auto storage = std::make_shared<FileStorage<json>>(file, json::array(), jsonCoding(), std::chrono::hours(1));
+    storage->start();
+    storage->set(json::array({1}));
+    storage->flush();
+    std::optional<testing::ImmutableFile> immutable(std::in_place, file);
+    if (!immutable->immutable()) GTEST_SKIP() << immutable->whyNot();
+    storage->set(json::array({1, 2}));
+    storage->flush();
+    EXPECT_GE(storage->failedWriteCount(), 1u);
+    EXPECT_EQ(UnsavedFiles::shared().get().files.size(), 1u);
+    immutable.reset();
+    storage->flush();
+    EXPECT_EQ(AtomicFile::read(file), "[1,2]");
+    EXPECT_TRUE(UnsavedFiles::shared().get().files.empty());
 }
 
 TEST(SharedCurrentValueTest, AKeptValueStaysAsItWasAndIsTheCurrentOneUntilAChange) {

@@ -1,5 +1,6 @@
 #include "mcp/storage/MCPStorageError.h"
 
+#include "base/UnsavedFiles.h"
 #include "base/Utf8.h"
 
 namespace tavlen {
@@ -10,8 +11,7 @@ MCPStorageError MCPStorageError::unreadable(const std::string& label, const std:
 }
 
 MCPStorageError MCPStorageError::unsaved(const std::string& label, const std::string& path, const std::string& why) {
-    return MCPStorageError(label + " '" + Utf8::makeValid(path) + "' の保存に失敗しました（" + Utf8::makeValid(why) +
-                           "）。");
+    return MCPStorageError(UnsavedFiles::File{label, path, why}.text());
 }
 
 }  // namespace tavlen

@@ -166,7 +166,9 @@ TEST_F(DesktopAppTest, QuittingWhileAnotherProgramHoldsTheTaskFileEndsAndTheTask
     const bool ended = testing::returnsUnblocked([&] { app.prepareToQuit(); }, [&] { otherProgram.reset(); });
     const auto said = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ended) << "the quit waited for the other program";
-    EXPECT_NE(said.find("did not write " + TaskFiles::tasksPath().string() + " in time"), std::string::npos) << said;
+    EXPECT_NE(said.find("did not write " + TaskFiles::tasksPath().string() + ": another program holds it"),
+              std::string::npos)
+        << said;
 
     otherProgram.reset();
     std::vector<std::string> titles;
