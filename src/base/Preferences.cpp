@@ -36,12 +36,6 @@ std::optional<FileObject> readObject(const std::filesystem::path& file) {
     return FileObject{std::move(*content), std::move(parsed.value())};
 }
 
-void addKeys(std::vector<std::string>& keys, const std::vector<std::string>& more) {
-    for (const auto& key : more) {
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    }
-}
-
 }  // namespace
 
 Preferences& Preferences::standard() { return forFile(AppPaths::preferencesFile()); }
@@ -56,9 +50,13 @@ Preferences& Preferences::forFile(const std::filesystem::path& file) {
     return *slot;
 }
 
-Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
-    std::lock_guard lock(mutex_);
-    takeOverFile();
+Preferences::Preferences(std::filesystem::path file)
+    : file_(std::move(file)), schedule_("設定ファイル", file_, writeInterval) {
+    {
+        std::lock_guard writing(writeMutex_);
+        takeOverFile();
+    }
+    schedule_.start([this] { writePending(Deadline::max()); });
     SharedRegistry::instance().registerFlush(this, [this](SharedRegistry::Deadline deadline) { flush(deadline); });
 }
 
@@ -79,25 +77,33 @@ std::vector<std::string> Preferences::takeOverFile() {
     keepAside_ = false;
     knownIdentity_ = current;
     if (!read) return {};
-    const auto preferred = changedAt_ >= current->modifiedNanoseconds ? MergeSide::ours : MergeSide::theirs;
-    auto merged = mergeJsonObjects(known_, values_, read->object, preferred);
-    if (merged.conflict) keepLoserAside(preferred == MergeSide::theirs, read->bytes);
     std::set<std::string> keys;
-    for (const auto& [key, value] : values_.items()) {
-        if (!merged.value.contains(key) || merged.value[key] != value) keys.insert(key);
+    auto preferred = MergeSide::ours;
+    bool conflict = false;
+    std::string ours;
+    {
+        std::lock_guard lock(mutex_);
+        preferred = changedAt_ >= current->modifiedNanoseconds ? MergeSide::ours : MergeSide::theirs;
+        auto merged = mergeJsonObjects(known_, values_, read->object, preferred);
+        conflict = merged.conflict;
+        if (conflict && preferred == MergeSide::theirs) ours = values_.dump(2);
+        for (const auto& [key, value] : values_.items()) {
+            if (!merged.value.contains(key) || merged.value[key] != value) keys.insert(key);
+        }
+        for (const auto& [key, value] : merged.value.items()) {
+            if (!values_.contains(key)) keys.insert(key);
+        }
+        values_ = std::move(merged.value);
+        known_ = std::move(read->object);
     }
-    for (const auto& [key, value] : merged.value.items()) {
-        if (!values_.contains(key)) keys.insert(key);
-    }
-    values_ = std::move(merged.value);
-    known_ = std::move(read->object);
+    if (conflict) keepLoserAside(preferred == MergeSide::theirs, ours, read->bytes);
     return {keys.begin(), keys.end()};
 }
 
-void Preferences::keepLoserAside(bool oursLost, const std::string& theirBytes) {
+void Preferences::keepLoserAside(bool oursLost, const std::string& ours, const std::string& theirBytes) {
     try {
         if (oursLost) {
-            keepCopyAside(file_, values_.dump(2), "conflict", "held here lost to a later change by another program");
+            keepCopyAside(file_, ours, "conflict", "held here lost to a later change by another program");
         } else {
             keepCopyAside(file_, theirBytes, "conflict", "written by another program lost to a later change");
         }
@@ -119,93 +125,71 @@ void Preferences::set(const std::string& key, Json value) { change(key, std::mov
 void Preferences::remove(const std::string& key) { change(key, std::nullopt); }
 
 void Preferences::change(const std::string& key, std::optional<Json> value) {
-    std::vector<std::string> changed;
     {
         std::lock_guard lock(mutex_);
-        changed = takeOverFile();
         const auto found = values_.find(key);
         const bool holds = value ? found != values_.end() && *found == *value : found == values_.end();
-        if (!holds) {
-            if (value) {
-                values_[key] = *value;
-            } else {
-                values_.erase(key);
-            }
-            changedAt_ = FileIdentity::clockNanoseconds();
-            addKeys(changed, {key});
+        if (holds) return;
+        if (value) {
+            values_[key] = std::move(*value);
+        } else {
+            values_.erase(key);
         }
-        // What the file holds already is not written again, nor is the file locked for it.
-        if (values_ != known_) addKeys(changed, writeIfFree());
+        changedAt_ = FileIdentity::clockNanoseconds();
+        schedule_.changed();
     }
-    tell(changed);
+    tell({key});
 }
 
-std::vector<std::string> Preferences::writeIfFree() {
+void Preferences::writePending(Deadline deadline) {
+    if (!schedule_.pending()) return;
     std::optional<FileUpdateLock> fileLock;
     try {
         // Made here first, so that the lock does not make the folder with looser rights.
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
-        fileLock = FileUpdateLock::tryTake(file_);
-        if (!fileLock) {
-            writeWanted_ = true;
-            if (!writerRunning_) {
-                // The last one has left its loop: it ended under mutex_, which is held here.
-                if (writer_.joinable()) writer_.join();
-                // It starts by waiting for mutex_.
-                writer_ = std::thread([this] { writeWhenFree(); });
-                writerRunning_ = true;
-            }
-            return {};
+        if (deadline == Deadline::max()) {
+            fileLock.emplace(file_);
+        } else if (!(fileLock = FileUpdateLock::tryTakeUntil(file_, deadline))) {
+            schedule_.blocked("another program holds it");
+            return;
         }
     } catch (const std::exception& error) {
         // Writing unlocked beats losing the change: the write reports its own failure.
         std::fprintf(stderr, "tavlen: cannot lock the preferences %s: %s\n", file_.c_str(), error.what());
     }
-    auto changed = takeOverFile();
-    if (values_ != known_) write();
-    return changed;
-}
-
-void Preferences::writeWhenFree() {
-    for (;;) {
+    std::vector<std::string> changed;
+    {
+        std::lock_guard writing(writeMutex_);
+        const auto upTo = schedule_.begin();
+        if (!upTo) return;
+        changed = takeOverFile();
+        std::optional<Json> values;
         {
             std::lock_guard lock(mutex_);
-            if (!writeWanted_) {
-                writerRunning_ = false;
-                writerEnded_.notify_all();
-                return;
-            }
-            writeWanted_ = false;
+            // What the file holds already is not written again.
+            if (values_ != known_) values = values_;
         }
-        try {
-            std::vector<std::string> changed;
-            {
-                std::optional<FileUpdateLock> fileLock;
-                try {
-                    fileLock.emplace(file_);
-                } catch (const std::exception& error) {
-                    std::fprintf(stderr, "tavlen: cannot lock the preferences %s: %s\n", file_.c_str(), error.what());
-                }
-                std::lock_guard lock(mutex_);
-                changed = takeOverFile();
-                if (values_ != known_) write();
-            }
-            tell(changed);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "tavlen: cannot write the preferences %s: %s\n", file_.c_str(), error.what());
+        const auto failure = values ? write(std::move(*values)) : std::nullopt;
+        if (failure) {
+            schedule_.failed(*failure);
+        } else {
+            schedule_.succeeded(*upTo);
         }
     }
+    tell(changed);
 }
 
-void Preferences::flush(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
-    const auto ended = [&] { return !writerRunning_; };
-    if (deadline == std::chrono::steady_clock::time_point::max()) {
-        writerEnded_.wait(lock, ended);
-    } else if (!writerEnded_.wait_until(lock, deadline, ended)) {
-        std::fprintf(stderr, "tavlen: did not write the preferences %s in time: another program holds them\n",
-                     file_.c_str());
-    }
+void Preferences::flush(Deadline deadline) { writeNow(deadline); }
+
+std::optional<std::string> Preferences::writeNow(Deadline deadline) {
+    const auto change = schedule_.lastChange();
+    writePending(deadline);
+    return schedule_.unsaved(change, deadline);
+}
+
+std::size_t Preferences::writeCount() const {
+    std::lock_guard writing(writeMutex_);
+    return writes_;
 }
 
 void Preferences::reload() {
@@ -215,7 +199,7 @@ void Preferences::reload() {
     } leave;
     std::vector<std::string> changed;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard writing(writeMutex_);
         changed = takeOverFile();
     }
     tell(changed);
@@ -240,23 +224,24 @@ void Preferences::tell(const std::vector<std::string>& keys) {
     }
 }
 
-void Preferences::write() {
+std::optional<std::string> Preferences::write(Json values) {
     try {
         if (keepAside_) {
             const bool kept = keepUnreadableFileAside(file_).has_value();
             std::error_code ignored;
             if (!kept && std::filesystem::status(file_, ignored).type() != std::filesystem::file_type::not_found) {
-                std::fprintf(stderr, "tavlen: did not write the preferences %s, so as not to lose what is there\n",
-                             file_.c_str());
-                return;
+                return "it cannot be read and cannot be kept aside, so as not to lose what is there";
             }
             keepAside_ = false;
         }
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
-        knownIdentity_ = ReplacedFile::writeOwnerOnly(file_, values_.dump(2));
-        known_ = values_;
+        knownIdentity_ = ReplacedFile::writeOwnerOnly(file_, values.dump(2));
+        ++writes_;
+        std::lock_guard lock(mutex_);
+        known_ = std::move(values);
+        return std::nullopt;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "tavlen: cannot write the preferences %s: %s\n", file_.c_str(), error.what());
+        return error.what();
     }
 }
 

@@ -4,11 +4,11 @@
 #include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
 #include "base/Subscription.h"
+#include "base/WriteSchedule.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,16 +17,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavlen {
 
 // The user's preferences: one JSON object of typed values under fixed keys, in a file
 // only its owner can read (it holds the chat service's key). A change is in effect in
-// this process at once and goes to the file at once, atomically, unless another writer
-// holds the file: then it follows as soon as that one lets go. One instance per file in
-// a process.
+// this process at once; the file follows from a thread of its own, at once and then at
+// most once per write interval, so that typing into a field makes a few writes rather than
+// one a key (WriteSchedule: a write that fails keeps the changes and is tried again after
+// a growing delay, the file listed in UnsavedFiles meanwhile). Whoever quits writes what
+// waits (`flush`). One instance per file in a process.
 //
 // The file is also edited by hand and by other processes. While anyone listens, the file
 // is watched and outside changes are taken over at once. Taking over another version
@@ -38,53 +39,60 @@ namespace tavlen {
 //
 // Concurrency rule: every write of the file holds its FileUpdateLock from taking over what
 // is on disk to the rename, so that processes storing different keys at once lose neither.
-// Nothing waits for that lock while holding mutex_, so no caller of `set` or `value` (the
-// UI thread among them) ever waits for another process: a change only tries the lock, and
-// when another holds it, leaves the write to the writer thread, which waits for the lock
-// first and takes mutex_ after. A file that cannot be read is kept aside before it is
-// replaced, and is not replaced while it cannot be kept aside.
+// The file's lock is had before writeMutex_ (which orders the writes and the watch's take
+// overs), and mutex_ (the values) after both, held to read, change or merge values only,
+// never over file work; so no caller of `set` or `value` (the UI thread among them) ever
+// waits for the file or for another process. A change is counted (WriteSchedule::changed)
+// under mutex_ once it is in the values, so a write that takes the count writes the change.
+// A file that cannot be read is kept aside before it is replaced, and is not replaced
+// while it cannot be kept aside.
 class Preferences {
 public:
     using Json = nlohmann::json;
     using Listener = std::function<void(const std::optional<Json>&)>;
+    using Deadline = std::chrono::steady_clock::time_point;
 
     // The preferences of AppPaths::preferencesFile() as it is at the call.
     static Preferences& standard();
     static Preferences& forFile(const std::filesystem::path& file);
 
     std::optional<Json> value(const std::string& key) const;
-    // Stores `value` under `key` and writes the file (unless it holds that value already),
-    // at once or, while another writer holds the file, from the writer thread; every
-    // listener of the key has seen the value before this returns. A failed write is
-    // reported on standard error; the value stays in effect for this process.
+    // Stores `value` under `key`; every listener of the key has seen the value before this
+    // returns. The file follows from the writer's thread (unless it holds that value already).
     void set(const std::string& key, Json value);
     void remove(const std::string& key);
-    // Waits until no change waits for another writer, until `deadline` at most (a change
-    // still waiting then is reported): called when the application quits.
-    void flush(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+    // Writes what waits now, on the calling thread, waiting for another writer until
+    // `deadline` at most; a change that cannot be written by then keeps waiting, and is
+    // reported: called when the application quits.
+    void flush(Deadline deadline = Deadline::max());
+    // As `flush`: none once the changes made so far are in the file, else why not.
+    std::optional<std::string> writeNow(Deadline deadline);
 
-    // `listener` runs after each change of `key`: on the writer's thread for a change made
-    // in this process, on the watch's thread for an outside change.
+    // `listener` runs after each change of `key`: on the caller's thread for a change made
+    // in this process, on the writer's or the watch's thread for an outside change.
     Subscription listen(const std::string& key, Listener listener);
 
     const std::filesystem::path& file() const { return file_; }
+    // Writes of the file made here.
+    std::size_t writeCount() const;
+
+    // Between two writes of the file.
+    static constexpr std::chrono::milliseconds writeInterval{1000};
 
 private:
     explicit Preferences(std::filesystem::path file);
     void change(const std::string& key, std::optional<Json> value);
     void reload();
     // Takes over the file's content when it is not the version held here; answers the
-    // keys whose values changed. Holding mutex_.
+    // keys whose values changed. Holding writeMutex_.
     std::vector<std::string> takeOverFile();
-    // Writes what is not written yet when the file's lock is free; else leaves it to the
-    // writer thread. Answers the keys that taking over the file changed. Holding mutex_.
-    std::vector<std::string> writeIfFree();
-    // The writer thread: waits for the file's lock and writes, while changes wait for it.
-    void writeWhenFree();
-    // Writes values_ (keeping an unreadable file aside first). Holding mutex_ and, when it
-    // can be had, the file's lock.
-    void write();
-    void keepLoserAside(bool oursLost, const std::string& theirBytes);
+    // Writes what waits, as the writer does: holding the file's lock, else (when it cannot
+    // be had by `deadline`) leaving it waiting.
+    void writePending(Deadline deadline);
+    // Writes `values` (keeping an unreadable file aside first): none, else why not.
+    // Holding writeMutex_ and, when it can be had, the file's lock.
+    std::optional<std::string> write(Json values);
+    void keepLoserAside(bool oursLost, const std::string& ours, const std::string& theirBytes);
     void tell(const std::vector<std::string>& keys);
 
     std::filesystem::path file_;
@@ -93,24 +101,25 @@ private:
     // here that are not written yet.
     Json values_ = Json::object();
     Json known_ = Json::object();
-    // The version of the file that known_ came from or went to.
-    std::optional<FileIdentity> knownIdentity_;
     // When a value was last changed here, by the file system's clock.
     std::int64_t changedAt_ = 0;
-    // The file was there but could not be read: keep it aside before the next write.
-    bool keepAside_ = false;
-    // A change waits for the writer thread; the thread runs.
-    bool writeWanted_ = false;
-    bool writerRunning_ = false;
-    std::condition_variable writerEnded_;
-    std::thread writer_;
     std::uint64_t serial_ = 0;
     std::multimap<std::string, std::pair<std::uint64_t, std::shared_ptr<Listener>>> listeners_;
+    // Runs while anyone listens: a process has few inotify instances to spare.
+    std::unique_ptr<FolderWatch> watch_;
+
+    // The file as this instance last wrote or took it over; under writeMutex_.
+    mutable std::mutex writeMutex_;
+    std::optional<FileIdentity> knownIdentity_;
+    // The file was there but could not be read: keep it aside before the next write.
+    bool keepAside_ = false;
+    std::size_t writes_ = 0;
+
     // Listeners are told one change after another, each with the value of that moment,
     // so that a slower thread cannot leave a holder with an older value.
     std::recursive_mutex telling_;
-    // Runs while anyone listens: a process has few inotify instances to spare.
-    std::unique_ptr<FolderWatch> watch_;
+    // Last: its thread writes through the members above.
+    WriteSchedule schedule_;
 };
 
 }  // namespace tavlen

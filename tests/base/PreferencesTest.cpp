@@ -5,6 +5,8 @@
 #include "base/Process.h"
 #include "base/ReplacedFile.h"
 #include "base/SharedPreference.h"
+#include "base/UnsavedFiles.h"
+#include "support/ImmutableFile.h"
 #include "support/MainLoop.h"
 #include "support/OutputDrain.h"
 #include "support/ReturnsUnblocked.h"
@@ -73,6 +75,7 @@ TEST(PreferenceValueTest, AWholeNumberWrittenAsARealIsThatNumberAnotherKindIsRep
         const auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
         const auto said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(focus.get(), c.read);
+        Preferences::standard().flush();
         const auto stored = json::parse(home.root().read(preferencesFile))["focus_duration"];
         if (c.replaced) {
             EXPECT_EQ(stored, 25);
@@ -90,6 +93,8 @@ TEST(PreferenceValueTest, AnEditOfTheFileIsTakenOverAtOnceByEveryHolder) {
     const auto focus = sharedPreference<std::int64_t>("focus_duration", 25);
     std::vector<std::int64_t> seen;
     auto observing = focus.observe([&](std::int64_t minutes) { seen.push_back(minutes); });
+    // The default stored at the binding is in the file before the edit.
+    Preferences::standard().flush();
     AtomicFile::write(home.configHome() / "tavlen/preferences.json", R"({"focus_duration": 40.0, "by_hand": true})");
     ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen.back(), 40);
@@ -105,6 +110,7 @@ TEST(PreferencesTest, AWriteTakesOverWhatItHasNotSeenInsteadOfPuttingBackAnOlder
     // An edit the watch may not have seen yet: nobody listens, so nothing watches.
     AtomicFile::write(file, R"({"focus_duration": 50, "short_break_duration": 7})");
     preferences.set("long_break_duration", 20);
+    preferences.flush();
     EXPECT_EQ(json::parse(folder.read("preferences.json")),
               json::parse(R"({"focus_duration": 50, "short_break_duration": 7, "long_break_duration": 20})"));
     EXPECT_EQ(preferences.value("focus_duration"), json(50));
@@ -126,6 +132,7 @@ TEST(PreferencesTest, AFileNestedTooDeepOrWithBytesAfterItsObjectIsUnreadableAnd
         EXPECT_EQ(folder.read("preferences.json"), content);
         // The next write keeps the unreadable file aside, byte for byte, before replacing it.
         preferences.set("short_break_duration", 7);
+        preferences.flush();
         EXPECT_EQ(folder.read("preferences.json.unreadable-1"), content);
         EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"short_break_duration": 7})"));
     }
@@ -146,6 +153,7 @@ TEST(PreferencesTest, AnUnreadableFileBehindALinkIsKeptAsideBesideItsTarget) {
         auto& preferences = Preferences::forFile(linked);
         if (targetRemoved) std::filesystem::remove(folder / "synced/preferences.json");
         preferences.set("short_break_duration", 7);
+        preferences.flush();
         ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(std::filesystem::is_symlink(linked));
         EXPECT_EQ(std::filesystem::read_symlink(linked), "../synced/preferences.json");
@@ -264,7 +272,7 @@ TEST(PreferencesTest, AChangeWhileAnotherProcessHoldsTheFileAnswersAtOnceAndIsWr
     ::testing::internal::CaptureStderr();
     Preferences::forFile(file).flush(std::chrono::steady_clock::now() + 50ms);
     const auto notWritten = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(notWritten.find("did not write the preferences"), std::string::npos) << notWritten;
+    EXPECT_NE(notWritten.find("did not write " + file.string()), std::string::npos) << notWritten;
 
     other->closeStdin();
     ASSERT_TRUE(loop.runUntil([&] { return json::parse(home.root().read(preferencesFile))["focus_duration"] == 30; }));
@@ -272,6 +280,52 @@ TEST(PreferencesTest, AChangeWhileAnotherProcessHoldsTheFileAnswersAtOnceAndIsWr
               json::parse(R"({"focus_duration": 30, "by_hand": true})"));
     EXPECT_EQ(other->wait(), (ProcessExit{0, 0})) << said.text();
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".conflict-1"));
+}
+
+// Forty changes in a row, as a key typed into a field: each is in effect at once, and the
+// file is written a few times, the first change at once and the last one at the flush.
+TEST(PreferencesTest, ChangesInARowAreWrittenAFewTimesWithTheLastValue) {
+    testing::TempDir folder;
+    auto& preferences = Preferences::forFile(folder / "preferences.json");
+    const auto startedAt = std::chrono::steady_clock::now();
+    std::string key = "sk-";
+    for (int n = 0; n < 40; ++n) {
+        key += static_cast<char>('a' + n % 26);
+        preferences.set("openai_api_key", key);
+        EXPECT_EQ(preferences.value("openai_api_key"), json(key));
+    }
+    const auto took = std::chrono::steady_clock::now() - startedAt;
+    preferences.flush();
+    EXPECT_EQ(json::parse(folder.read("preferences.json")), json({{"openai_api_key", key}}));
+    EXPECT_GE(preferences.writeCount(), 1u);
+    EXPECT_LE(preferences.writeCount(), 2u + static_cast<std::size_t>(took / Preferences::writeInterval));
+}
+
+// A change the file refuses stays in effect, is said (UnsavedFiles), and is written once
+// the file takes writes again, which ends what was said.
+TEST(PreferencesTest, AChangeTheFileRefusesIsKeptSaidAndWrittenOnceItTakesWrites) {
+    MainLoop loop;
+    testing::TempDir folder;
+    const auto file = folder.write("preferences.json", R"({"focus_duration": 25})");
+    auto& preferences = Preferences::forFile(file);
+    std::optional<testing::ImmutableFile> immutable(std::in_place, file);
+    if (!immutable->immutable()) GTEST_SKIP() << immutable->whyNot();
+    std::vector<UnsavedFiles> seen;
+    const auto observing =
+        UnsavedFiles::shared().observe([&](const UnsavedFiles& unsaved) { seen.push_back(unsaved); });
+
+    preferences.set("focus_duration", 30);
+    ASSERT_TRUE(loop.runUntil([&] { return !seen.empty(); }));
+    ASSERT_EQ(seen.back().files.size(), 1u);
+    EXPECT_EQ(seen.back().files.front().label, "設定ファイル");
+    EXPECT_EQ(seen.back().files.front().path, file);
+    EXPECT_EQ(preferences.value("focus_duration"), json(30));
+    EXPECT_EQ(folder.read("preferences.json"), R"({"focus_duration": 25})");
+    EXPECT_EQ(preferences.writeNow(std::chrono::steady_clock::now() + 60s), seen.back().files.front().text());
+
+    immutable.reset();
+    ASSERT_TRUE(loop.runUntil([&] { return seen.back().files.empty(); }));
+    EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"focus_duration": 30})"));
 }
 
 TEST(PreferencesTest, AnUnreadableFileIsKeptAsideWhereNoReplaceRenamesAreRefusedAndNeverOverwrittenOtherwise) {
@@ -286,19 +340,23 @@ TEST(PreferencesTest, AnUnreadableFileIsKeptAsideWhereNoReplaceRenamesAreRefused
         ::testing::internal::CaptureStderr();
         auto& preferences = Preferences::forFile(file);
         {
+            // Also over the checks: a change not written is tried again.
             RefusedNoReplace refused(c.refusal);
             preferences.set("focus_duration", 30);
+            preferences.flush();
+            const auto said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(preferences.value("focus_duration"), json(30));
+            if (c.keptAside) {
+                EXPECT_EQ(folder.read("preferences.json.unreadable-1"), "{\"focus_duration\": 2");
+                EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"focus_duration": 30})"));
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(folder / "preferences.json.unreadable-1"));
+                EXPECT_EQ(folder.read("preferences.json"), "{\"focus_duration\": 2");
+                EXPECT_NE(said.find("did not write"), std::string::npos) << said;
+            }
         }
-        const auto said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(preferences.value("focus_duration"), json(30));
-        if (c.keptAside) {
-            EXPECT_EQ(folder.read("preferences.json.unreadable-1"), "{\"focus_duration\": 2");
-            EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"focus_duration": 30})"));
-        } else {
-            EXPECT_FALSE(std::filesystem::exists(folder / "preferences.json.unreadable-1"));
-            EXPECT_EQ(folder.read("preferences.json"), "{\"focus_duration\": 2");
-            EXPECT_NE(said.find("did not write"), std::string::npos) << said;
-        }
+        // Nothing waits to be written into the folder once it is gone.
+        preferences.flush();
     }
 }
 

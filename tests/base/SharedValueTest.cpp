@@ -67,7 +67,11 @@ class SharedPreferenceTest : public ::testing::Test {
 protected:
     testing::ScopedXdgHome home;
     MainLoop loop;
-    json storedFile() { return json::parse(home.root().read("config/tavlen/preferences.json")); }
+    // The file once what waits to be written is there.
+    json storedFile() {
+        Preferences::standard().flush();
+        return json::parse(home.root().read("config/tavlen/preferences.json"));
+    }
 };
 
 TEST_F(SharedPreferenceTest, BindingStoresDefaultsForMissingKeysAndValuesOfAnotherKind) {
@@ -116,6 +120,7 @@ TEST_F(SharedPreferenceTest, TheFileIsReadableOnlyByItsOwnerAndAnUnreadableOneIs
     home.root().write("config/tavlen/preferences.json", "{not json");
     auto key = sharedPreference<std::string>("openai_api_key", "");
     key.set("secret");
+    Preferences::standard().flush();
     struct stat info {};
     ASSERT_EQ(::stat((home.configHome() / "tavlen/preferences.json").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include "base/SharedRegistry.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -56,6 +58,9 @@ ScopedXdgHome::ScopedXdgHome() {
 }
 
 ScopedXdgHome::~ScopedXdgHome() {
+    // What waits to be written goes into the home now rather than into a folder made anew
+    // after it is gone.
+    SharedRegistry::instance().flushAll();
     restore("XDG_DATA_HOME", hadData_, previousData_);
     restore("XDG_CONFIG_HOME", hadConfig_, previousConfig_);
 }

@@ -48,7 +48,11 @@ protected:
     void TearDown() override { MainThread::install(std::make_shared<ManualExecutor>()); }
 
     std::filesystem::path preferencesPath() const { return home.configHome() / "tavlen/preferences.json"; }
-    json stored() const { return json::parse(home.root().read("config/tavlen/preferences.json")); }
+    // The file once what waits to be written is there.
+    json stored() const {
+        Preferences::standard().flush();
+        return json::parse(home.root().read("config/tavlen/preferences.json"));
+    }
 
     static std::unique_ptr<SettingsStore> storeWith(const std::function<void(DependencyValues&)>& prepare = {}) {
         return std::make_unique<SettingsStore>(Settings::State(), Settings(), prepare);

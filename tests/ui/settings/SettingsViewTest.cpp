@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -45,8 +46,8 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace tavlen {
 namespace {
@@ -99,7 +100,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::string preferencesText() const { return home.root().read("config/tavlen/preferences.json"); }
+    // The file once what waits to be written is there, unless another program holds it.
+    std::string preferencesText() const {
+        Preferences::standard().flush(std::chrono::steady_clock::now() + std::chrono::milliseconds(200));
+        return home.root().read("config/tavlen/preferences.json");
+    }
     json preferences() const { return json::parse(preferencesText()); }
     void writePreferences(const json& values) const {
         home.root().write("config/tavlen/preferences.json", values.dump(2));
@@ -169,6 +174,28 @@ TEST_F(SettingsViewTest, EveryCheckableControlStoresWhatAScreenReadersToggleSets
         EXPECT_EQ(preferences()[c.key], c.stored);
         EXPECT_EQ(c.control->isChecked(), c.checked);
     }
+}
+
+// Typing into a field stores each character at once, and the file follows a few times:
+// the first change at once, then at most one write an interval, and the last one when the
+// application quits (the flush). The UI thread writes nothing.
+TEST_F(SettingsViewTest, TypingAFortyCharacterKeyWritesThePreferencesAFewTimesNotOnceACharacter) {
+    writePreferences(everyKey());
+    open();
+    auto& stored = Preferences::standard();
+    stored.flush();
+    const auto before = stored.writeCount();
+    const QString typed(40, QLatin1Char('k'));
+    const auto startedAt = std::chrono::steady_clock::now();
+    settings().apiKeyField()->setFocus();
+    settings().apiKeyField()->end(false);
+    QTest::keyClicks(settings().apiKeyField(), typed);
+    const auto took = std::chrono::steady_clock::now() - startedAt;
+    EXPECT_EQ(state().openAIApiKey.get(), "sk-secret-key" + typed.toStdString());
+    EXPECT_EQ(preferences()["openai_api_key"], "sk-secret-key" + typed.toStdString());
+    const auto writes = stored.writeCount() - before;
+    EXPECT_GE(writes, 1u);
+    EXPECT_LE(writes, 2u + static_cast<std::size_t>(took / Preferences::writeInterval)) << writes << " writes";
 }
 
 // Another writer of the preferences, in a process of its own: holds their lock, says so,
