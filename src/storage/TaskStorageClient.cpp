@@ -1,7 +1,8 @@
 #include "storage/TaskStorageClient.h"
 
-#include "base/ChangeSharedElement.h"
+#include "model/TaskCollectionMerge.h"
 #include "storage/TaskFiles.h"
+#include "storage/TaskSaveError.h"
 
 #include <memory>
 
@@ -10,11 +11,38 @@ namespace tavlen {
 TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list) {
     // The client's own holder, which its operations write through.
     auto tasks = std::make_shared<Shared<TaskCollection>>(std::move(list));
-    auto store = [tasks](const TavlenTask& task) {
-        tasks->withLock([&](TaskCollection& collection) { collection.upsert(task); });
+    auto change = [tasks](const std::function<void(TaskCollection&)>& mutate) {
+        std::optional<TaskCollection> before;
+        std::optional<TaskCollection> after;
+        tasks->withLock([&](TaskCollection& collection) {
+            auto old = collection;
+            mutate(collection);
+            if (collection == old) return;
+            before = std::move(old);
+            after = collection;
+        });
+        if (!after) return;
+        const auto failure = tasks->writeNow(std::chrono::steady_clock::now() + writeWithin);
+        if (!failure) return;
+        // The change made here is undone against what the list holds now: the changes
+        // others made since are kept, also to the same task.
+        tasks->withLock([&](TaskCollection& collection) {
+            collection = mergeTaskCollections(*after, collection, *before, MergeSide::ours).value;
+        });
+        throw TaskSaveError(*failure);
     };
-    auto modify = [tasks](const Uuid& id, const std::function<void(TavlenTask&)>& change) {
-        return changeSharedElement(*tasks, id, change);
+    auto store = [change](const TavlenTask& task) {
+        change([&](TaskCollection& collection) { collection.upsert(task); });
+    };
+    auto modify = [change](const Uuid& id, const std::function<void(TavlenTask&)>& changeTask) {
+        std::optional<TavlenTask> changed;
+        change([&](TaskCollection& collection) {
+            collection.mutate(id, [&](TavlenTask& task) {
+                changeTask(task);
+                changed = task;
+            });
+        });
+        return changed;
     };
     return {[tasks] { return tasks->get(); }, store, store, modify};
 }

@@ -3,6 +3,7 @@
 #include "base/Shared.h"
 #include "model/TaskCollection.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -10,7 +11,10 @@ namespace tavlen {
 
 // The task list as the assistant's tools see it: the same shared value as the task
 // list's "tasks.json", so a change made here is in the list at once and the other way
-// round. Synchronous, never failing, callable from any thread.
+// round. Synchronous, callable from any thread. A change is written before it returns,
+// waiting `writeWithin` at most: one that cannot be written by then is taken back (only
+// itself: what others changed meanwhile stays) and thrown as a TaskSaveError, so that
+// nobody is told of a change the file does not hold.
 struct TaskStorageClient {
     using Value = TaskStorageClient;
 
@@ -24,6 +28,8 @@ struct TaskStorageClient {
     // removed). Callers that run at the same time each change only their own fields.
     std::function<std::optional<TavlenTask>(const Uuid& id, const std::function<void(TavlenTask&)>& change)>
         modifyTask;
+
+    static constexpr std::chrono::seconds writeWithin{5};
 
     // The operations over `tasks`.
     static TaskStorageClient over(Shared<TaskCollection> tasks);

@@ -3,6 +3,7 @@
 #include "model/TaskTerms.h"
 #include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
+#include "storage/TaskSaveError.h"
 
 namespace tavlen {
 
@@ -48,7 +49,11 @@ std::string AddTaskTool::execute(const std::string& argumentText) const {
         }
     }
     task.id = makeUuid_();
-    addTask_(task);
+    try {
+        addTask_(task);
+    } catch (const TaskSaveError& error) {
+        return std::string("❌ ") + error.what();
+    }
 
     std::string text = "✅ タスクを追加しました: **" + task.title + "** (タイプ: " +
                        std::string(TaskTerms::typeLabel(task.type)) + ")";

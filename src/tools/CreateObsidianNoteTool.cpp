@@ -3,6 +3,7 @@
 #include "model/TaskTerms.h"
 #include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
+#include "storage/TaskSaveError.h"
 #include "tools/VaultToolTexts.h"
 #include "vault/NewVaultFile.h"
 
@@ -36,17 +37,22 @@ std::string CreateObsidianNoteTool::linkTask(const std::string& taskID, const st
                                              const std::string& content) const {
     const auto tasks = getTasks_();
     const auto* found = TaskTerms::findByPrefix(tasks, taskID);
-    const auto linked = found ? modifyTask_(found->id,
-                                            [&](TavlenTask& task) {
-                                                task.obsidianPath = relativePath;
-                                                if (!content.empty()) {
-                                                    task.notes = content;
-                                                    // The note's text is the task's notes:
-                                                    // the base of the next write-back.
-                                                    task.obsidianLastKnownContent = content;
-                                                }
-                                            })
-                              : std::nullopt;
+    std::optional<TavlenTask> linked;
+    try {
+        if (found) {
+            linked = modifyTask_(found->id, [&](TavlenTask& task) {
+                task.obsidianPath = relativePath;
+                if (!content.empty()) {
+                    task.notes = content;
+                    // The note's text is the task's notes: the base of the next write-back.
+                    task.obsidianLastKnownContent = content;
+                }
+            });
+        }
+    } catch (const TaskSaveError& error) {
+        // The note stays made; its link is not.
+        return std::string("\n❌ ") + error.what();
+    }
     if (!linked) return "\n⚠️ タスクID '" + taskID + "' が見つからず、紐付けはスキップされました。";
     return "\n**紐付けタスク**: " + linked->title;
 }

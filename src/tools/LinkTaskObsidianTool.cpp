@@ -4,6 +4,7 @@
 #include "model/TaskTerms.h"
 #include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
+#include "storage/TaskSaveError.h"
 #include "tools/VaultToolTexts.h"
 
 namespace tavlen {
@@ -43,12 +44,17 @@ std::string LinkTaskObsidianTool::execute(const std::string& argumentText) const
     } catch (const std::exception& error) {
         return std::string("❌ ファイルの読み取りに失敗しました: ") + error.what();
     }
-    const auto linked = modifyTask_(found->id, [&](TavlenTask& task) {
-        task.obsidianPath = notePath;
-        task.notes = text;
-        // The base of the task list's next write-back into the note.
-        task.obsidianLastKnownContent = text;
-    });
+    std::optional<TavlenTask> linked;
+    try {
+        linked = modifyTask_(found->id, [&](TavlenTask& task) {
+            task.obsidianPath = notePath;
+            task.notes = text;
+            // The base of the task list's next write-back into the note.
+            task.obsidianLastKnownContent = text;
+        });
+    } catch (const TaskSaveError& error) {
+        return std::string("❌ ") + error.what();
+    }
     if (!linked) return notFound;
 
     auto preview = text;

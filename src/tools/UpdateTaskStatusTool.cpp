@@ -3,6 +3,7 @@
 #include "model/TaskTerms.h"
 #include "protocol/ToolArguments.h"
 #include "protocol/ToolSchema.h"
+#include "storage/TaskSaveError.h"
 
 #include <algorithm>
 
@@ -54,14 +55,19 @@ std::string UpdateTaskStatusTool::execute(const std::string& argumentText) const
     if (!found) return notFound;
     const Date now = now_();
     // One locked step on the stored task, so a parallel change of another field survives.
-    const auto updated = modifyTask_(found->id, [&](TavlenTask& task) {
-        const bool wasCompleted = task.status == TaskStatus::completed;
-        apply(task, status, progress);
-        // Completed tasks are archived by their completion time: every way in sets it,
-        // every way out clears it.
-        if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = now;
-        if (task.status != TaskStatus::completed) task.completedAt = std::nullopt;
-    });
+    std::optional<TavlenTask> updated;
+    try {
+        updated = modifyTask_(found->id, [&](TavlenTask& task) {
+            const bool wasCompleted = task.status == TaskStatus::completed;
+            apply(task, status, progress);
+            // Completed tasks are archived by their completion time: every way in sets it,
+            // every way out clears it.
+            if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = now;
+            if (task.status != TaskStatus::completed) task.completedAt = std::nullopt;
+        });
+    } catch (const TaskSaveError& error) {
+        return std::string("❌ ") + error.what();
+    }
     if (!updated) return notFound;
     return "✅ タスクを更新しました:\n\n**" + updated->title + "**\n- ステータス: " +
            std::string(TaskTerms::statusLabel(updated->status)) +

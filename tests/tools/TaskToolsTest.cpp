@@ -1,7 +1,9 @@
-// get_tasks, add_task and update_task_status on a real task file.
+// get_tasks, add_task and update_task_status on a real task file, and every tool that
+// changes the list while the file refuses writes.
 #include "ToolTestBed.h"
 #include "base/Iso8601.h"
 #include "model/JsonError.h"
+#include "support/ImmutableFile.h"
 #include "support/TestTaskIds.h"
 #include "support/TestText.h"
 
@@ -205,6 +207,46 @@ TEST_F(TaskToolsTest, AChangeTouchesOnlyItsOwnFieldsAndRevivesNoRemovedTask) {
     EXPECT_FALSE(tasks.contains(*Uuid::parse(idB)));
     EXPECT_EQ(tasks.find(*Uuid::parse(idA))->title, "Alpha, renamed");
     EXPECT_EQ(tasks.find(*Uuid::parse(idA))->progress, 0.75);
+}
+
+// The fault this guards against: a change the task file could not take was answered as
+// made, while it lived in memory only, and was written later or never. A refused change is
+// answered as a failure and taken back, and only itself: the user's change made meanwhile,
+// waiting for the same file, stays and is written once the file takes writes.
+TEST_F(TaskToolsTest, AChangeTheTaskFileRefusesIsAnsweredAsAFailureAndTakenBackAlone) {
+    vault.write("Projects/plan.md", "the plan");
+    taskFileContent();
+    ImmutableFile immutable(folder / "tasks.json");
+    if (!immutable.immutable()) GTEST_SKIP() << immutable.whyNot();
+    taskFile.withLock([](TaskCollection& tasks) {
+        tasks.mutate(*Uuid::parse(idB), [](TavlenTask& task) { task.title = "Beta, renamed"; });
+    });
+    const auto held = taskStorage.getTasks();
+
+    const auto refused = "❌ タスクファイル '" + (folder / "tasks.json").string() + "' の保存に失敗しました（";
+    const struct {
+        const char* tool;
+        const char* arguments;
+    } cases[] = {
+        {"add_task", R"({"title": "Write"})"},
+        {"update_task_status", R"({"task_id": "AAAA", "status": "completed"})"},
+        {"update_task_status", R"({"task_id": "BBBB", "progress": 0.5})"},
+        {"link_task_obsidian", R"({"task_id": "AAAA", "note_path": "Projects/plan.md"})"},
+        {"create_obsidian_note",
+         R"({"folder_path": "Projects", "file_name": "new", "content": "text", "task_id": "AAAA"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.arguments);
+        const auto answer = call(c.tool, c.arguments);
+        EXPECT_NE(answer.find(refused), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("✅ タスクを"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("紐付けました"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("紐付けタスク"), std::string::npos) << answer;
+        EXPECT_TRUE(taskStorage.getTasks() == held);
+    }
+
+    immutable.release();
+    EXPECT_TRUE(taskFileContent() == held);
 }
 
 }  // namespace
