@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Effect.h"
+#include "base/UnsavedFiles.h"
 #include "features/agent/AIAgentFeature.h"
 #include "features/calendar/CalendarFeature.h"
 #include "features/settings/SettingsFeature.h"
@@ -23,6 +24,8 @@ public:
         CalendarFeature::State calendar;
         // Last: it binds the same settings as the settings feature, after it.
         AIAgentFeature::State aiAgent;
+        // The files whose changes wait in memory because they could not be written.
+        Shared<UnsavedFiles> unsavedFiles = UnsavedFiles::shared();
         bool operator==(const State&) const = default;
     };
 

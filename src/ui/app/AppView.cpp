@@ -5,6 +5,7 @@
 #include "ui/agent/AgentView.h"
 #include "ui/app/StyledLabel.h"
 #include "ui/app/TimerTab.h"
+#include "ui/app/UnsavedFilesNotice.h"
 #include "ui/calendar/CalendarView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/tasks/TasksView.h"
@@ -58,6 +59,8 @@ AppView::AppView(Store store, QWidget* parent) : QWidget(parent), store_(std::mo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
+    unsavedFiles_ = new UnsavedFilesNotice(store_, this);
+    layout->addWidget(unsavedFiles_);
 
     tabs_ = new TabsView;
     timerTab_ = new TimerTab(timerStore(store_), tasksStore(store_));

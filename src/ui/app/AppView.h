@@ -12,10 +12,12 @@ class AgentView;
 class SettingsView;
 class TabsView;
 class TimerTab;
+class UnsavedFilesNotice;
 
-// The popup's whole content, 400x600: the header and the five tabs, each over its part of
-// the one store. Each time it is shown it starts the root's start-up work. The
-// application's appearance follows the theme setting.
+// The popup's whole content, 400x600: the header, the notice of files not saved while
+// there are any, and the five tabs, each over its part of the one store. Each time it is
+// shown it starts the root's start-up work. The application's appearance follows the
+// theme setting.
 class AppView : public QWidget {
 public:
     using Store = ScopedStore<AppFeature::State, AppFeature::Action>;
@@ -28,6 +30,7 @@ public:
     TimerTab* timerTab() const { return timerTab_; }
     SettingsView* settingsView() const { return settingsView_; }
     AgentView* agentView() const { return agentView_; }
+    UnsavedFilesNotice* unsavedFilesNotice() const { return unsavedFiles_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +39,7 @@ private:
     QWidget* buildHeader();
 
     Store store_;
+    UnsavedFilesNotice* unsavedFiles_ = nullptr;
     TabsView* tabs_ = nullptr;
     TimerTab* timerTab_ = nullptr;
     SettingsView* settingsView_ = nullptr;

@@ -1,8 +1,10 @@
 #include "ui/app/DesktopFixture.h"
 
+#include "base/AtomicFile.h"
 #include "base/FileUpdateLock.h"
 #include "storage/SessionRecordStorage.h"
 #include "storage/TaskFiles.h"
+#include "support/ImmutableFile.h"
 #include "support/ReturnsUnblocked.h"
 
 #include "ui/DesktopApp.h"
@@ -10,6 +12,7 @@
 #include "ui/WidgetSnapshot.h"
 #include "ui/app/AppView.h"
 #include "ui/app/TimerTab.h"
+#include "ui/app/UnsavedFilesNotice.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/timer/TimerView.h"
 
@@ -174,6 +177,31 @@ TEST_F(DesktopAppTest, QuittingWhileAnotherProgramHoldsTheTaskFileEndsAndTheTask
     std::vector<std::string> titles;
     for (const auto& t : tasksOnDisk()) titles.push_back(t.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Before", "Added before the quit"}));
+}
+
+// A task added in the Tasks tab while the task file refuses writes waits in memory: the
+// popup names the file and why above the tabs until the file takes the task.
+TEST_F(DesktopAppTest, ATaskTheFileRefusesIsNamedAboveTheTabsUntilTheFileTakesIt) {
+    writeTasks({task(1, "Before")});
+    DesktopApp app(options());
+    app.popup().show();
+    const auto* notice = app.view().unsavedFilesNotice();
+    EXPECT_FALSE(notice->isVisible());
+    std::optional<testing::ImmutableFile> immutable(std::in_place, TaskFiles::tasksPath());
+    if (!immutable->immutable()) GTEST_SKIP() << immutable->whyNot();
+
+    app.store().send(App::Tasks{TasksFeature::AddTask{"Added while refused", TaskType::todo, ""}});
+    ASSERT_TRUE(testing::eventually([&] { return notice->isVisible(); }, true));
+    const auto named = "タスクファイル '" + TaskFiles::tasksPath().string() + "' の保存に失敗しました（";
+    EXPECT_TRUE(notice->text()->text().toStdString().starts_with(named)) << notice->text()->text().toStdString();
+    EXPECT_EQ(notice->text()->accessibleName(), notice->text()->text());
+    EXPECT_EQ(app.store().state().tasks.tasks.get().size(), 2u);
+
+    immutable.reset();
+    ASSERT_TRUE(testing::eventually([&] { return notice->isVisible(); }, false));
+    std::vector<std::string> titles;
+    for (const auto& t : decodeTaskCollection(*AtomicFile::read(TaskFiles::tasksPath()))) titles.push_back(t.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Before", "Added while refused"}));
 }
 
 }  // namespace
