@@ -24,9 +24,37 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdio>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace tavlen {
+namespace {
+
+// Tells of changes that are lost with the process. The client waits for the service in an
+// event loop of its calling thread, which must not be the main one; the service is given up
+// at `deadline`.
+void tellUnsavedAtQuit(const UnsavedFiles& unsaved, const NotificationClient& notices,
+                       std::chrono::steady_clock::time_point deadline) {
+    for (const auto& file : unsaved.files) {
+        std::fprintf(stderr, "tavlen: quitting without the changes to %s, which could not be written: %s\n",
+                     file.path.c_str(), file.why.c_str());
+    }
+    std::promise<void> told;
+    auto tellingEnded = told.get_future();
+    std::jthread telling([&](std::stop_token stop) {
+        try {
+            notices.sendNotification("変更を保存できませんでした", unsaved.text(), "tavlen-unsaved-at-quit", stop);
+        } catch (...) {
+            // Standard error has it.
+        }
+        told.set_value();
+    });
+    if (tellingEnded.wait_until(deadline) != std::future_status::ready) telling.request_stop();
+}
+
+}  // namespace
 
 DesktopApp::DesktopApp(StoreOptions options)
     : store_(AppFeature::State(), AppFeature(), std::move(options)),
@@ -42,7 +70,7 @@ DesktopApp::DesktopApp(StoreOptions options)
                                      [this](const SessionStatus& status) { tray_.show(MenuBarLabel::of(status)); });
 }
 
-void DesktopApp::prepareToQuit() {
+bool DesktopApp::prepareToQuit() {
     view_->timerTab()->focusedTaskPanel()->sendUnsentNotesNow();
     // The focus record ends at the moment of quitting, not at some later start.
     if (store_.state().timer.status.isClockedIn()) store_.send(AppFeature::Timer{TimerFeature::ClockOutTapped{}});
@@ -55,6 +83,11 @@ void DesktopApp::prepareToQuit() {
     // A server started for the assistant or the connection test goes with the application.
     store_.dependencies().get<MCPClient>().disconnect();
     flushSharedFiles(writesBy);
+    const auto unsaved = store_.state().unsavedFiles.get();
+    if (unsaved.files.empty()) return true;
+    tellUnsavedAtQuit(unsaved, store_.dependencies().get<NotificationClient>(),
+                      std::chrono::steady_clock::now() + quitNoticeWithin);
+    return false;
 }
 
 StoreOptions DesktopApp::liveOptions() {
@@ -93,8 +126,12 @@ int runDesktopApplication(int argc, char** argv) {
     }
     // Notes typed in the last second and changes that wait for their throttled write reach
     // the disk before the process ends.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&desktop] { desktop.prepareToQuit(); });
-    return QApplication::exec();
+    bool unsaved = false;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&desktop, &unsaved] { unsaved = !desktop.prepareToQuit(); });
+    const int status = QApplication::exec();
+    // Whoever started us learns that changes were lost.
+    return status == 0 && unsaved ? 1 : status;
 }
 
 }  // namespace tavlen

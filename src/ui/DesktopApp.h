@@ -28,8 +28,11 @@ public:
     // a write that has begun completes), ends the external MCP server (terminated, killed
     // after its grace, reaped) and writes every pending change of the shared files, waiting
     // for another writer of a file until `quitWritesWithin` after the quit began at most.
-    void prepareToQuit();
+    // Changes that still cannot be written are said on standard error and in a desktop
+    // notice (given up after `quitNoticeWithin`); answers whether every change was written.
+    bool prepareToQuit();
     static constexpr std::chrono::milliseconds quitWritesWithin{1500};
+    static constexpr std::chrono::milliseconds quitNoticeWithin{400};
 
     Store<AppFeature>& store() { return store_; }
     PopupWindow& popup() { return popup_; }
@@ -46,7 +49,8 @@ private:
     Subscription label_;
 };
 
-// Runs the tray application until it quits; returns its exit status.
+// Runs the tray application until it quits; returns its exit status, 1 when changes could
+// not be written.
 int runDesktopApplication(int argc, char** argv);
 
 }  // namespace tavlen

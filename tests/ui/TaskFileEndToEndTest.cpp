@@ -1,11 +1,17 @@
 // The built application under a desktop of the test's own, its chat service a scripted
 // OpenAI-compatible one on the loopback: the assistant adds tasks while MCP clients add
-// tasks through the application's socket, at the same time.
+// tasks through the application's socket, at the same time; and the task file refuses
+// every write while the assistant and the user change the list, and at the quit.
+#include "model/TaskCollection.h"
 #include "support/FakeChatService.h"
+#include "support/ImmutableFile.h"
 #include "support/OutputDrain.h"
 #include "ui/EndToEndTestSupport.h"
 #include "ui/ScreenReaderDesktop.h"
 #include "ui/WidgetSnapshot.h"
+#include "ui/notifications/FakeNotificationServer.h"
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -27,6 +33,7 @@ namespace {
 
 using nlohmann::json;
 using testing::assistantSays;
+using testing::generous;
 using testing::readFile;
 constexpr int generousForManyWriters = 120000;
 
@@ -187,6 +194,96 @@ TEST(TaskFileEndToEndTest, TasksTheAssistantAndMCPClientsAddAtTheSameTimeAreAllI
     for (auto& forwarder : forwarders) EXPECT_EQ(forwarder->wait(), (ProcessExit{0, 0}));
     app->stopGroup(std::chrono::milliseconds(10000));
     EXPECT_EQ(app->wait(), (ProcessExit{0, 0})) << output.text();
+}
+
+// The fault this guards against: with the task file unwritable, the assistant's task was
+// answered as added while it lived in memory only, and the quit lost the user's changes
+// without a word and exited 0.
+TEST(TaskFileEndToEndTest, ATaskFileThatRefusesWritesIsSaidToTheModelInThePopupAndAtTheQuit) {
+    testing::FakeChatService service;
+    service.requireToolAnswers(true);
+    service.answer(testing::FakeChatService::Reply::json(200, addTaskCalls({"never written"})));
+    service.answer(testing::FakeChatService::Reply::json(200, assistantSays("追加できませんでした。")));
+
+    const testing::ScreenReaderDesktop desktop;
+    const auto& tree = desktop.tree();
+    const auto& home = desktop.home();
+    const auto connectionName = QStringLiteral("unsaved-notices");
+    {
+        auto connection = QDBusConnection::connectToBus(desktop.sessionBusAddress(), connectionName);
+        ASSERT_TRUE(connection.isConnected());
+        testing::FakeNotificationServer notices;
+        ASSERT_TRUE(notices.registerOn(connection));
+
+        home.write(
+            "config/tavlen/preferences.json",
+            json{{"openai_api_key", "sk-test"}, {"openai_model", "gpt-4o"}, {"openai_base_url", service.url()}}.dump());
+        TavlenTask task;
+        task.id = Uuid::fromInt(1);
+        task.title = "書けないファイルの中";
+        task.progress = 0.1;
+        const auto stored = encodeTaskCollection(*TaskCollection::fromElements({task}));
+        const auto file = home.write("data/tasks.json", stored);
+        testing::ImmutableFile immutable(file);
+        if (!immutable.immutable()) GTEST_SKIP() << immutable.whyNot();
+
+        auto app = desktop.launch();
+        testing::OutputDrain output(*app);
+        const auto find = [&](const QString& name) {
+            std::optional<testing::AccessibleNode> node;
+            EXPECT_TRUE(testing::eventually([&] { return (node = tree.named(name)).has_value(); }, true, generous))
+                << name.toStdString() << "\n"
+                << output.text();
+            return node;
+        };
+
+        // The model learns that its task was not added.
+        const auto aiTab = find(QStringLiteral("AI"));
+        ASSERT_TRUE(aiTab && tree.activate(*aiTab));
+        const auto field = find(QStringLiteral("メッセージを入力..."));
+        ASSERT_TRUE(field && tree.setText(*field, QStringLiteral("タスクを追加して")));
+        const auto send = find(QStringLiteral("Send"));
+        ASSERT_TRUE(send && tree.activate(*send));
+        ASSERT_TRUE(testing::eventually([&] { return service.requests().size(); }, std::size_t{2}, generous))
+            << output.text();
+        const auto told = json::parse(service.requests()[1].body)["messages"].back();
+        ASSERT_EQ(told["role"], "tool");
+        EXPECT_TRUE(told["content"].get<std::string>().starts_with("❌ タスクファイル '" + file.string() +
+                                                                    "' の保存に失敗しました（"))
+            << told;
+
+        // The user's change waits in memory, and the popup says why.
+        const auto tasksTab = find(QStringLiteral("Tasks"));
+        ASSERT_TRUE(tasksTab && tree.activate(*tasksTab));
+        const auto progress = find(QStringLiteral("Progress"));
+        ASSERT_TRUE(progress && tree.setValue(*progress, 40));
+        EXPECT_TRUE(testing::eventually(
+            [&] {
+                return tree
+                    .find([&](const testing::AccessibleNode& node) {
+                        return node.visible && node.name.startsWith(QStringLiteral("タスクファイル '"));
+                    })
+                    .has_value();
+            },
+            true, generous))
+            << output.text();
+        EXPECT_FALSE(tree.named(QStringLiteral("never written")).has_value());
+
+        // The quit tries once more, then says what it lost and exits with a failure.
+        ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+        ASSERT_TRUE(testing::eventually([&] { return notices.requests().size(); }, std::size_t{1}, generous))
+            << output.text();
+        EXPECT_EQ(notices.requests()[0].summary, QStringLiteral("変更を保存できませんでした"));
+        EXPECT_TRUE(notices.requests()[0].body.startsWith(QStringLiteral("タスクファイル '")))
+            << notices.requests()[0].body.toStdString();
+        const auto exit = app->waitFor(std::chrono::milliseconds(generous));
+        ASSERT_TRUE(exit.has_value()) << output.text();
+        EXPECT_EQ(*exit, (ProcessExit{1, 0})) << output.text();
+        EXPECT_NE(output.text().find("could not be written"), std::string::npos) << output.text();
+        EXPECT_EQ(readFile(file), stored);
+        notices.unregister();
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/FileUpdateLock.h"
 #include "storage/SessionRecordStorage.h"
 #include "storage/TaskFiles.h"
+#include "support/HeldNotifications.h"
 #include "support/ImmutableFile.h"
 #include "support/ReturnsUnblocked.h"
 
@@ -202,6 +203,29 @@ TEST_F(DesktopAppTest, ATaskTheFileRefusesIsNamedAboveTheTabsUntilTheFileTakesIt
     std::vector<std::string> titles;
     for (const auto& t : decodeTaskCollection(*AtomicFile::read(TaskFiles::tasksPath()))) titles.push_back(t.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Before", "Added while refused"}));
+}
+
+// A change the task file still refuses at the quit is said on standard error (and in a
+// notice), and the quit answers that it was lost; a notification service that never
+// answers does not hold the quit.
+TEST_F(DesktopAppTest, QuittingWithAChangeTheFileRefusesSaysSoWithoutWaitingForTheNotice) {
+    writeTasks({task(1, "Before")});
+    testing::HeldNotifications notices;
+    auto withNotices = options();
+    withNotices.dependencies.set<NotificationClient>(notices.client());
+    DesktopApp app(withNotices);
+    testing::ImmutableFile immutable(TaskFiles::tasksPath());
+    if (!immutable.immutable()) GTEST_SKIP() << immutable.whyNot();
+    app.store().send(App::Tasks{TasksFeature::AddTask{"Lost at the quit", TaskType::todo, ""}});
+
+    ::testing::internal::CaptureStderr();
+    bool written = true;
+    const bool ended = testing::returnsUnblocked([&] { written = app.prepareToQuit(); }, [&] { notices.release(); });
+    const auto said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << "the quit waited for the notification service";
+    EXPECT_FALSE(written);
+    EXPECT_NE(said.find("quitting without the changes to " + TaskFiles::tasksPath().string()), std::string::npos)
+        << said;
 }
 
 }  // namespace
