@@ -76,15 +76,21 @@ TEST(MCPServerFraming, EmptyInputEndsAtOnceWithoutOutput) {
               std::string::npos);
 }
 
-TEST(MCPServerFraming, ALineOverTheLimitIsDroppedAndTheNextIsAnswered) {
+// Its client is told at once, as for a line that is not JSON, instead of waiting for an
+// answer that never comes; also for a line whose end never comes.
+TEST(MCPServerFraming, ALineOverTheLimitIsAnsweredWithAnErrorAndTheNextIsAnswered) {
     McpHome home;
     McpChild server;
-    const std::string huge =
-        R"({"jsonrpc":"2.0","id":1,"method":"ping","pad":")" + std::string(17u << 20, 'x') + "\"}\n";
-    server.write(huge);
-    const auto answer = server.request({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "ping"}});
-    EXPECT_EQ(answer["id"], 2);
-    server.finish();
+    const std::string tooLong = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":)"
+                                R"("Parse error: line longer than 16777216 bytes"}})";
+    const std::string pad(17u << 20, 'x');
+    server.write(R"({"jsonrpc":"2.0","id":1,"method":"ping","pad":")" + pad + "\"}\n");
+    EXPECT_EQ(server.readLine(), tooLong);
+    EXPECT_EQ(server.request({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "ping"}})["id"], 2);
+    server.write(R"({"jsonrpc":"2.0","id":3,"method":"ping","pad":")" + pad);
+    EXPECT_EQ(server.readLine(), tooLong);
+    EXPECT_EQ(server.finish(), "");
+    EXPECT_EQ(*server.exit(), (ProcessExit{0, 0}));
     EXPECT_NE(server.standardError().find("MCP: an input line longer than 16777216 bytes was discarded"),
               std::string::npos);
 }

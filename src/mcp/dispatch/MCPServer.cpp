@@ -99,6 +99,11 @@ std::optional<std::string> MCPServer::answerLine(std::string_view line) {
     }
 }
 
+std::string MCPServer::answerTooLongLine(std::size_t limit) {
+    return lineOf(JSONRPCResponse::failure(JSONValue(), JSONRPCError::parseError,
+                                           "Parse error: line longer than " + std::to_string(limit) + " bytes"));
+}
+
 JSONRPCResponse MCPServer::handleRequest(const JSONRPCRequest& request) {
     if (!request.id) return JSONRPCResponse{};
     try {

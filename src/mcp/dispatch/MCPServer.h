@@ -6,6 +6,7 @@
 #include "protocol/JSONRPCResponse.h"
 #include "protocol/ToolDefinition.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ public:
     // number id is answered with the text it came in; a number beyond the range of a double
     // is read as the largest one of its sign (MCPRequestNumbers).
     std::optional<std::string> answerLine(std::string_view line);
+    // The line to write for an input line dropped as longer than `limit` bytes: -32700 with
+    // a null id, as for a line that is not JSON, so that its client does not wait for it.
+    static std::string answerTooLongLine(std::size_t limit);
 
     // Answers one request. A request that fails unexpectedly is answered -32603
     // "Internal error"; nothing a client sends ends the process.

@@ -4,11 +4,15 @@
 
 namespace tavlen {
 
-void MCPLineBuffer::discardLongLine() {
+void MCPLineBuffer::discardLongLine(const std::function<void()>& onTooLong) {
+    buffer_.clear();
+    buffer_.shrink_to_fit();
     std::fprintf(stderr, "MCP: an input line longer than %zu bytes was discarded\n", lineLimit_);
+    onTooLong();
 }
 
-void MCPLineBuffer::append(std::string_view bytes, const std::function<void(std::string_view)>& onLine) {
+void MCPLineBuffer::append(std::string_view bytes, const std::function<void(std::string_view)>& onLine,
+                           const std::function<void()>& onTooLong) {
     while (!bytes.empty()) {
         const auto newline = bytes.find('\n');
         if (discarding_) {
@@ -19,10 +23,8 @@ void MCPLineBuffer::append(std::string_view bytes, const std::function<void(std:
         }
         if (newline == std::string_view::npos) {
             if (buffer_.size() + bytes.size() > lineLimit_) {
-                buffer_.clear();
-                buffer_.shrink_to_fit();
                 discarding_ = true;
-                discardLongLine();
+                discardLongLine(onTooLong);
                 return;
             }
             buffer_.append(bytes);
@@ -31,9 +33,7 @@ void MCPLineBuffer::append(std::string_view bytes, const std::function<void(std:
         const auto head = bytes.substr(0, newline);
         bytes.remove_prefix(newline + 1);
         if (buffer_.size() + head.size() > lineLimit_) {
-            buffer_.clear();
-            buffer_.shrink_to_fit();
-            discardLongLine();
+            discardLongLine(onTooLong);
             continue;
         }
         if (buffer_.empty()) {

@@ -16,14 +16,18 @@ public:
 
     explicit MCPLineBuffer(std::size_t lineLimit = defaultLineLimit) : lineLimit_(lineLimit) {}
 
-    // Takes `bytes` and calls `onLine` for each line they complete, without its "\n".
-    void append(std::string_view bytes, const std::function<void(std::string_view)>& onLine);
+    // Takes `bytes` and calls `onLine` for each line they complete, without its "\n", and
+    // `onTooLong` once for each line that goes over the limit, as soon as it does (also
+    // when its "\n" never comes), in the order of the lines.
+    void append(std::string_view bytes, const std::function<void(std::string_view)>& onLine,
+                const std::function<void()>& onTooLong);
 
+    std::size_t lineLimit() const { return lineLimit_; }
     // The bytes of the unfinished last line.
     std::size_t pendingSize() const { return buffer_.size(); }
 
 private:
-    void discardLongLine();
+    void discardLongLine(const std::function<void()>& onTooLong);
 
     std::size_t lineLimit_;
     std::string buffer_;

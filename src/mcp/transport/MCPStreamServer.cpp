@@ -23,10 +23,13 @@ void MCPStreamServer::serve(MCPServer& server, int inputFd, int outputFd) {
     for (;;) {
         const auto count = MCPFileDescriptor::readSome(inputFd, buffer, sizeof buffer);
         if (count <= 0) return;
-        lines.append(std::string_view(buffer, static_cast<std::size_t>(count)), [&](std::string_view line) {
-            // A peer that has gone makes the write fail; the next read then ends the loop.
-            if (auto answer = server.answerLine(line)) MCPFileDescriptor::writeAll(outputFd, *answer);
-        });
+        // A peer that has gone makes the writes fail; the next read then ends the loop.
+        lines.append(
+            std::string_view(buffer, static_cast<std::size_t>(count)),
+            [&](std::string_view line) {
+                if (auto answer = server.answerLine(line)) MCPFileDescriptor::writeAll(outputFd, *answer);
+            },
+            [&] { MCPFileDescriptor::writeAll(outputFd, MCPServer::answerTooLongLine(lines.lineLimit())); });
     }
 }
 
