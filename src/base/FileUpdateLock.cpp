@@ -64,9 +64,11 @@ std::optional<FileUpdateLock> FileUpdateLock::tryTake(const std::filesystem::pat
 }
 
 std::optional<FileUpdateLock> FileUpdateLock::tryTakeUntil(const std::filesystem::path& file,
-                                                           std::chrono::steady_clock::time_point deadline) {
+                                                           std::chrono::steady_clock::time_point deadline,
+                                                           std::stop_token stop) {
     constexpr auto again = std::chrono::milliseconds(10);
     for (;;) {
+        if (stop.stop_requested()) return std::nullopt;
         if (auto taken = tryTake(file)) return taken;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return std::nullopt;

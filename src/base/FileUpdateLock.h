@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 
 namespace tavlen {
 
@@ -27,10 +28,12 @@ public:
     // Throws as the constructor.
     static std::optional<FileUpdateLock> tryTake(const std::filesystem::path& file);
     // The lock of `file` once nobody holds it, trying again every few milliseconds until
-    // `deadline`; none when someone still holds it then. For waits that must end, as
-    // quitting's. Throws as the constructor.
+    // `deadline`; none when someone still holds it then, or once `stop` is requested (no
+    // lock is taken after that). For waits that must end, as quitting's. Throws as the
+    // constructor.
     static std::optional<FileUpdateLock> tryTakeUntil(const std::filesystem::path& file,
-                                                      std::chrono::steady_clock::time_point deadline);
+                                                      std::chrono::steady_clock::time_point deadline,
+                                                      std::stop_token stop = {});
     ~FileUpdateLock();
     FileUpdateLock(FileUpdateLock&& other) noexcept;
     FileUpdateLock(const FileUpdateLock&) = delete;

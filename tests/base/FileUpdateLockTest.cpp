@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -53,6 +55,25 @@ TEST(FileUpdateLockTest, ATryTakesTheLockOnlyWhenNobodyHoldsItAndWaitsNoLongerTh
     taken.reset();
     EXPECT_FALSE(FileUpdateLock::tryTake(file).has_value());
     moved.reset();
+    EXPECT_TRUE(FileUpdateLock::tryTake(file).has_value());
+}
+
+// A server's request that waits for a file while the application quits is given up
+// before it changes anything, however long the holder keeps the file.
+TEST(FileUpdateLockTest, AStoppedWaitEndsWithoutTheLockAndTakesNoneAfterwards) {
+    testing::TempDir dir;
+    const auto file = dir / "data/tasks.json";
+    const auto never = std::chrono::steady_clock::time_point::max();
+    std::optional<FileUpdateLock> held(std::in_place, file);
+    std::stop_source stop;
+    auto waiting = std::async(std::launch::async,
+                              [&] { return FileUpdateLock::tryTakeUntil(file, never, stop.get_token()).has_value(); });
+    stop.request_stop();
+    const bool ended = waiting.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    held.reset();  // so that a wait that missed the stop ends all the same
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(waiting.get());
+    EXPECT_FALSE(FileUpdateLock::tryTakeUntil(file, never, stop.get_token()).has_value());
     EXPECT_TRUE(FileUpdateLock::tryTake(file).has_value());
 }
 
