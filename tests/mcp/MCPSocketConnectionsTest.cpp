@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,8 +46,8 @@ TEST(MCPSocketConnections, ClosingAllWhilePeersHangUpJoinsEveryHandlerAndTouches
         std::vector<std::pair<int, int>> newcomers;
         {
             MCPSocketConnections connections(
-                [&served](int fd) {
-                    mcpHandleSocketClient(fd);
+                [&served](int fd, std::stop_token stop) {
+                    mcpHandleSocketClient(fd, stop);
                     ++served;
                 },
                 perRound);

@@ -6,10 +6,12 @@
 #include "McpSocketClient.h"
 #include "McpStall.h"
 #include "base/ChildProcess.h"
+#include "base/FileUpdateLock.h"
 #include "mcp/transport/MCPSocketConnections.h"
 #include "mcp/transport/MCPSocketPath.h"
 #include "mcp/transport/MCPSocketServer.h"
 #include "mcp/transport/MCPSocketServerThread.h"
+#include "support/PipeTaken.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -24,11 +26,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace tavlen::testing {
@@ -233,6 +238,8 @@ TEST(MCPSocket, AForwarderOverTheLimitEndsAtOnceSayingWhy) {
 
 TEST(MCPSocket, StoppingClosesTheOpenConnectionsAndReturns) {
     McpHome home;
+    std::filesystem::create_directories(home.vault());
+    McpHome::writeFile(home.preferencesFile(), json{{"obsidian_vault_path", home.vault().string()}}.dump());
     ::testing::internal::CaptureStderr();
     auto server = std::make_unique<MCPSocketServerThread>(mcpSocketPath());
     server->start();
@@ -244,11 +251,16 @@ TEST(MCPSocket, StoppingClosesTheOpenConnectionsAndReturns) {
         ASSERT_EQ(client->readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
     }
     // One handler waits for the rest of a line, one (sooner or later) for its peer to take
-    // answers it never reads.
+    // answers it never reads; far more than the socket holds, so the notes asked for behind
+    // them have not been started when the stop comes.
     halfWay.send(R"({"jsonrpc":"2.0","id":2,)");
     constexpr int unread = 1000;
     std::string requests;
     for (int id = 0; id < unread; ++id) requests += rpc(id, "tools/list").dump() + "\n";
+    for (int id = unread; id < unread + 3; ++id) {
+        const json note = {{"folder_path", ""}, {"file_name", "queued " + std::to_string(id)}};
+        requests += rpc(id, "tools/call", {{"name", "create_obsidian_note"}, {"arguments", note}}).dump() + "\n";
+    }
     notReading.send(requests);
 
     auto stopping = std::async(std::launch::async, [&server] { server.reset(); });
@@ -260,6 +272,57 @@ TEST(MCPSocket, StoppingClosesTheOpenConnectionsAndReturns) {
     int answered = 0;
     while (notReading.readLine()) ++answered;
     EXPECT_LT(answered, unread);
+    // The handler read them after the stop, and started none: they would be answered to no one.
+    EXPECT_TRUE(std::filesystem::is_empty(home.vault())) << "requests queued before the stop were carried out";
+}
+
+// Clients that queued many writes and are cut off as the application quits (8 forwarders,
+// 200 adds each, behind a file that another writer holds): the stop neither carries out
+// what they queued nor waits for the file, and every add answered before it is in the file.
+TEST(MCPSocket, StoppingStartsNoQueuedRequestAndWaitsForNoFile) {
+    McpHome home;
+    ::testing::internal::CaptureStderr();
+    auto server = std::make_unique<MCPSocketServerThread>(mcpSocketPath());
+    server->start();
+    ASSERT_TRUE(waitForListener(server->socketPath()));
+    constexpr int clients = 8;
+    constexpr int queued = 200;
+    std::vector<std::unique_ptr<McpChild>> forwarders;
+    std::set<std::string> answered;
+    for (int client = 0; client < clients; ++client) {
+        forwarders.push_back(std::make_unique<McpChild>());
+        const auto title = "answered " + std::to_string(client);
+        ASSERT_TRUE(
+            forwarders.back()->call("add_task", {{"title", title}}).starts_with("タスクを追加しました: " + title));
+        answered.insert(title);
+    }
+    std::optional<FileUpdateLock> held(std::in_place, home.tasksFile());
+    for (int client = 0; client < clients; ++client) {
+        std::string batch;
+        for (int id = 0; id < queued; ++id) {
+            const auto title = "queued " + std::to_string(client) + "-" + std::to_string(id);
+            batch += rpc(id, "tools/call", {{"name", "add_task"}, {"arguments", {{"title", title}}}}).dump() + "\n";
+        }
+        forwarders[client]->write(batch);
+    }
+    // Cut off once they have passed their input on, as clients are when the session ends.
+    for (auto& forwarder : forwarders) {
+        ASSERT_TRUE(waitUntilPipeTaken(forwarder->inputFd()));
+        ::kill(forwarder->pid(), SIGTERM);
+        forwarder->finish();
+        ASSERT_TRUE(forwarder->exit());
+        EXPECT_EQ(*forwarder->exit(), (ProcessExit{-1, SIGTERM}));
+    }
+
+    auto stopping = std::async(std::launch::async, [&server] { server.reset(); });
+    const bool stopped = stopping.wait_for(std::chrono::milliseconds(stallMilliseconds)) == std::future_status::ready;
+    held.reset();  // so that a server that waits for the file ends all the same
+    stopping.wait();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(stopped) << "the stop waited for the file that the queued requests wanted";
+    std::set<std::string> stored;
+    for (const auto& task : home.readTasks()) stored.insert(task.title);
+    EXPECT_EQ(stored, answered);
 }
 
 TEST(MCPSocket, WritesOfParallelConnectionsAreNotLost) {

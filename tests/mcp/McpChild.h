@@ -39,6 +39,7 @@ public:
     std::string finish();
     std::optional<ProcessExit> exit() const { return exit_; }
     pid_t pid() const { return child_->pid(); }
+    int inputFd() const { return child_->stdinFd(); }  // -1 once closed
     const std::string& standardError() const { return stderr_; }
 
 private:

@@ -63,9 +63,9 @@ std::string toolListText(const std::vector<const ToolDefinition*>& tools) {
 
 }  // namespace
 
-MCPServer::MCPServer(MCPServerConfig config)
+MCPServer::MCPServer(MCPServerConfig config, std::stop_token stop)
     : config_(std::move(config)),
-      toolContext_(MCPToolContext::current(config_)),
+      toolContext_(MCPToolContext::current(config_, std::move(stop))),
       tools_(MCPOfferedTools(config_.hasVault())) {}
 
 std::optional<std::string> MCPServer::answerLine(std::string_view line) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ namespace tavlen {
 class MCPServer {
 public:
     // The tools take the clock, the calendar and new identifiers from the dependency
-    // values current where the server is made.
-    explicit MCPServer(MCPServerConfig config);
+    // values current where the server is made. Once `stop` is requested, a tool call that
+    // waits for a file gives up before it writes (MCPToolContext).
+    explicit MCPServer(MCPServerConfig config, std::stop_token stop = {});
 
     // The line to write for one input line (with its "\n"), or none: for a notification, an
     // empty line, or a line dropped as too deeply nested. A line that is not JSON is answered

@@ -92,11 +92,7 @@ std::int64_t MCPFileSessionStorage::addActivitiesToDate(Date date, const std::ve
 }
 
 FileUpdateLock MCPFileSessionStorage::lockForUpdate() const {
-    try {
-        return FileUpdateLock(path_);
-    } catch (const std::exception& error) {
-        throw MCPStorageError::unsaved(sessionFileLabel, path_, error.what());
-    }
+    return MCPJSONFile::lockForUpdate(path_, sessionFileLabel, stop_);
 }
 
 }  // namespace tavlen

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace tavlen {
 // The server's own session file, loaded and saved whole on every call.
 class MCPFileSessionStorage {
 public:
-    explicit MCPFileSessionStorage(std::string path) : path_(std::move(path)) {}
+    // A lock wait ends once `stop` is requested (MCPJSONFile::lockForUpdate).
+    explicit MCPFileSessionStorage(std::string path, std::stop_token stop = {})
+        : path_(std::move(path)), stop_(std::move(stop)) {}
 
     const std::string& path() const { return path_; }
 
@@ -39,11 +42,12 @@ public:
 
     // Held across a load, change and save so that no writer, in this process or another
     // (other servers, the desktop application), loses another's change. Waits for the
-    // holder before. Throws MCPStorageError when the lock cannot be taken.
+    // holder before, unless stopped. Throws MCPStorageError when the lock cannot be taken.
     [[nodiscard]] FileUpdateLock lockForUpdate() const;
 
 private:
     std::string path_;
+    std::stop_token stop_;
 };
 
 }  // namespace tavlen

@@ -34,11 +34,7 @@ void MCPFileTaskStorage::saveTasks(const std::vector<TavlenTask>& tasks) const {
 }
 
 FileUpdateLock MCPFileTaskStorage::lockForUpdate() const {
-    try {
-        return FileUpdateLock(path_);
-    } catch (const std::exception& error) {
-        throw MCPStorageError::unsaved(taskFileLabel, path_, error.what());
-    }
+    return MCPJSONFile::lockForUpdate(path_, taskFileLabel, stop_);
 }
 
 }  // namespace tavlen

@@ -3,6 +3,7 @@
 #include "base/FileUpdateLock.h"
 #include "model/TavlenTask.h"
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace tavlen {
 // The file is read as a plain list: two tasks with one id are both kept.
 class MCPFileTaskStorage {
 public:
-    explicit MCPFileTaskStorage(std::string path) : path_(std::move(path)) {}
+    // A lock wait ends once `stop` is requested (MCPJSONFile::lockForUpdate).
+    explicit MCPFileTaskStorage(std::string path, std::stop_token stop = {})
+        : path_(std::move(path)), stop_(std::move(stop)) {}
 
     const std::string& path() const { return path_; }
 
@@ -24,11 +27,12 @@ public:
 
     // Held across a load, change and save so that no writer, in this process or another
     // (other servers, the desktop application), loses another's change. Waits for the
-    // holder before. Throws MCPStorageError when the lock cannot be taken.
+    // holder before, unless stopped. Throws MCPStorageError when the lock cannot be taken.
     [[nodiscard]] FileUpdateLock lockForUpdate() const;
 
 private:
     std::string path_;
+    std::stop_token stop_;
 };
 
 }  // namespace tavlen

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
 namespace tavlen {
 namespace {
 
@@ -47,6 +49,19 @@ void MCPJSONFile::writeSorted(const std::string& path, const Json& array, const 
     } catch (const std::exception& error) {
         throw MCPStorageError::unsaved(label, path, error.what());
     }
+}
+
+FileUpdateLock MCPJSONFile::lockForUpdate(const std::string& path, const std::string& label, std::stop_token stop) {
+    std::optional<FileUpdateLock> lock;
+    try {
+        // Without a stop, the kernel's wait, which ends the moment the lock is free.
+        if (!stop.stop_possible()) return FileUpdateLock(path);
+        lock = FileUpdateLock::tryTakeUntil(path, std::chrono::steady_clock::time_point::max(), stop);
+    } catch (const std::exception& error) {
+        throw MCPStorageError::unsaved(label, path, error.what());
+    }
+    if (!lock) throw MCPStorageError::unsaved(label, path, "アプリケーションの終了中です");
+    return std::move(*lock);
 }
 
 }  // namespace tavlen

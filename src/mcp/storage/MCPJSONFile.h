@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/FileUpdateLock.h"
 #include "model/Json.h"
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace tavlen {
@@ -18,6 +20,13 @@ public:
     // Replaces the file atomically with `array` indented and with the members of every
     // object sorted by key; creates the missing folders. Throws MCPStorageError on failure.
     static void writeSorted(const std::string& path, const Json& array, const std::string& label);
+
+    // The update lock of the file (FileUpdateLock), waited for until it is free. With a
+    // `stop` that can be requested, the wait ends there: a request is given up before its
+    // write when the application quits meanwhile, however long another holds the file.
+    // Throws MCPStorageError when the lock cannot be taken or the wait was stopped.
+    [[nodiscard]] static FileUpdateLock lockForUpdate(const std::string& path, const std::string& label,
+                                                      std::stop_token stop);
 };
 
 }  // namespace tavlen

@@ -5,10 +5,10 @@
 
 namespace tavlen {
 
-MCPToolContext MCPToolContext::current(const MCPServerConfig& config) {
+MCPToolContext MCPToolContext::current(const MCPServerConfig& config, std::stop_token stop) {
     return MCPToolContext{config.vaultPath,
-                          MCPFileTaskStorage(config.tasksPath),
-                          MCPFileSessionStorage(config.sessionRecordsPath),
+                          MCPFileTaskStorage(config.tasksPath, stop),
+                          MCPFileSessionStorage(config.sessionRecordsPath, stop),
                           dependency<NowKey>(),
                           dependency<CalendarKey>(),
                           dependency<UuidKey>()};

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace tavlen {
@@ -29,7 +30,8 @@ struct MCPToolContext {
 
     // The files of `config` with the current values of the dependency container: the live
     // ones in `tavlen --mcp` and on the application's socket threads, which install none.
-    static MCPToolContext current(const MCPServerConfig& config);
+    // Waits for the files' locks end once `stop` is requested.
+    static MCPToolContext current(const MCPServerConfig& config, std::stop_token stop = {});
 };
 
 }  // namespace tavlen

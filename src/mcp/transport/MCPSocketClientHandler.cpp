@@ -9,10 +9,10 @@
 
 namespace tavlen {
 
-void mcpHandleSocketClient(int fd) {
+void mcpHandleSocketClient(int fd, std::stop_token stop) {
     try {
-        MCPServer server(MCPServerConfig::parse(mcpProcessArguments()));
-        MCPStreamServer::serve(server, fd, fd);
+        MCPServer server(MCPServerConfig::parse(mcpProcessArguments()), stop);
+        MCPStreamServer::serve(server, fd, fd, stop);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "MCP socket: a connection ended early: %s\n", error.what());
     } catch (...) {

@@ -29,7 +29,7 @@ void refuse(int fd, const std::string& why) {
 
 }  // namespace
 
-MCPSocketConnections::MCPSocketConnections(std::function<void(int fd)> serve, std::size_t limit)
+MCPSocketConnections::MCPSocketConnections(std::function<void(int fd, std::stop_token stop)> serve, std::size_t limit)
     : serve_(std::move(serve)), limit_(limit) {}
 
 MCPSocketConnections::~MCPSocketConnections() { closeAll(); }
@@ -59,7 +59,7 @@ bool MCPSocketConnections::admit(int fd) {
 void MCPSocketConnections::run(Handler& handler) {
     // No exception may leave a thread; serve_ has its own barrier, this one is the last.
     try {
-        serve_(handler.fd);
+        serve_(handler.fd, stopping_.get_token());
     } catch (...) {
         std::fputs("MCP socket: a connection ended early\n", stderr);
     }
@@ -84,6 +84,7 @@ void MCPSocketConnections::joinFinished() {
 }
 
 void MCPSocketConnections::closeAll() {
+    stopping_.request_stop();
     std::list<Handler> all;
     {
         std::lock_guard lock(mutex_);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace tavlen {
@@ -18,14 +19,18 @@ namespace tavlen {
 // descriptor number the system has handed out again, and a connection that is over no
 // longer counts against the limit by the time its peer sees it closed. Every thread is
 // joined: finished ones at the next admit, all of them in closeAll, which the destructor
-// calls. No handler outlives this object.
+// calls. No handler outlives this object. The stop closeAll requests reaches every
+// handler through its token before any descriptor is shut down, so the lines a peer sent
+// and the handler still reads after the shutdown are not carried out.
 class MCPSocketConnections {
 public:
     static constexpr std::size_t defaultLimit = 16;
 
-    // `serve` is called on the handler thread with the connection's descriptor; it returns
-    // when the connection is over and leaves the descriptor open.
-    explicit MCPSocketConnections(std::function<void(int fd)> serve, std::size_t limit = defaultLimit);
+    // `serve` is called on the handler thread with the connection's descriptor and the
+    // token of closeAll's stop; it returns when the connection is over, or soon after the
+    // stop, and leaves the descriptor open.
+    explicit MCPSocketConnections(std::function<void(int fd, std::stop_token stop)> serve,
+                                  std::size_t limit = defaultLimit);
     ~MCPSocketConnections();
     MCPSocketConnections(const MCPSocketConnections&) = delete;
     MCPSocketConnections& operator=(const MCPSocketConnections&) = delete;
@@ -36,8 +41,9 @@ public:
     // (MCPSocketRefusal). False then.
     bool admit(int fd);
 
-    // Shuts every open connection down, so that its handler's reads and writes end, and
-    // waits for every handler. A handler inside a tool call finishes that call first.
+    // Stops every handler and shuts every open connection down, so that its handler's reads
+    // and writes end, and waits for every handler. A handler inside a tool call finishes
+    // that call first, or gives it up while it waits for a file; it starts no other.
     void closeAll();
 
     // The connections being served now.
@@ -53,7 +59,8 @@ private:
     void run(Handler& handler);
     void joinFinished();
 
-    std::function<void(int)> serve_;
+    std::function<void(int, std::stop_token)> serve_;
+    std::stop_source stopping_;
     std::size_t limit_;
     mutable std::mutex mutex_;
     std::list<Handler> handlers_;  // a list: a running handler keeps its place when others go

@@ -17,16 +17,17 @@ void MCPStreamServer::run(MCPServer& server) {
     serve(server, STDIN_FILENO, STDOUT_FILENO);
 }
 
-void MCPStreamServer::serve(MCPServer& server, int inputFd, int outputFd) {
+void MCPStreamServer::serve(MCPServer& server, int inputFd, int outputFd, std::stop_token stop) {
     MCPLineBuffer lines;
     char buffer[MCPFileDescriptor::chunkSize];
     for (;;) {
         const auto count = MCPFileDescriptor::readSome(inputFd, buffer, sizeof buffer);
-        if (count <= 0) return;
+        if (count <= 0 || stop.stop_requested()) return;
         // A peer that has gone makes the writes fail; the next read then ends the loop.
         lines.append(
             std::string_view(buffer, static_cast<std::size_t>(count)),
             [&](std::string_view line) {
+                if (stop.stop_requested()) return;
                 if (auto answer = server.answerLine(line)) MCPFileDescriptor::writeAll(outputFd, *answer);
             },
             [&] { MCPFileDescriptor::writeAll(outputFd, MCPServer::answerTooLongLine(lines.lineLimit())); });

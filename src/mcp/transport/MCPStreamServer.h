@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stop_token>
+
 namespace tavlen {
 
 class MCPServer;
@@ -12,8 +14,9 @@ public:
     // Serves standard input and output until the input ends.
     static void run(MCPServer& server);
     // Serves the lines read from `inputFd` until it ends, writing each answer whole to
-    // `outputFd`. An unfinished last line is dropped.
-    static void serve(MCPServer& server, int inputFd, int outputFd);
+    // `outputFd`. An unfinished last line is dropped. Once `stop` is requested no further
+    // line is started, however many have come: their answers would reach no one.
+    static void serve(MCPServer& server, int inputFd, int outputFd, std::stop_token stop = {});
 };
 
 }  // namespace tavlen
