@@ -37,7 +37,10 @@ int runApplication(int argc, char** argv, const std::vector<std::string>& argume
     }
     tavlen::MCPSocketServerThread socketServer(socketPath);
     socketServer.start();
-    return tavlen::runDesktopApplication(argc, argv);
+    // Requests that peers queued are dropped as the quit begins; the one being carried out
+    // ends by the time the server is destroyed here, without its write when it still waits
+    // for a file.
+    return tavlen::runDesktopApplication(argc, argv, [&socketServer] { socketServer.requestStop(); });
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ StoreOptions DesktopApp::liveOptions() {
     return options;
 }
 
-int runDesktopApplication(int argc, char** argv) {
+int runDesktopApplication(int argc, char** argv, const std::function<void()>& onQuit) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavlen"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -127,8 +127,10 @@ int runDesktopApplication(int argc, char** argv) {
     // Notes typed in the last second and changes that wait for their throttled write reach
     // the disk before the process ends.
     bool unsaved = false;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [&desktop, &unsaved] { unsaved = !desktop.prepareToQuit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&desktop, &onQuit, &unsaved] {
+        if (onQuit) onQuit();
+        unsaved = !desktop.prepareToQuit();
+    });
     const int status = QApplication::exec();
     // Whoever started us learns that changes were lost.
     return status == 0 && unsaved ? 1 : status;

@@ -7,6 +7,7 @@
 #include "ui/TrayController.h"
 
 #include <chrono>
+#include <functional>
 
 namespace tavlen {
 
@@ -50,7 +51,8 @@ private:
 };
 
 // Runs the tray application until it quits; returns its exit status, 1 when changes could
-// not be written.
-int runDesktopApplication(int argc, char** argv);
+// not be written. `onQuit`, when given, is called as the quit begins, before the
+// application's last writes.
+int runDesktopApplication(int argc, char** argv, const std::function<void()>& onQuit = {});
 
 }  // namespace tavlen

@@ -1,22 +1,32 @@
 // Starts of the built application as a user makes them: a second start while one runs,
 // a start after the running one was killed, a start with no display, a start through a
-// link, a start of a copy of `tavlen` without the desktop program beside it.
+// link, a start of a copy of `tavlen` without the desktop program beside it; and a quit
+// that comes while clients have queued much work.
 #include "base/ChildProcess.h"
+#include "base/FileUpdateLock.h"
 #include "base/Process.h"
 #include "support/OutputDrain.h"
+#include "support/PipeTaken.h"
 #include "support/TempDir.h"
 #include "ui/EndToEndTestSupport.h"
 #include "ui/WidgetSnapshot.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -60,6 +70,7 @@ protected:
     }
 
     std::filesystem::path socketFile() const { return home_ / "data" / "tavlen" / "mcp.sock"; }
+    std::filesystem::path tasksFile() const { return home_ / "data" / "tasks.json"; }
 
     // `tavlen --mcp` with no requests: it says nothing when the application took the
     // connection, and warns of the missing vault when it had to serve by itself.
@@ -72,6 +83,22 @@ private:
 ino_t inodeOf(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+std::string addTaskLine(int id, const std::string& title) {
+    return nlohmann::json{{"jsonrpc", "2.0"},
+                          {"id", id},
+                          {"method", "tools/call"},
+                          {"params", {{"name", "add_task"}, {"arguments", {{"title", title}}}}}}
+               .dump() +
+           "\n";
+}
+
+std::set<std::string> taskTitlesIn(const std::filesystem::path& file) {
+    std::set<std::string> titles;
+    std::ifstream in(file);
+    for (const auto& task : nlohmann::json::parse(in, nullptr, false)) titles.insert(task.value("title", ""));
+    return titles;
 }
 
 TEST_F(AppStartTest, ASecondStartLeavesTheRunningOneAloneAndAKilledOneBlocksNothing) {
@@ -106,6 +133,56 @@ TEST_F(AppStartTest, ASecondStartLeavesTheRunningOneAloneAndAKilledOneBlocksNoth
     EXPECT_EQ(askThroughTheSocket().standardError, "");
     third->stopGroup(10s);
     EXPECT_EQ(third->wait(), (ProcessExit{0, 0})) << thirdOutput.text();
+}
+
+// Clients that queued many adds (8 of them, 200 each) and were cut off, behind a task file
+// that another writer holds: the quit starts none of the adds and waits for no file, and
+// every add answered before it is in the file.
+TEST_F(AppStartTest, AQuitStartsNoQueuedRequestAndWaitsForNoFile) {
+    auto app = ChildProcess::start(options());
+    testing::OutputDrain appOutput(*app);
+    ASSERT_TRUE(testing::eventually([&] { return appOutput.text().find(listening) != std::string::npos; }, true,
+                                    generous))
+        << appOutput.text();
+    constexpr int clients = 8;
+    constexpr int queued = 200;
+    std::set<std::string> answered;
+    auto ask = options({}, {"--mcp"});
+    ask.standardInput = "";
+    for (int client = 0; client < clients; ++client) {
+        const auto title = "answered " + std::to_string(client);
+        *ask.standardInput += addTaskLine(client, title);
+        answered.insert(title);
+    }
+    const auto asked = runProcess(ask);
+    ASSERT_EQ(asked.exitCode, 0) << asked.standardError;
+    ASSERT_EQ(std::ranges::count(asked.standardOutput, '\n'), clients) << asked.standardOutput;
+    ASSERT_EQ(taskTitlesIn(tasksFile()), answered);
+
+    std::optional<FileUpdateLock> held(std::in_place, tasksFile());
+    std::vector<std::unique_ptr<ChildProcess>> forwarders;
+    for (int client = 0; client < clients; ++client) {
+        forwarders.push_back(ChildProcess::start(options({}, {"--mcp"})));
+        std::string batch;
+        for (int id = 0; id < queued; ++id) {
+            batch += addTaskLine(id, "queued " + std::to_string(client) + "-" + std::to_string(id));
+        }
+        ASSERT_EQ(::write(forwarders.back()->stdinFd(), batch.data(), batch.size()),
+                  static_cast<ssize_t>(batch.size()));
+    }
+    // Cut off once they have passed their input on, as clients are when the session ends.
+    for (auto& forwarder : forwarders) {
+        ASSERT_TRUE(testing::waitUntilPipeTaken(forwarder->stdinFd()));
+        ASSERT_EQ(::kill(forwarder->pid(), SIGTERM), 0);
+        EXPECT_EQ(forwarder->wait(), (ProcessExit{-1, SIGTERM}));
+    }
+
+    ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+    const auto exit = app->waitFor(std::chrono::milliseconds(generous));
+    held.reset();  // so that an application that waits for the file ends all the same
+    ASSERT_TRUE(exit) << "the quit waited for the file that the queued requests wanted:\n" << appOutput.text();
+    EXPECT_EQ(*exit, (ProcessExit{0, 0})) << appOutput.text();
+    EXPECT_EQ(taskTitlesIn(tasksFile()), answered);
 }
 
 TEST_F(AppStartTest, ARequestNestedDeeplyThroughTheSocketLeavesTheApplicationAnswering) {

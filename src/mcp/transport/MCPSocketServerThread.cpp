@@ -32,12 +32,17 @@ void MCPSocketServerThread::start() {
     }
 }
 
-void MCPSocketServerThread::stop() {
+void MCPSocketServerThread::requestStop() {
     if (!thread_.joinable()) return;
     // Adding one to a counter that is far from full: only an interruption can get in the way.
     const std::uint64_t one = 1;
     while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
     }
+}
+
+void MCPSocketServerThread::stop() {
+    if (!thread_.joinable()) return;
+    requestStop();
     thread_.join();
 }
 

@@ -18,6 +18,11 @@ public:
     // Does nothing (but say so) when no stop signal could be made: a server that cannot be
     // stopped would outlive `main`.
     void start();
+    // Ends the accepting and stops the connections' handlers (MCPSocketConnections::closeAll)
+    // without waiting for any thread: the first step of a quit, so that no request a peer
+    // queued competes with the application's last writes. Called from the thread that
+    // started the server.
+    void requestStop();
     // Ends the accepting, shuts the open connections down and waits for every thread.
     void stop();
 
