@@ -2,6 +2,7 @@
 // in, for every start but `tavlen --mcp`, with that start's arguments and environment.
 #include "base/AppPaths.h"
 #include "base/InstanceLock.h"
+#include "base/TerminationSignals.h"
 #include "mcp/transport/MCPSocketPath.h"
 #include "mcp/transport/MCPSocketServerThread.h"
 #include "ui/DesktopApp.h"
@@ -46,6 +47,8 @@ int runApplication(int argc, char** argv, const std::vector<std::string>& argume
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: a quit asked from now on is an orderly one (QuitOnSignals).
+    tavlen::TerminationSignals::block();
     const std::vector<std::string> arguments(argv, argv + argc);
     // The socket's folder exists before anything else, as in `tavlen --mcp`.
     const auto socketPath = tavlen::mcpSocketPath();

@@ -1,3 +1,4 @@
+#include "base/TerminationSignals.h"
 #include "mcp/config/MCPServerConfig.h"
 #include "mcp/dispatch/MCPServer.h"
 #include "mcp/transport/MCPSocketClient.h"
@@ -52,10 +53,14 @@ int startDesktopProgram(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Held through the exec: the desktop program takes them once it can quit in order. The
+    // MCP mode ends on them by their default action, as it always did.
+    tavlen::TerminationSignals::block();
     const std::vector<std::string> arguments(argv, argv + argc);
     // The desktop application is a program of its own, so that this mode loads none of
     // its libraries.
     if (std::ranges::find(arguments, "--mcp") == arguments.end()) return startDesktopProgram(argv);
+    tavlen::TerminationSignals::unblock();
     // The socket's folder exists before the mode acts, here as in the desktop program.
     return serveMcp(arguments, tavlen::mcpSocketPath());
 }

@@ -1,5 +1,7 @@
 #include "ui/QuitOnSignals.h"
 
+#include "base/TerminationSignals.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +13,8 @@
 namespace tavlen {
 namespace {
 
-// The write end for the handler: all it may do is write a byte.
+// The write end for the handler: all it may do is write a byte. Never closed, since the
+// handler stays installed for the life of the process.
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
@@ -22,7 +25,11 @@ void onSignal(int) {
 }  // namespace
 
 QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        // No way to take them in order: they end the process as they would by default.
+        TerminationSignals::unblock();
+        return;
+    }
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [] {
         char buffer[16];
@@ -34,13 +41,17 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    for (const int signal : TerminationSignals::numbers) ::sigaction(signal, &action, nullptr);
+    // Blocked since the start of `main`; one that came meanwhile is handled now, and quits
+    // the application as soon as its event loop runs.
+    TerminationSignals::unblock();
 }
 
 QuitOnSignals::~QuitOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    // Blocked again rather than given back their default action, so that another one does
+    // not cut the rest of the quit short; threads that have them unblocked still find the
+    // handler, whose pipe stays open.
+    TerminationSignals::block();
 }
 
 }  // namespace tavlen

@@ -1,4 +1,5 @@
 #include "base/ChildProcess.h"
+#include "base/TerminationSignals.h"
 #include "support/ProcessEnds.h"
 #include "support/Shell.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -75,6 +77,19 @@ TEST(ChildProcessTest, StopGroupEndsTheChildAndWhatItStarted) {
     // Both ends of the output pipe are gone, so the reader sees its end.
     char c;
     EXPECT_EQ(::read(child->stdoutFd(), &c, 1), 0);
+}
+
+// The desktop program blocks the termination signals on its threads from the start of
+// `main`; what they start must still end on them.
+TEST(ChildProcessTest, AChildStartedWhereTheSignalsAreBlockedStillEndsOnThem) {
+    std::optional<ProcessExit> exit;
+    std::thread([&] {
+        TerminationSignals::block();
+        auto child = ChildProcess::start(shell("exec sleep 100"));
+        child->stopGroup(10s);
+        exit = child->wait();
+    }).join();
+    EXPECT_EQ(exit, (ProcessExit{-1, SIGTERM}));
 }
 
 // A stop waits for the processes of the group to end, not for someone to reap them: a

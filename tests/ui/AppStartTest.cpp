@@ -1,7 +1,7 @@
 // Starts of the built application as a user makes them: a second start while one runs,
 // a start after the running one was killed, a start with no display, a start through a
-// link, a start of a copy of `tavlen` without the desktop program beside it; and a quit
-// that comes while clients have queued much work.
+// link, a start of a copy of `tavlen` without the desktop program beside it; and quits
+// that come while it starts or while clients have queued much work.
 #include "base/ChildProcess.h"
 #include "base/FileUpdateLock.h"
 #include "base/Process.h"
@@ -19,13 +19,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavlen {
@@ -85,6 +88,32 @@ ino_t inodeOf(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+// Checks `condition` every millisecond, so that a test acts right at the moment it turns
+// true, until it does or `generous` has passed.
+bool atTheMoment(const std::function<bool()>& condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(generous);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Whether `signal` no longer ends the process `pid` by its default action: blocked, or
+// caught by a handler.
+bool signalIsHeld(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const auto bit = std::uint64_t{1} << (signal - 1);
+    for (std::string line; std::getline(status, line);) {
+        for (const std::string field : {"SigBlk:", "SigCgt:"}) {
+            if (line.starts_with(field) && (std::stoull(line.substr(field.size()), nullptr, 16) & bit) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::string addTaskLine(int id, const std::string& title) {
     return nlohmann::json{{"jsonrpc", "2.0"},
                           {"id", id},
@@ -133,6 +162,29 @@ TEST_F(AppStartTest, ASecondStartLeavesTheRunningOneAloneAndAKilledOneBlocksNoth
     EXPECT_EQ(askThroughTheSocket().standardError, "");
     third->stopGroup(10s);
     EXPECT_EQ(third->wait(), (ProcessExit{0, 0})) << thirdOutput.text();
+}
+
+// A logout or a Ctrl-C during the start, as soon as the process has begun or the moment
+// it says it listens, is an orderly quit (status 0) instead of the end by the signal.
+TEST_F(AppStartTest, ATerminationSignalDuringTheStartQuitsInOrder) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const bool onceListening : {false, true}) {
+            const std::string moment =
+                std::string(onceListening ? "once listening" : "at once") + ", signal " + std::to_string(signal);
+            auto app = ChildProcess::start(options());
+            testing::OutputDrain appOutput(*app);
+            ASSERT_TRUE(atTheMoment([&] {
+                return onceListening ? appOutput.text().find(listening) != std::string::npos
+                                     : signalIsHeld(app->pid(), signal);
+            })) << moment;
+            ASSERT_EQ(::kill(app->pid(), signal), 0);
+            const auto exit = app->waitFor(std::chrono::milliseconds(generous));
+            ASSERT_TRUE(exit) << moment << ": " << appOutput.text();
+            EXPECT_EQ(*exit, (ProcessExit{0, 0}))
+                << moment << ": ended by signal " << exit->signal << ", status " << exit->exitCode << "\n"
+                << appOutput.text();
+        }
+    }
 }
 
 // Clients that queued many adds (8 of them, 200 each) and were cut off, behind a task file
