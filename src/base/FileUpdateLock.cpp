@@ -66,6 +66,8 @@ std::optional<FileUpdateLock> FileUpdateLock::tryTake(const std::filesystem::pat
 std::optional<FileUpdateLock> FileUpdateLock::tryTakeUntil(const std::filesystem::path& file,
                                                            std::chrono::steady_clock::time_point deadline,
                                                            std::stop_token stop) {
+    // Nothing can end the wait: no need to look again and again.
+    if (deadline == std::chrono::steady_clock::time_point::max() && !stop.stop_possible()) return FileUpdateLock(file);
     constexpr auto again = std::chrono::milliseconds(10);
     for (;;) {
         if (stop.stop_requested()) return std::nullopt;

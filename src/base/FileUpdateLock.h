@@ -29,8 +29,9 @@ public:
     static std::optional<FileUpdateLock> tryTake(const std::filesystem::path& file);
     // The lock of `file` once nobody holds it, trying again every few milliseconds until
     // `deadline`; none when someone still holds it then, or once `stop` is requested (no
-    // lock is taken after that). For waits that must end, as quitting's. Throws as the
-    // constructor.
+    // lock is taken after that). For waits that must end, as quitting's and a writer
+    // thread's that is stopped. With neither a deadline nor a stop it waits as the
+    // constructor. Throws as the constructor.
     static std::optional<FileUpdateLock> tryTakeUntil(const std::filesystem::path& file,
                                                       std::chrono::steady_clock::time_point deadline,
                                                       std::stop_token stop = {});

@@ -56,7 +56,7 @@ Preferences::Preferences(std::filesystem::path file)
         std::lock_guard writing(writeMutex_);
         takeOverFile();
     }
-    schedule_.start([this] { writePending(Deadline::max()); });
+    schedule_.start([this](std::stop_token stop) { writePending(Deadline::max(), stop); });
     SharedRegistry::instance().registerFlush(this, [this](SharedRegistry::Deadline deadline) { flush(deadline); });
 }
 
@@ -141,15 +141,15 @@ void Preferences::change(const std::string& key, std::optional<Json> value) {
     tell({key});
 }
 
-void Preferences::writePending(Deadline deadline) {
+void Preferences::writePending(Deadline deadline, std::stop_token stop) {
     if (!schedule_.pending()) return;
     std::optional<FileUpdateLock> fileLock;
     try {
         // Made here first, so that the lock does not make the folder with looser rights.
         AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
-        if (deadline == Deadline::max()) {
-            fileLock.emplace(file_);
-        } else if (!(fileLock = FileUpdateLock::tryTakeUntil(file_, deadline))) {
+        fileLock = FileUpdateLock::tryTakeUntil(file_, deadline, stop);
+        if (stop.stop_requested()) return;
+        if (!fileLock) {
             schedule_.blocked("another program holds it");
             return;
         }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,8 @@ private:
     // keys whose values changed. Holding writeMutex_.
     std::vector<std::string> takeOverFile();
     // Writes what waits, as the writer does: holding the file's lock, else (when it cannot
-    // be had by `deadline`) leaving it waiting.
-    void writePending(Deadline deadline);
+    // be had by `deadline`, or the writer is stopped) leaving it waiting.
+    void writePending(Deadline deadline, std::stop_token stop = {});
     // Writes `values` (keeping an unreadable file aside first): none, else why not.
     // Holding writeMutex_ and, when it can be had, the file's lock.
     std::optional<std::string> write(Json values);

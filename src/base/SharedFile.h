@@ -11,11 +11,13 @@
 #include "base/SharedRegistry.h"
 #include "base/WriteSchedule.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -87,7 +89,9 @@ public:
         // The watch goes first: its thread may be inside `reload` until it is joined.
         watch_.reset();
         schedule_.stop();
-        writePending();
+        // After a quit's bounded flush, one more try at most: a file another program keeps
+        // locked must not hold the process past its quit.
+        writePending(lastWriteBy());
         SharedRegistry::instance().unregisterFlush(this);
     }
 
@@ -98,7 +102,7 @@ public:
         SharedRegistry::instance().registerFlush(this, [self](SharedRegistry::Deadline deadline) {
             if (auto storage = self()) storage->flush(deadline);
         });
-        schedule_.start([this] { writePending(); });
+        schedule_.start([this](std::stop_token stop) { writePending(SharedRegistry::Deadline::max(), stop); });
         std::error_code ignored;
         std::filesystem::create_directories(file_.parent_path(), ignored);
         // An empty name means the kernel dropped events: look at the file again.
@@ -113,6 +117,10 @@ public:
     // not have seen the last version yet. Waits for another writer of the file until
     // `deadline` at most: a change that cannot be written by then stays pending, and says so.
     void flush(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) {
+        {
+            std::lock_guard lock(stateMutex_);
+            lastWriteBy_ = std::min(lastWriteBy_, deadline);
+        }
         reload();
         writePending(deadline);
     }
@@ -143,25 +151,28 @@ protected:
 private:
     enum class Found { taken, unreadable };
 
+    SharedRegistry::Deadline lastWriteBy() {
+        std::lock_guard lock(stateMutex_);
+        return lastWriteBy_;
+    }
+
     void unreadable(const std::string& why) {
         std::fprintf(stderr, "tavlen: cannot read %s: %s\n", file_.c_str(), why.c_str());
     }
 
     // The file's lock is had before writeMutex_: the watch never waits for another writer.
     // A write in progress holds the lock, so a flush that comes meanwhile waits for it.
-    void writePending(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max()) {
+    // The writer thread's wait ends when it is stopped, the change staying pending.
+    void writePending(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max(), std::stop_token stop = {}) {
         if (!schedule_.pending()) return;
         std::optional<FileUpdateLock> updating;
         try {
-            if (deadline == SharedRegistry::Deadline::max()) {
-                updating.emplace(file_);
-            } else {
-                updating = FileUpdateLock::tryTakeUntil(file_, deadline);
-            }
+            updating = FileUpdateLock::tryTakeUntil(file_, deadline, stop);
         } catch (const std::exception& error) {
             schedule_.blocked(error.what());
             return;
         }
+        if (stop.stop_requested()) return;
         if (!updating) {
             schedule_.blocked("another program holds it");
             return;
@@ -288,6 +299,8 @@ private:
     std::mutex stateMutex_;
     // When the value was last changed here, by the file system's clock.
     std::int64_t changedAt_ = 0;
+    // The earliest bound a flush was given (a quit's): the last try at the end keeps to it.
+    SharedRegistry::Deadline lastWriteBy_ = SharedRegistry::Deadline::max();
 
     // The version of the file this storage holds (last written here or taken over): its
     // value, its bytes and its identity.

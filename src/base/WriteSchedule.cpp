@@ -15,7 +15,7 @@ WriteSchedule::~WriteSchedule() {
     unsaved_.withLock([&](UnsavedFiles& files) { files.remove(name_.path); });
 }
 
-void WriteSchedule::start(std::function<void()> write) {
+void WriteSchedule::start(std::function<void(std::stop_token)> write) {
     std::lock_guard lock(mutex_);
     write_ = std::move(write);
 }
@@ -133,7 +133,7 @@ void WriteSchedule::run(std::stop_token stop) {
         lastTry_ = Steady::now();
         lock.unlock();
         try {
-            write_();
+            write_(stop);
         } catch (const std::exception& error) {
             failed(error.what());
         } catch (...) {

@@ -40,8 +40,9 @@ public:
     WriteSchedule(const WriteSchedule&) = delete;
     WriteSchedule& operator=(const WriteSchedule&) = delete;
 
-    // The owner's write, which the thread calls; no change is written before this.
-    void start(std::function<void()> write);
+    // The owner's write, which the thread calls; no change is written before this. Its
+    // stop token is requested by `stop`: a write that waits for another program gives up.
+    void start(std::function<void(std::stop_token)> write);
     // Ends the thread, after the write it is in: before the members the write uses go.
     void stop();
 
@@ -81,7 +82,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::function<void()> write_;
+    std::function<void(std::stop_token)> write_;
     // Changes counted, and how many of them are written: a change waits while they differ.
     std::uint64_t changes_ = 0;
     std::uint64_t written_ = 0;

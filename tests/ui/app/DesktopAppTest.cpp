@@ -180,6 +180,25 @@ TEST_F(DesktopAppTest, QuittingWhileAnotherProgramHoldsTheTaskFileEndsAndTheTask
     EXPECT_EQ(titles, (std::vector<std::string>{"Before", "Added before the quit"}));
 }
 
+// The application's end after such a quit makes one last try at most: a process whose quit
+// gave up on the file is not kept alive by it.
+TEST_F(DesktopAppTest, TheEndAfterAQuitThatGaveUpOnTheTaskFileWaitsForNoOtherProgram) {
+    writeTasks({task(1, "Before")});
+    std::optional<DesktopApp> app(std::in_place, options());
+    std::optional<FileUpdateLock> otherProgram(std::in_place, TaskFiles::tasksPath());
+    app->store().send(App::Tasks{TasksFeature::AddTask{"Added before the quit", TaskType::todo, ""}});
+
+    ::testing::internal::CaptureStderr();
+    const bool ended = testing::returnsUnblocked(
+        [&] {
+            app->prepareToQuit();
+            app.reset();
+        },
+        [&] { otherProgram.reset(); });
+    const auto said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended) << "the application's end waited for the other program\n" << said;
+}
+
 // A task added in the Tasks tab while the task file refuses writes waits in memory: the
 // popup names the file and why above the tabs until the file takes the task.
 TEST_F(DesktopAppTest, ATaskTheFileRefusesIsNamedAboveTheTabsUntilTheFileTakesIt) {
