@@ -1,9 +1,15 @@
 #pragma once
 
+#include "support/OutputDrain.h"
+#include "ui/WidgetSnapshot.h"
+#include "ui/calendar/AccessibilityTree.h"
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -12,6 +18,17 @@ namespace tavlen::testing {
 // How long an end-to-end test waits for the application, in milliseconds: only a guard
 // against a hang, since everything it waits for comes much sooner.
 constexpr int generous = 60000;
+
+// The first visible object named `name` once the application shows it; none, and a failure
+// of the test with what the application said, when it does not within `generous`.
+inline std::optional<AccessibleNode> shownNamed(const AccessibilityTree& tree, const QString& name,
+                                                OutputDrain& output) {
+    std::optional<AccessibleNode> node;
+    EXPECT_TRUE(eventually([&] { return (node = tree.named(name)).has_value(); }, true, generous))
+        << name.toStdString() << "\n"
+        << output.text();
+    return node;
+}
 
 // The chat service's reply in which the assistant says `text` and is done.
 inline std::string assistantSays(const std::string& text) {

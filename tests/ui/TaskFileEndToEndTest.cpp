@@ -229,13 +229,7 @@ TEST(TaskFileEndToEndTest, ATaskFileThatRefusesWritesIsSaidToTheModelInThePopupA
 
         auto app = desktop.launch();
         testing::OutputDrain output(*app);
-        const auto find = [&](const QString& name) {
-            std::optional<testing::AccessibleNode> node;
-            EXPECT_TRUE(testing::eventually([&] { return (node = tree.named(name)).has_value(); }, true, generous))
-                << name.toStdString() << "\n"
-                << output.text();
-            return node;
-        };
+        const auto find = [&](const QString& name) { return testing::shownNamed(tree, name, output); };
 
         // The model learns that its task was not added.
         const auto aiTab = find(QStringLiteral("AI"));

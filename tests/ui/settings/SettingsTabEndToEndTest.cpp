@@ -50,13 +50,7 @@ TEST(SettingsTabEndToEndTest, EveryCheckableControlAndAFieldChangeTheStoredSetti
         testing::eventually([&] { return (tab = tree.named(QStringLiteral("Settings"))).has_value(); }, true, generous))
         << output.text();
     ASSERT_TRUE(tree.activate(*tab));
-    const auto find = [&](const QString& name) {
-        std::optional<testing::AccessibleNode> node;
-        EXPECT_TRUE(testing::eventually([&] { return (node = tree.named(name)).has_value(); }, true, generous))
-            << name.toStdString() << "\n"
-            << output.text();
-        return node;
-    };
+    const auto find = [&](const QString& name) { return testing::shownNamed(tree, name, output); };
 
     struct Case {
         const char* control;

@@ -45,13 +45,7 @@ TEST(TasksTabEndToEndTest, AScreenReaderSetsATasksProgressAndCompletesIt) {
     auto app = desktop.launch();
     testing::OutputDrain output(*app);
 
-    const auto find = [&](const QString& name) {
-        std::optional<testing::AccessibleNode> node;
-        EXPECT_TRUE(testing::eventually([&] { return (node = tree.named(name)).has_value(); }, true, generous))
-            << name.toStdString() << "\n"
-            << output.text();
-        return node;
-    };
+    const auto find = [&](const QString& name) { return testing::shownNamed(tree, name, output); };
     const auto tab = find(QStringLiteral("Tasks"));
     ASSERT_TRUE(tab.has_value());
     ASSERT_TRUE(tree.activate(*tab));
