@@ -32,9 +32,11 @@ constexpr char confirmLook[] = "confirm";
 // button costs more than the button. The confirm button's look is its "confirm" property,
 // as it is filled while enabled buttons wait for the assistant.
 QString gridStyle(bool active) {
+    // The focus colours a border that is always there, so that a button takes the same room
+    // with the focus as without: the grid measures its rows without it.
     return QStringLiteral(
-               "QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-               " padding: 6px 12px; }"
+               "QPushButton { background: %1; color: %2; border: 2px solid transparent; border-radius: %3px;"
+               " padding: 4px 10px; }"
                "QPushButton:checked { background: %4; }"
                "QPushButton[confirm=\"ready\"] { background: %5; color: %6; }"
                "QPushButton[confirm=\"waiting\"] { background: %7; }"

@@ -55,17 +55,19 @@ ToolCall choiceCall(const std::string& selection, bool allowCustom, const std::s
     return ToolCall{"call_choice", "function", {"present_choices", arguments}};
 }
 
-// The pixels of a button's label as the button draws it at `height`: those that differ
-// from the fill.
+// The pixels of a button's label as the button draws it at `height`: those inside its
+// border that differ from the fill. The border is left out, as it grows with the height
+// and is drawn in another colour while the button has the focus.
 int labelPixels(QPushButton& button, int height) {
+    constexpr int border = 3;
     const QSize size = button.size();
     button.resize(size.width(), height);
     const QImage image = button.grab().toImage();
     button.resize(size);
-    const QColor fill = image.pixelColor(image.width() / 2, 1);
+    const QColor fill = image.pixelColor(image.width() / 2, border);
     int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) != fill ? 1 : 0;
+    for (int y = border; y < image.height() - border; ++y) {
+        for (int x = border; x < image.width() - border; ++x) count += image.pixelColor(x, y) != fill ? 1 : 0;
     }
     return count;
 }
@@ -332,7 +334,12 @@ TEST_F(AgentViewTest, LongChoiceLabelsWrapWithinTheChatBeforeAndAfterTheAnswer) 
     }
     testing::saveSnapshot(*view, "agent-choice-long-labels");
 
+    // The focus draws a border around the button: the label still fits within it.
     longChoice->setFocus(Qt::TabFocusReason);
+    {
+        SCOPED_TRACE("focused");
+        expectEverythingFits();
+    }
     QTest::keyClick(longChoice, Qt::Key_Space);
     ASSERT_TRUE(testing::eventually([&] { return agent().conversationHistory.back().content; },
                                     std::optional<std::string>(mockAnswer)));
