@@ -79,8 +79,12 @@ QImage TrayBadge::draw(const QString& symbol, const QString& minutes, int size) 
         const int side = qRound(size * 0.74);
         drawSymbol(painter, symbol, side, (size - side) / 2, size);
     } else {
-        drawSymbol(painter, symbol, qRound(size * 0.40), qRound(size * 0.06), size);
-        const int top = qRound(size * 0.50);
+        // The minutes begin where the symbol's square ends (its mark is inset within it):
+        // whole rows to the bottom margin, about half the height at every size.
+        const int symbolTop = qRound(size * 0.06);
+        const int symbolSide = qRound(size * 0.40);
+        drawSymbol(painter, symbol, symbolSide, symbolTop, size);
+        const int top = symbolTop + symbolSide;
         drawFitted(painter, minutes, QRectF(size * 0.06, top, size * 0.88, qRound(size * 0.94) - top));
     }
     return image;
