@@ -4,13 +4,17 @@
 #include "base/ManualExecutor.h"
 #include "base/SharedFile.h"
 #include "base/SharedPreference.h"
+#include "base/UnsavedFiles.h"
 #include "storage/ObsidianConfigClient.h"
 #include "storage/TaskFiles.h"
 #include "storage/TaskStorageClient.h"
+#include "support/LockFileObstacle.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <chrono>
 
 namespace tavlen {
 namespace {
@@ -143,6 +147,47 @@ TEST_F(TaskFilesTest, AnUnreadableTaskFileBehindALinkIsKeptAsideBesideItsTarget)
     EXPECT_EQ(home.root().read("synced/tasks.json.unreadable-1"), broken);
     EXPECT_EQ(titles(decodeTaskCollection(home.root().read("synced/tasks.json"))), std::vector<std::string>{"new"});
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(linked.string() + ".unreadable-1")));
+}
+
+// Without the file's lock a write could replace unseen what the server changes meanwhile.
+// A lock file that cannot be opened or locked leaves the change waiting in the list, named
+// with the lock file, until the lock can be had; the file is not written before.
+TEST_F(TaskFilesTest, AChangeWhoseLockFileCannotBeOpenedWaitsIsSaidAndIsWrittenOnceItCan) {
+    using Obstacle = testing::LockFileObstacle;
+    const auto file = TaskFiles::tasksPath();
+    const auto unsaved = [&] {
+        std::vector<std::string> listed;
+        for (const auto& f : UnsavedFiles::shared().get().files) {
+            if (f.path == file) listed.push_back(f.text());
+        }
+        return listed;
+    };
+    auto list = TaskFiles::tasks();
+    list.withLock([](TaskCollection& tasks) { tasks.append(task(1, "written")); });
+    flushSharedFiles();
+    std::vector<std::string> expected = {"written"};
+    std::uint64_t n = 1;
+    for (const auto kind : Obstacle::kinds()) {
+        SCOPED_TRACE(Obstacle::name(kind));
+        const auto onDisk = tasksFile();
+        const auto title = "added past " + Obstacle::name(kind);
+        expected.push_back(title);
+        {
+            const Obstacle obstacle(file, kind);
+            list.withLock([&](TaskCollection& tasks) { tasks.append(task(++n, title)); });
+            const auto said = list.writeNow(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+            ASSERT_TRUE(said.has_value()) << "written without the file's lock";
+            EXPECT_NE(said->find("タスクファイル"), std::string::npos) << *said;
+            EXPECT_NE(said->find(obstacle.path().string()), std::string::npos) << *said;
+            EXPECT_EQ(unsaved(), std::vector<std::string>{*said});
+            EXPECT_EQ(tasksFile(), onDisk);
+            EXPECT_EQ(titles(list.get()), expected);
+        }
+        EXPECT_EQ(list.writeNow(std::chrono::steady_clock::now() + std::chrono::seconds(60)), std::nullopt);
+        EXPECT_EQ(titles(decodeTaskCollection(tasksFile())), expected);
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+        EXPECT_TRUE(unsaved().empty());
+    }
 }
 
 TEST_F(TaskFilesTest, TheArchiveIsAFileOfItsOwnBesideTheList) {
