@@ -154,8 +154,10 @@ void Preferences::writePending(Deadline deadline, std::stop_token stop) {
             return;
         }
     } catch (const std::exception& error) {
-        // Writing unlocked beats losing the change: the write reports its own failure.
-        std::fprintf(stderr, "tavlen: cannot lock the preferences %s: %s\n", file_.c_str(), error.what());
+        // Not written without the lock, which could replace another program's change unseen:
+        // the change waits, said, for a lock file that can be opened.
+        schedule_.blocked(error.what());
+        return;
     }
     std::vector<std::string> changed;
     {

@@ -88,10 +88,11 @@ private:
     // keys whose values changed. Holding writeMutex_.
     std::vector<std::string> takeOverFile();
     // Writes what waits, as the writer does: holding the file's lock, else (when it cannot
-    // be had by `deadline`, or the writer is stopped) leaving it waiting.
+    // be had by `deadline`, its lock file cannot be opened, or the writer is stopped)
+    // leaving it waiting.
     void writePending(Deadline deadline, std::stop_token stop = {});
     // Writes `values` (keeping an unreadable file aside first): none, else why not.
-    // Holding writeMutex_ and, when it can be had, the file's lock.
+    // Holding the file's lock and writeMutex_.
     std::optional<std::string> write(Json values);
     void keepLoserAside(bool oursLost, const std::string& ours, const std::string& theirBytes);
     void tell(const std::vector<std::string>& keys);

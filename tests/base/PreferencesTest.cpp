@@ -7,6 +7,7 @@
 #include "base/SharedPreference.h"
 #include "base/UnsavedFiles.h"
 #include "support/ImmutableFile.h"
+#include "support/LockFileObstacle.h"
 #include "support/MainLoop.h"
 #include "support/OutputDrain.h"
 #include "support/ReturnsUnblocked.h"
@@ -326,6 +327,44 @@ TEST(PreferencesTest, AChangeTheFileRefusesIsKeptSaidAndWrittenOnceItTakesWrites
     immutable.reset();
     ASSERT_TRUE(loop.runUntil([&] { return seen.back().files.empty(); }));
     EXPECT_EQ(json::parse(folder.read("preferences.json")), json::parse(R"({"focus_duration": 30})"));
+}
+
+// Without the file's lock a write could replace unseen what another process stores
+// meanwhile. A lock file that cannot be opened or locked leaves the change in effect and
+// waiting, named with the lock file, until the lock can be had; the file is not written before.
+TEST(PreferencesTest, AChangeWhoseLockFileCannotBeOpenedWaitsIsSaidAndIsWrittenOnceItCan) {
+    using Obstacle = testing::LockFileObstacle;
+    testing::TempDir folder;
+    const auto file = folder.write("config/preferences.json", R"({"focus_duration": 25})");
+    std::filesystem::permissions(file, std::filesystem::perms(0600));
+    auto& preferences = Preferences::forFile(file);
+    const auto unsaved = [&] {
+        std::vector<std::string> listed;
+        for (const auto& f : UnsavedFiles::shared().get().files) {
+            if (f.path == file) listed.push_back(f.text());
+        }
+        return listed;
+    };
+    std::int64_t minutes = 25;
+    for (const auto kind : Obstacle::kinds()) {
+        SCOPED_TRACE(Obstacle::name(kind));
+        const auto onDisk = folder.read("config/preferences.json");
+        {
+            const Obstacle obstacle(file, kind);
+            preferences.set("focus_duration", ++minutes);
+            const auto said = preferences.writeNow(std::chrono::steady_clock::now() + 60s);
+            ASSERT_TRUE(said.has_value()) << "written without the file's lock";
+            EXPECT_NE(said->find("設定ファイル"), std::string::npos) << *said;
+            EXPECT_NE(said->find(obstacle.path().string()), std::string::npos) << *said;
+            EXPECT_EQ(unsaved(), std::vector<std::string>{*said});
+            EXPECT_EQ(folder.read("config/preferences.json"), onDisk);
+            EXPECT_EQ(preferences.value("focus_duration"), json(minutes));
+        }
+        EXPECT_EQ(preferences.writeNow(std::chrono::steady_clock::now() + 60s), std::nullopt);
+        EXPECT_EQ(json::parse(folder.read("config/preferences.json")), json({{"focus_duration", minutes}}));
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+        EXPECT_TRUE(unsaved().empty());
+    }
 }
 
 TEST(PreferencesTest, AnUnreadableFileIsKeptAsideWhereNoReplaceRenamesAreRefusedAndNeverOverwrittenOtherwise) {
