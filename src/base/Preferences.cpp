@@ -7,6 +7,7 @@
 #include "base/KeepAside.h"
 #include "base/ReplacedFile.h"
 #include "base/SharedRegistry.h"
+#include "base/WriteUnderUpdateLock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,27 +144,10 @@ void Preferences::change(const std::string& key, std::optional<Json> value) {
 
 void Preferences::writePending(Deadline deadline, std::stop_token stop) {
     if (!schedule_.pending()) return;
-    std::optional<FileUpdateLock> fileLock;
-    try {
-        // Made here first, so that the lock does not make the folder with looser rights.
-        AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
-        fileLock = FileUpdateLock::tryTakeUntil(file_, deadline, stop);
-        if (stop.stop_requested()) return;
-        if (!fileLock) {
-            schedule_.blocked("another program holds it");
-            return;
-        }
-    } catch (const std::exception& error) {
-        // Not written without the lock, which could replace another program's change unseen:
-        // the change waits, said, for a lock file that can be opened.
-        schedule_.blocked(error.what());
-        return;
-    }
+    // Made here first, so that the lock does not make the folder with looser rights.
+    AppPaths::createFolder(file_.parent_path(), std::filesystem::perms::owner_all);
     std::vector<std::string> changed;
-    {
-        std::lock_guard writing(writeMutex_);
-        const auto upTo = schedule_.begin();
-        if (!upTo) return;
+    writeUnderUpdateLock(file_, schedule_, writeMutex_, deadline, stop, [&]() -> std::optional<std::string> {
         changed = takeOverFile();
         std::optional<Json> values;
         {
@@ -171,13 +155,8 @@ void Preferences::writePending(Deadline deadline, std::stop_token stop) {
             // What the file holds already is not written again.
             if (values_ != known_) values = values_;
         }
-        const auto failure = values ? write(std::move(*values)) : std::nullopt;
-        if (failure) {
-            schedule_.failed(*failure);
-        } else {
-            schedule_.succeeded(*upTo);
-        }
-    }
+        return values ? write(std::move(*values)) : std::nullopt;
+    });
     tell(changed);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/FileIdentity.h"
-#include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
 #include "base/Subscription.h"
 #include "base/WriteSchedule.h"
@@ -87,9 +86,9 @@ private:
     // Takes over the file's content when it is not the version held here; answers the
     // keys whose values changed. Holding writeMutex_.
     std::vector<std::string> takeOverFile();
-    // Writes what waits, as the writer does: holding the file's lock, else (when it cannot
-    // be had by `deadline`, its lock file cannot be opened, or the writer is stopped)
-    // leaving it waiting.
+    // Writes what waits, as the writer does (writeUnderUpdateLock): holding the file's lock,
+    // else (when it cannot be had by `deadline`, its lock file cannot be opened, or the
+    // writer is stopped) leaving it waiting.
     void writePending(Deadline deadline, std::stop_token stop = {});
     // Writes `values` (keeping an unreadable file aside first): none, else why not.
     // Holding the file's lock and writeMutex_.

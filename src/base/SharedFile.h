@@ -2,7 +2,6 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileIdentity.h"
-#include "base/FileUpdateLock.h"
 #include "base/FolderWatch.h"
 #include "base/KeepAside.h"
 #include "base/Merged.h"
@@ -10,6 +9,7 @@
 #include "base/Shared.h"
 #include "base/SharedRegistry.h"
 #include "base/WriteSchedule.h"
+#include "base/WriteUnderUpdateLock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,8 +52,9 @@ struct FileCoding {
 // conflict copy; what is left of ours is written next. The watch takes over without the
 // file's lock (writes replace the file whole, so a read sees one version); a write holds
 // the file's FileUpdateLock, as every writer of the file does, from taking over what is
-// on disk to the rename, so that no write lands between unseen. A file that cannot be
-// read is kept aside before it is replaced, and is not replaced while it cannot be.
+// on disk to the rename, so that no write lands between unseen; without it nothing is
+// written (writeUnderUpdateLock). A file that cannot be read is kept aside before it is
+// replaced, and is not replaced while it cannot be.
 // The file's lock is had before writeMutex_, which orders the writer, flush and the watch,
 // and the schedule's counting lock last; the value's own lock is never held over file work
 // or a merge, and the schedule's never over a write, so a thread that changes the value
@@ -160,31 +161,15 @@ private:
         std::fprintf(stderr, "tavlen: cannot read %s: %s\n", file_.c_str(), why.c_str());
     }
 
-    // The file's lock is had before writeMutex_: the watch never waits for another writer.
-    // A write in progress holds the lock, so a flush that comes meanwhile waits for it.
-    // The writer thread's wait ends when it is stopped, the change staying pending.
+    // As every writer of the file (writeUnderUpdateLock): the file's lock is had before
+    // writeMutex_, so the watch never waits for another writer, and a write in progress holds
+    // it, so a flush that comes meanwhile waits for it. The writer thread's wait ends when it
+    // is stopped, the change staying pending.
     void writePending(SharedRegistry::Deadline deadline = SharedRegistry::Deadline::max(), std::stop_token stop = {}) {
-        if (!schedule_.pending()) return;
-        std::optional<FileUpdateLock> updating;
-        try {
-            updating = FileUpdateLock::tryTakeUntil(file_, deadline, stop);
-        } catch (const std::exception& error) {
-            schedule_.blocked(error.what());
-            return;
-        }
-        if (stop.stop_requested()) return;
-        if (!updating) {
-            schedule_.blocked("another program holds it");
-            return;
-        }
-        std::lock_guard writing(writeMutex_);
-        const auto upTo = schedule_.begin();
-        if (!upTo) return;
-        try {
+        writeUnderUpdateLock(file_, schedule_, writeMutex_, deadline, stop, [this]() -> std::optional<std::string> {
             if (takeOver() == Found::unreadable && !keepUnreadableAside()) {
                 // A later attempt may find the way clear.
-                schedule_.failed("it cannot be read and cannot be kept aside, so as not to lose what is there");
-                return;
+                return "it cannot be read and cannot be kept aside, so as not to lose what is there";
             }
             const auto ours = this->current();
             const auto onDisk = identity();
@@ -197,10 +182,8 @@ private:
                 lastWritten_ = std::move(bytes);
                 ++writes_;
             }
-            schedule_.succeeded(*upTo);
-        } catch (const std::exception& error) {
-            schedule_.failed(error.what());
-        }
+            return std::nullopt;
+        });
     }
 
     // Takes over the version on disk when it is not the one held here, merging it with

@@ -1,4 +1,5 @@
 #include "base/AtomicFile.h"
+#include "base/FileUpdateLock.h"
 #include "base/JsonObjectMerge.h"
 #include "base/Preferences.h"
 #include "base/SharedFile.h"
