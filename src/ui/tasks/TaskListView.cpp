@@ -106,7 +106,8 @@ bool TaskListView::updateInPlace() {
         Item& item = items_[slot.item];
         item.task = task;
         if (sameShape(before, *task)) continue;
-        slot.height = item.height = rowHeight(*task);
+        measure(slot);
+        item.height = slot.height;
         firstMoved = std::min(firstMoved.value_or(slot.item), slot.item);
     }
     if (firstMoved) positionItems(*firstMoved);
@@ -141,21 +142,29 @@ void TaskListView::sortOut(const std::vector<Slot>& before) {
             continue;
         }
         slot.section = sectionOf(*task);
-        // A stale list measures every row once it is shown; a list that was empty has
+        // A stale list measures its rows once it is shown; a list that was empty has
         // been measured all the same, and its first task needs its height now.
         if (stale_) continue;
-        const bool listed = slot.section != Slot::unlisted;
-        const auto measured = [&] { return listed ? rowHeight(*task) : 0; };
+        // Its height and whether it was measured, from the slot of the same task before.
+        const auto takeHeight = [&slot](const Slot& from) {
+            slot.height = from.height;
+            slot.measured = from.measured;
+        };
         // A changed task in its place.
         if (j < before.size() && before[j].task->id == task->id) {
-            const bool sameHeight = listed && before[j].section != Slot::unlisted && sameShape(*before[j].task, *task);
-            slot.height = sameHeight ? before[j].height : measured();
+            const bool sameHeight = slot.section != Slot::unlisted && before[j].section != Slot::unlisted &&
+                                    sameShape(*before[j].task, *task);
+            if (sameHeight) {
+                takeHeight(before[j]);
+            } else {
+                measure(slot);
+            }
             ++j;
             continue;
         }
         // A task added at the end, or before the one that was here.
         if (j == before.size() || (i + 1 < tasks.size() && &tasks[i + 1] == before[j].task)) {
-            slot.height = measured();
+            measure(slot);
             continue;
         }
         // Anything else (several changes at once): look the task up.
@@ -163,10 +172,10 @@ void TaskListView::sortOut(const std::vector<Slot>& before) {
             for (std::size_t k = 0; k < before.size(); ++k) byAddress.emplace(before[k].task, k);
         }
         if (const auto found = byAddress.find(task); found != byAddress.end()) {
-            slot.height = before[found->second].height;
+            takeHeight(before[found->second]);
             j = found->second + 1;
         } else {
-            slot.height = measured();
+            measure(slot);
         }
     }
 }
@@ -175,18 +184,18 @@ void TaskListView::rebuildItems() {
     items_.clear();
     items_.reserve(slots_.size() + 2);
     items_.push_back(Item{nullptr, todoHeader_, 0, todoHeader_->sizeHint().height()});
-    for (auto& slot : slots_) {
-        if (slot.section != Slot::todo) continue;
-        slot.item = items_.size();
-        items_.push_back(Item{slot.task, nullptr, 0, slot.height});
-    }
+    const auto addSection = [this](Slot::Section section) {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            Slot& slot = slots_[i];
+            if (slot.section != section) continue;
+            slot.item = items_.size();
+            items_.push_back(Item{slot.task, nullptr, 0, slot.height, i});
+        }
+    };
+    addSection(Slot::todo);
     notTodoHeaderIndex_ = items_.size();
     items_.push_back(Item{nullptr, notTodoHeader_, 0, notTodoHeader_->sizeHint().height()});
-    for (auto& slot : slots_) {
-        if (slot.section != Slot::notTodo) continue;
-        slot.item = items_.size();
-        items_.push_back(Item{slot.task, nullptr, 0, slot.height});
-    }
+    addSection(Slot::notTodo);
 }
 
 void TaskListView::relayout() {
@@ -198,7 +207,7 @@ void TaskListView::relayout() {
     relayingOut_ = true;
     for (int pass = 0; pass < 3; ++pass) {
         relayoutAgain_ = false;
-        if (stale_ || rowWidth() != measuredWidth_ || hasVault_ != measuredVault_) measureAll();
+        if (stale_ || rowWidth() != measuredWidth_ || hasVault_ != measuredVault_) remeasure();
         positionItems();
         if (!relayoutAgain_) break;
     }
@@ -206,10 +215,16 @@ void TaskListView::relayout() {
     placeRows();
 }
 
-void TaskListView::measureAll() {
+void TaskListView::remeasure() {
     measureKinds();
-    for (auto& slot : slots_) slot.height = slot.section == Slot::unlisted ? 0 : rowHeight(*slot.task);
+    for (auto& slot : slots_) estimate(slot);
     rebuildItems();
+    // The rows of the first screen are measured, so that whether the list needs its scroll
+    // bar is known: either they are all the rows, or they fill the view whatever the rest take.
+    int y = topMargin;
+    std::size_t end = 0;
+    while (end < items_.size() && y <= viewport()->height()) y += items_[end++].height + spacing;
+    measureItems(0, end);
     measuredWidth_ = rowWidth();
     measuredVault_ = hasVault_;
     stale_ = false;
@@ -242,6 +257,30 @@ int TaskListView::probeHeight(const TavlenTask& task) {
     probe_->layout()->invalidate();
     probe_->layout()->activate();
     return heightAt(*probe_, rowWidth());
+}
+
+void TaskListView::measure(Slot& slot) {
+    slot.height = slot.section == Slot::unlisted ? 0 : rowHeight(*slot.task);
+    slot.measured = true;
+}
+
+void TaskListView::estimate(Slot& slot) const {
+    slot.height = slot.section == Slot::unlisted ? 0 : kindHeight_[slot.task->notes.empty() ? 0 : 1];
+    slot.measured = slot.section == Slot::unlisted;
+}
+
+std::optional<std::size_t> TaskListView::measureItems(std::size_t from, std::size_t to) {
+    std::optional<std::size_t> changed;
+    for (std::size_t i = from; i < to; ++i) {
+        Item& item = items_[i];
+        if (!item.task) continue;
+        Slot& slot = slots_[item.slot];
+        if (slot.measured) continue;
+        measure(slot);
+        if (slot.height != item.height && !changed) changed = i;
+        item.height = slot.height;
+    }
+    return changed;
 }
 
 int TaskListView::rowHeight(const TavlenTask& task) {
@@ -284,25 +323,53 @@ void TaskListView::placeRows() {
     placing_ = false;
 }
 
-void TaskListView::placeRowsOnce() {
-    if (!isVisible() || stale_ || items_.empty()) return;
-    const int scroll = verticalScrollBar()->value();
-    const int view = viewport()->height();
-    const int width = rowWidth();
-
-    // The items in view, and one task beyond either edge.
+std::size_t TaskListView::firstInView(int scroll) const {
     const auto byBottom = [](const Item& item, int y) { return item.top + item.height <= y; };
-    auto first = static_cast<std::size_t>(
-        std::lower_bound(items_.begin(), items_.end(), scroll, byBottom) - items_.begin());
+    return static_cast<std::size_t>(std::lower_bound(items_.begin(), items_.end(), scroll, byBottom) -
+                                    items_.begin());
+}
+
+std::pair<std::size_t, std::size_t> TaskListView::itemsAround(int scroll) const {
+    auto first = firstInView(scroll);
     const auto byTop = [](int y, const Item& item) { return y <= item.top; };
     auto last = static_cast<std::size_t>(
-        std::upper_bound(items_.begin(), items_.end(), scroll + view, byTop) - items_.begin());
+        std::upper_bound(items_.begin(), items_.end(), scroll + viewport()->height(), byTop) - items_.begin());
     for (int extra = 0; first > 0 && extra < 2; ++extra) {
         if (items_[--first].task) break;
     }
     for (int extra = 0; last < items_.size() && extra < 2; ++extra) {
         if (items_[last++].task) break;
     }
+    return {first, last};
+}
+
+bool TaskListView::measureKeepingView(std::size_t from, std::size_t to) {
+    const auto changed = measureItems(from, to);
+    if (!changed) return false;
+    QScrollBar* bar = verticalScrollBar();
+    const int scroll = bar->value();
+    const bool atEnd = scroll > 0 && scroll == bar->maximum();
+    const std::size_t anchor = std::min(firstInView(scroll), items_.size() - 1);
+    const int anchorTop = items_[anchor].top;
+    positionItems(*changed);
+    bar->setValue(atEnd ? bar->maximum() : scroll + items_[anchor].top - anchorTop);
+    return true;
+}
+
+void TaskListView::measureInView() {
+    // Each pass measures a row at least; the view may then hold others.
+    while (true) {
+        const auto [first, last] = itemsAround(verticalScrollBar()->value());
+        if (!measureKeepingView(first, last)) return;
+    }
+}
+
+void TaskListView::placeRowsOnce() {
+    if (!isVisible() || stale_ || items_.empty()) return;
+    measureInView();
+    const int scroll = verticalScrollBar()->value();
+    const int width = rowWidth();
+    const auto [first, last] = itemsAround(scroll);
 
     std::vector<Uuid> wanted;
     for (std::size_t i = first; i < last; ++i) {
@@ -405,9 +472,18 @@ void TaskListView::scrollTo(const Uuid& id) {
     if (stale_ && isVisible()) relayout();
     const auto index = itemOf(id);
     if (!index) return;
+    const int view = viewport()->height();
+    if (!stale_) {
+        // The rows that may share the view with it are measured first: it lands where it is.
+        std::size_t from = *index;
+        for (int above = 0; from > 0 && above < view;) above += items_[--from].height;
+        std::size_t to = *index + 1;
+        for (int below = 0; to < items_.size() && below < view;) below += items_[to++].height;
+        // The rows in view may have moved, whether or not it scrolls.
+        if (measureKeepingView(from, to)) placeRows();
+    }
     const Item& item = items_[*index];
     const int scroll = verticalScrollBar()->value();
-    const int view = viewport()->height();
     if (item.top < scroll) {
         verticalScrollBar()->setValue(item.top - topMargin);
     } else if (item.top + item.height > scroll + view) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -24,11 +25,14 @@ class TaskRowView;
 // away are kept and given to the tasks that come into view. A keyboard focus that moves
 // to a row scrolls it into view. Nothing is laid out or built while the list is hidden.
 //
-// The heights of all listed rows are known without building them: a row whose title
-// fits on one line has the height of its kind (with or without notes); any other is
-// measured on a row kept aside for that. A new list is compared with the one shown by
-// the addresses of its tasks, which stay the same for the tasks no change touched, so a
-// change costs the rows it changes, not the list.
+// A listed row counts with the height of its kind (a one-line title, with or without
+// notes) until it comes into view, when it is measured on a row kept aside for that: the
+// first paint of a long list costs the rows it shows. Rows that prove taller than their
+// kind move those below them; the row at the top of the view stays where it is, or the
+// end of the list at the bottom of the view. A row that a change reshapes is measured at
+// once. A new list is compared with the one shown by the addresses of its tasks, which
+// stay the same for the tasks no change touched, so a change costs the rows it changes,
+// not the list.
 class TaskListView : public QAbstractScrollArea {
 public:
     using MakeRow = std::function<TaskRowView*(QWidget* parent)>;
@@ -62,6 +66,7 @@ private:
         QLabel* header = nullptr;
         int top = 0;
         int height = 0;
+        std::size_t slot = 0;  // a task's slot
     };
 
     // One task of the list, in stored order, listed in its section or not.
@@ -70,7 +75,8 @@ private:
         const TavlenTask* task = nullptr;
         Section section = unlisted;
         int height = 0;
-        std::size_t item = 0;  // its item while listed
+        bool measured = false;  // else `height` is that of its kind
+        std::size_t item = 0;   // its item while listed
     };
 
     bool updateInPlace();
@@ -78,8 +84,24 @@ private:
     void sortOut(const std::vector<Slot>& before);
     void rebuildItems();
     void relayout();
-    void measureAll();
+    // Starts the heights over: the rows of the first screen measured, the others by kind.
+    void remeasure();
     int rowHeight(const TavlenTask& task);
+    // Sets the slot's height: measured, or that of its kind.
+    void measure(Slot& slot);
+    void estimate(Slot& slot) const;
+    // Measures the items in [from, to) counted with their kind's height; the first whose
+    // height changed, if any.
+    std::optional<std::size_t> measureItems(std::size_t from, std::size_t to);
+    // As measureItems, then moves the items below a changed one, keeping the item at the top
+    // of the view (or the end of the list at its bottom) in place; false when none changed.
+    bool measureKeepingView(std::size_t from, std::size_t to);
+    // The first item that reaches below `scroll`.
+    std::size_t firstInView(int scroll) const;
+    // The items placed for a scroll position: those in view and one task beyond either edge.
+    std::pair<std::size_t, std::size_t> itemsAround(int scroll) const;
+    // Measures the items in view until all of them are, keeping the view in place.
+    void measureInView();
     int probeHeight(const TavlenTask& task);
     void measureKinds();
     // Lays out the items from `from` on, after those before it.

@@ -132,6 +132,51 @@ TEST_F(TaskListViewTest, OnlyTheRowsInViewAreBuiltAndScrollingReusesThem) {
     EXPECT_EQ(inList(view->sectionHeader(TaskType::notTodo)).top(), inList(lastTodo).bottom() + 1 + 2);
 }
 
+// A row is measured when it first comes into view, and may prove taller than a row of one
+// line: the rows already in view do not move for it, and a task scrolled to lands in view.
+TEST_F(TaskListViewTest, RowsMeasuredAsTheyComeIntoViewMoveNothingInView) {
+    auto tasks = many(1000);
+    // Far below, a title of several lines.
+    for (int line = 0; line < 6; ++line) tasks[199].title += " and another line of its title";
+    open(tasks);
+    const auto fullyInView = [&](std::uint64_t n) {
+        const auto* row = view->row(Uuid::fromInt(n));
+        return row && list()->viewport()->rect().contains(inList(row)) &&
+               row->height() == row->heightForWidth(row->width());
+    };
+    // From the top down to it, and back up to a wrapping title at the top.
+    for (const std::uint64_t n : {200, 4}) {
+        SCOPED_TRACE(n);
+        list()->scrollTo(Uuid::fromInt(n));
+        settle();
+        EXPECT_TRUE(fullyInView(n));
+        expectRowsCoverTheView();
+    }
+
+    // Straight to the end, past rows never shown, then up a step at a time: each step
+    // moves the rows in view by the step, whatever the rows coming in measure.
+    scrollBar()->setValue(scrollBar()->maximum());
+    settle();
+    constexpr int step = 25;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const TaskRowView* top = nullptr;
+        for (auto type : {TaskType::todo, TaskType::notTodo}) {
+            for (auto* row : view->rows(type)) {
+                if (inList(row).top() >= 0 && (!top || inList(row).top() < inList(top).top())) top = row;
+            }
+        }
+        ASSERT_NE(top, nullptr);
+        const Uuid id = top->task().id;
+        const int before = inList(top).top();
+        scrollBar()->setValue(scrollBar()->value() - step);
+        settle();
+        ASSERT_NE(view->row(id), nullptr);
+        EXPECT_EQ(inList(view->row(id)).top(), before + step);
+        expectRowsCoverTheView();
+    }
+}
+
 TEST_F(TaskListViewTest, AChangeToOneTaskTouchesOnlyItsRowAndAnotherWritersTaskJoinsTheList) {
     open(many(1000));
     std::map<TaskRowView*, Uuid> before;
