@@ -1,12 +1,16 @@
 #include "support/NoHardLinksMount.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace tavlen::testing {
 namespace {
@@ -34,6 +38,16 @@ bool isMountPoint(const std::filesystem::path& path) {
     struct stat parent {};
     return ::stat(path.c_str(), &inside) == 0 && ::stat(path.parent_path().c_str(), &parent) == 0 &&
            inside.st_dev != parent.st_dev;
+}
+
+// Whether the process `pid` is stopped by a signal: its state in /proc is "T".
+bool fileSystemServerIsStopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command's name, which is in parentheses and may hold any byte.
+    const auto end = line.rfind(") ");
+    return end != std::string::npos && line.compare(end + 2, 1, "T") == 0;
 }
 
 }  // namespace
@@ -64,10 +78,27 @@ NoHardLinksMount::NoHardLinksMount() : backing_(folder_ / "backing"), mountPoint
 
 NoHardLinksMount::~NoHardLinksMount() {
     if (!server_) return;
+    resume();
     // SIGTERM makes the file system unmount itself; what a helper that could not left
     // mounted is detached here (nothing to do, and refused, when it is gone).
     server_->stopGroup(std::chrono::seconds(30));
     ::umount2(mountPoint_.c_str(), MNT_DETACH);
+}
+
+void NoHardLinksMount::hold() {
+    if (!server_ || held_) return;
+    held_ = ::kill(server_->pid(), SIGSTOP) == 0;
+    // The signal takes effect on its way: held once the system says the server is stopped.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(mountWaitMilliseconds);
+    while (held_ && !fileSystemServerIsStopped(server_->pid()) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void NoHardLinksMount::resume() {
+    if (!held_) return;
+    ::kill(server_->pid(), SIGCONT);
+    held_ = false;
 }
 
 }  // namespace tavlen::testing
