@@ -1,10 +1,12 @@
 // Starts of the built application as a user makes them: a second start while one runs,
 // a start after the running one was killed, a start with no display, a start through a
 // link, a start of a copy of `tavlen` without the desktop program beside it; and quits
-// that come while it starts or while clients have queued much work.
+// that come while it starts, while clients have queued much work, or while a client's
+// add is being written.
 #include "base/ChildProcess.h"
 #include "base/FileUpdateLock.h"
 #include "base/Process.h"
+#include "support/NoHardLinksMount.h"
 #include "support/OutputDrain.h"
 #include "support/PipeTaken.h"
 #include "support/TempDir.h"
@@ -14,10 +16,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +34,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -121,6 +128,24 @@ std::string addTaskLine(int id, const std::string& title) {
                           {"params", {{"name", "add_task"}, {"arguments", {{"title", title}}}}}}
                .dump() +
            "\n";
+}
+
+// What `fd` carries until `enough` says so of all of it, or until it ends or nothing
+// comes for `generous`.
+std::string receivedUntil(int fd, const std::function<bool(const std::string&)>& enough) {
+    std::string received;
+    while (!enough(received)) {
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, generous);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[4096];
+        const auto count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(count));
+    }
+    return received;
 }
 
 std::set<std::string> taskTitlesIn(const std::filesystem::path& file) {
@@ -235,6 +260,91 @@ TEST_F(AppStartTest, AQuitStartsNoQueuedRequestAndWaitsForNoFile) {
     ASSERT_TRUE(exit) << "the quit waited for the file that the queued requests wanted:\n" << appOutput.text();
     EXPECT_EQ(*exit, (ProcessExit{0, 0})) << appOutput.text();
     EXPECT_EQ(taskTitlesIn(tasksFile()), answered);
+}
+
+// The quit comes while an add is being written: the task file lies on a file system that
+// the test holds, so the add has taken the file's lock and waits inside its write. A
+// second client, served after it, has seen its connection end by the time the test lets
+// the write go on: the stop has reached every connection by then. The add is in the file,
+// and its client got its answer before the end of the connection.
+TEST_F(AppStartTest, TheAddBeingWrittenWhenTheQuitComesIsAnswered) {
+    testing::NoHardLinksMount mount;
+    if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
+    {
+        std::ofstream(mount.backing() / "tasks.json") << "[]";
+    }
+    std::filesystem::create_directories(tasksFile().parent_path());
+    std::filesystem::create_symlink(mount.path() / "tasks.json", tasksFile());
+    // Held only once the application has read the task file and shown the list, so that
+    // its own start does not wait on the file system.
+    auto app = ChildProcess::start(options({{"TAVLEN_BENCH_REPORT_PAINTS", "1"}}));
+    testing::OutputDrain appOutput(*app);
+    ASSERT_TRUE(testing::eventually([&] { return appOutput.text().find("painted tasks") != std::string::npos; },
+                                    true, generous))
+        << appOutput.text();
+
+    auto adding = ChildProcess::start(options({}, {"--mcp"}));
+    mount.hold();
+    const auto add = addTaskLine(1, "written at the quit");
+    ASSERT_EQ(::write(adding->stdinFd(), add.data(), add.size()), static_cast<ssize_t>(add.size()));
+    ASSERT_TRUE(atTheMoment([&] { return !FileUpdateLock::tryTake(tasksFile()); }))
+        << "the add never took the task file's lock:\n"
+        << appOutput.text();
+
+    auto witness = ChildProcess::start(options({}, {"--mcp"}));
+    const std::string ping = R"({"jsonrpc":"2.0","id":2,"method":"ping"})"
+                             "\n";
+    ASSERT_EQ(::write(witness->stdinFd(), ping.data(), ping.size()), static_cast<ssize_t>(ping.size()));
+    ASSERT_EQ(receivedUntil(witness->stdoutFd(), [](const std::string& text) { return text.ends_with("\n"); }),
+              R"({"jsonrpc":"2.0","id":2,"result":{}})"
+              "\n");
+
+    ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+    const auto witnessExit = witness->waitFor(std::chrono::milliseconds(generous));
+    mount.resume();
+    ASSERT_TRUE(witnessExit) << "the quit never ended the second connection:\n" << appOutput.text();
+    EXPECT_EQ(*witnessExit, (ProcessExit{0, 0}));
+
+    const auto answer = receivedUntil(adding->stdoutFd(), [](const std::string&) { return false; });
+    const auto exit = app->waitFor(std::chrono::milliseconds(generous));
+    ASSERT_TRUE(exit) << appOutput.text();
+    EXPECT_EQ(*exit, (ProcessExit{0, 0})) << appOutput.text();
+    EXPECT_EQ(taskTitlesIn(mount.backing() / "tasks.json"), std::set<std::string>{"written at the quit"});
+    // One line, the add's answer.
+    EXPECT_TRUE(answer.starts_with(R"({"jsonrpc":"2.0","id":1,"result":)") && answer.ends_with("\n") &&
+                std::ranges::count(answer, '\n') == 1 &&
+                answer.find("タスクを追加しました: written at the quit") != std::string::npos)
+        << "the add is in the file, but its client got: \"" << answer << "\"";
+    EXPECT_EQ(adding->wait(), (ProcessExit{0, 0}));
+}
+
+// A client that has stopped reading while the answer of its add is on its way holds no
+// quit: the answer, which repeats the title of four megabytes, is far more than the pipe and
+// the connection hold, so the application is inside sending it when the quit comes.
+TEST_F(AppStartTest, AClientThatDoesNotReadHoldsNoQuit) {
+    auto app = ChildProcess::start(options());
+    testing::OutputDrain appOutput(*app);
+    ASSERT_TRUE(testing::eventually([&] { return appOutput.text().find(listening) != std::string::npos; }, true,
+                                    generous))
+        << appOutput.text();
+    auto notReading = ChildProcess::start(options({}, {"--mcp"}));
+    const auto line = addTaskLine(1, std::string(std::size_t{4} << 20, 'x'));
+    std::string_view add = line;
+    while (!add.empty()) {
+        const auto written = ::write(notReading->stdinFd(), add.data(), add.size());
+        if (written < 0 && errno == EINTR) continue;
+        ASSERT_GT(written, 0);
+        add.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ASSERT_TRUE(atTheMoment([&] {
+        int waiting = 0;
+        return ::ioctl(notReading->stdoutFd(), FIONREAD, &waiting) == 0 && waiting > 0;
+    })) << appOutput.text();
+
+    ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+    const auto exit = app->waitFor(std::chrono::milliseconds(generous));
+    ASSERT_TRUE(exit) << "the quit waited for a client that does not read:\n" << appOutput.text();
+    EXPECT_EQ(*exit, (ProcessExit{0, 0})) << appOutput.text();
 }
 
 TEST_F(AppStartTest, ARequestNestedDeeplyThroughTheSocketLeavesTheApplicationAnswering) {

@@ -7,7 +7,7 @@
 
 namespace tavlen {
 
-// Blocking reads and writes of the server's pipes and sockets.
+// Reads and writes of the server's pipes and sockets.
 class MCPFileDescriptor {
 public:
     static constexpr std::size_t chunkSize = 4096;
@@ -17,6 +17,10 @@ public:
     // Writes all of `bytes`, continuing partial and interrupted writes. False when the
     // peer has gone or another error stops it.
     static bool writeAll(int fd, std::string_view bytes);
+    // Sends all of `bytes` on the socket `fd`, waiting for the peer to take them until
+    // `stopFd` becomes readable; from then on only as far as the socket takes them without
+    // waiting, so that a peer that does not read holds no stop. False when not all was sent.
+    static bool sendAll(int fd, std::string_view bytes, int stopFd);
 };
 
 }  // namespace tavlen

@@ -89,7 +89,9 @@ void MCPSocketConnections::closeAll() {
     {
         std::lock_guard lock(mutex_);
         for (const auto& handler : handlers_) {
-            if (handler.fd >= 0) ::shutdown(handler.fd, SHUT_RDWR);
+            // The reading side only: the answer of a request being carried out still goes
+            // out, and the stop ends any wait for the peer to take it.
+            if (handler.fd >= 0) ::shutdown(handler.fd, SHUT_RD);
         }
         all.splice(all.end(), handlers_);
     }

@@ -21,14 +21,16 @@ namespace tavlen {
 // joined: finished ones at the next admit, all of them in closeAll, which the destructor
 // calls. No handler outlives this object. The stop closeAll requests reaches every
 // handler through its token before any descriptor is shut down, so the lines a peer sent
-// and the handler still reads after the shutdown are not carried out.
+// and the handler still reads after the shutdown are not carried out. Only the reading
+// side is shut down: the answer of the request a handler carries out at the stop still
+// reaches its peer, and the handler waits for no peer once the stop is requested.
 class MCPSocketConnections {
 public:
     static constexpr std::size_t defaultLimit = 16;
 
     // `serve` is called on the handler thread with the connection's descriptor and the
     // token of closeAll's stop; it returns when the connection is over, or soon after the
-    // stop, and leaves the descriptor open.
+    // stop without waiting for its peer to read, and leaves the descriptor open.
     explicit MCPSocketConnections(std::function<void(int fd, std::stop_token stop)> serve,
                                   std::size_t limit = defaultLimit);
     ~MCPSocketConnections();
@@ -41,9 +43,10 @@ public:
     // (MCPSocketRefusal). False then.
     bool admit(int fd);
 
-    // Stops every handler and shuts every open connection down, so that its handler's reads
-    // and writes end, and waits for every handler. A handler inside a tool call finishes
-    // that call first, or gives it up while it waits for a file; it starts no other.
+    // Stops every handler and shuts the reading side of every open connection down, so that
+    // its handler's reads end, and waits for every handler. A handler inside a tool call
+    // finishes that call and sends its answer as far as the peer takes it at once, or gives
+    // the call up while it waits for a file; it starts no other.
     void closeAll();
 
     // The connections being served now.

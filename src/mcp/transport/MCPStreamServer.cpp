@@ -1,5 +1,6 @@
 #include "mcp/transport/MCPStreamServer.h"
 
+#include "base/StopEvent.h"
 #include "mcp/dispatch/MCPServer.h"
 #include "mcp/transport/MCPFileDescriptor.h"
 #include "mcp/transport/MCPLineBuffer.h"
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <string_view>
 
 namespace tavlen {
@@ -18,6 +20,17 @@ void MCPStreamServer::run(MCPServer& server) {
 }
 
 void MCPStreamServer::serve(MCPServer& server, int inputFd, int outputFd, std::stop_token stop) {
+    // The answer of a request carried out when the stop comes still goes to its peer, but
+    // the stop ends any wait for the peer to take it.
+    std::optional<StopEvent> stopped;
+    if (stop.stop_possible()) stopped.emplace(stop);
+    const auto write = [&](std::string_view bytes) {
+        if (stopped) {
+            MCPFileDescriptor::sendAll(outputFd, bytes, stopped->fd());
+        } else {
+            MCPFileDescriptor::writeAll(outputFd, bytes);
+        }
+    };
     MCPLineBuffer lines;
     char buffer[MCPFileDescriptor::chunkSize];
     for (;;) {
@@ -28,9 +41,9 @@ void MCPStreamServer::serve(MCPServer& server, int inputFd, int outputFd, std::s
             std::string_view(buffer, static_cast<std::size_t>(count)),
             [&](std::string_view line) {
                 if (stop.stop_requested()) return;
-                if (auto answer = server.answerLine(line)) MCPFileDescriptor::writeAll(outputFd, *answer);
+                if (auto answer = server.answerLine(line)) write(*answer);
             },
-            [&] { MCPFileDescriptor::writeAll(outputFd, MCPServer::answerTooLongLine(lines.lineLimit())); });
+            [&] { write(MCPServer::answerTooLongLine(lines.lineLimit())); });
     }
 }
 
