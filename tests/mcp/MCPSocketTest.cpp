@@ -276,6 +276,46 @@ TEST(MCPSocket, StoppingClosesTheOpenConnectionsAndReturns) {
     EXPECT_TRUE(std::filesystem::is_empty(home.vault())) << "requests queued before the stop were carried out";
 }
 
+ino_t socketInode(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) ? info.st_ino : 0;
+}
+
+// A server that stops takes its socket file with it, but leaves the one that another server
+// has put in its place since, through which that one goes on serving.
+TEST(MCPSocket, StoppingRemovesTheServersOwnSocketFileOnly) {
+    McpHome home;
+    const auto path = mcpSocketPath();
+    ::testing::internal::CaptureStderr();
+    auto first = std::make_unique<MCPSocketServerThread>(path);
+    first->start();
+    ASSERT_TRUE(waitForListener(path));
+    ASSERT_NE(socketInode(path), 0u);
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(home.socketFile()));
+
+    first = std::make_unique<MCPSocketServerThread>(path);
+    first->start();
+    ASSERT_TRUE(waitForListener(path));
+    const auto replaced = socketInode(path);
+    MCPSocketServerThread second(path);
+    second.start();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(stallMilliseconds);
+    while (socketInode(path) == 0 || socketInode(path) == replaced) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the second server never made its socket";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto secondSocket = socketInode(path);
+    first.reset();
+    EXPECT_EQ(socketInode(path), secondSocket);
+    McpSocketClient client(path);
+    client.send(rpc(1, "ping").dump() + "\n");
+    EXPECT_EQ(client.readLine(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+    second.stop();
+    EXPECT_FALSE(std::filesystem::exists(home.socketFile()));
+    ::testing::internal::GetCapturedStderr();
+}
+
 // Clients that queued many writes and are cut off as the application quits (8 forwarders,
 // 200 adds each, behind a file that another writer holds): the stop neither carries out
 // what they queued nor waits for the file, and every add answered before it is in the file.

@@ -190,7 +190,8 @@ TEST_F(AppStartTest, ASecondStartLeavesTheRunningOneAloneAndAKilledOneBlocksNoth
 }
 
 // A logout or a Ctrl-C during the start, as soon as the process has begun or the moment
-// it says it listens, is an orderly quit (status 0) instead of the end by the signal.
+// it says it listens, is an orderly quit (status 0) instead of the end by the signal, and
+// leaves no socket behind.
 TEST_F(AppStartTest, ATerminationSignalDuringTheStartQuitsInOrder) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         for (const bool onceListening : {false, true}) {
@@ -208,6 +209,7 @@ TEST_F(AppStartTest, ATerminationSignalDuringTheStartQuitsInOrder) {
             EXPECT_EQ(*exit, (ProcessExit{0, 0}))
                 << moment << ": ended by signal " << exit->signal << ", status " << exit->exitCode << "\n"
                 << appOutput.text();
+            EXPECT_FALSE(std::filesystem::exists(socketFile())) << moment;
         }
     }
 }
@@ -316,6 +318,7 @@ TEST_F(AppStartTest, TheAddBeingWrittenWhenTheQuitComesIsAnswered) {
                 answer.find("タスクを追加しました: written at the quit") != std::string::npos)
         << "the add is in the file, but its client got: \"" << answer << "\"";
     EXPECT_EQ(adding->wait(), (ProcessExit{0, 0}));
+    EXPECT_FALSE(std::filesystem::exists(socketFile()));
 }
 
 // A client that has stopped reading while the answer of its add is on its way holds no

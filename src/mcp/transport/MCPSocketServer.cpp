@@ -1,5 +1,6 @@
 #include "mcp/transport/MCPSocketServer.h"
 
+#include "base/FileIdentity.h"
 #include "base/Utf8.h"
 #include "mcp/transport/MCPPeerCredentials.h"
 #include "mcp/transport/MCPSocketAddress.h"
@@ -70,6 +71,7 @@ void mcpRunSocketServer(const std::string& socketPath, int stopFd) {
     }
     // The folder is the owner's alone already; the socket file says so as well.
     ::chmod(socketPath.c_str(), S_IRUSR | S_IWUSR);
+    const auto made = FileIdentity::of(socketPath);
     if (::listen(listenFd, backlog) != 0) {
         report("MCP socket: listen() failed\n");
         ::close(listenFd);
@@ -106,6 +108,10 @@ void mcpRunSocketServer(const std::string& socketPath, int stopFd) {
         }
         connections.admit(clientFd);
     }
+    // A socket that another server has put in its place since is that one's. Looked at
+    // while the listening socket still holds its own file, whose identity no file made
+    // meanwhile can have.
+    if (made && FileIdentity::of(socketPath) == made) ::unlink(socketPath.c_str());
     ::close(listenFd);
     connections.closeAll();
 }
