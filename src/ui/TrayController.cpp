@@ -90,7 +90,7 @@ void TrayController::show(const MenuBarLabel& label) {
     if (!tray_->isVisible()) tray_->show();
 }
 
-void TrayController::togglePopup() {
+void TrayController::togglePopup(const QPoint& position) {
     if (popup_.isVisible()) {
         popup_.dismiss();
         return;
@@ -98,7 +98,11 @@ void TrayController::togglePopup() {
     // The click on the icon already closed the popup as a click outside it.
     if (popup_.closedByOutsideClickJustNow()) return;
     QRect anchor = tray_ ? tray_->geometry() : QRect();
-    if (!anchor.isValid() || anchor.isEmpty()) anchor = QRect(QCursor::pos(), QSize(1, 1));
+    // Under Wayland an application does not know the cursor outside its windows, so the
+    // panel's point comes first; many panels name none and send (0, 0).
+    if (!anchor.isValid() || anchor.isEmpty()) {
+        anchor = QRect(position.isNull() ? QCursor::pos() : position, QSize(1, 1));
+    }
     popup_.showNear(anchor);
 }
 

@@ -4,6 +4,7 @@
 #include "ui/tray/TrayBadge.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <memory>
@@ -37,7 +38,9 @@ public:
 
     // Redraws the item; an empty time shows the symbol alone.
     void show(const MenuBarLabel& label);
-    void togglePopup();
+    // Opens the popup by `position` where the panel names one, else by the tray icon or the
+    // cursor; closes it when it is open.
+    void togglePopup(const QPoint& position = {});
 
     bool hasTray() const { return item_ || tray_; }
     QMenu* contextMenu() const { return menu_.get(); }

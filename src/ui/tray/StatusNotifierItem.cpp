@@ -113,7 +113,7 @@ void StatusNotifierItem::setLabel(const QString& label) {
 
 QDBusObjectPath StatusNotifierItem::menu() const { return QDBusObjectPath(statusNotifierMenuPath); }
 
-void StatusNotifierItem::Activate(int, int) { emit activated(); }
+void StatusNotifierItem::Activate(int x, int y) { emit activated(QPoint(x, y)); }
 
 void StatusNotifierItem::SecondaryActivate(int, int) {}
 

@@ -89,9 +89,9 @@ signals:
     Q_SCRIPTABLE void NewToolTip();
     Q_SCRIPTABLE void XAyatanaNewLabel(const QString& label, const QString& guide);
 
-    // For the application, not on the bus: a click on the item, and a request for its
-    // menu at a point on the screen.
-    void activated();
+    // For the application, not on the bus: a click on the item and a request for its menu,
+    // each at the point on the screen that the panel names; (0, 0) where it names none.
+    void activated(const QPoint& position);
     void contextMenuRequested(const QPoint& position);
 
 private:

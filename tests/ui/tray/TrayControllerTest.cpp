@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 #include <QColor>
+#include <QCursor>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +232,34 @@ TEST_F(TrayControllerTest, AClickOnTheItemTogglesThePopupAndARightClickOpensTheM
     panel.click(QStringLiteral("ContextMenu"), 100, 10);
     ASSERT_TRUE(eventually([&] { return tray.contextMenu()->isVisible(); }, true, generous));
     tray.contextMenu()->hide();
+}
+
+TEST_F(TrayControllerTest, AClickOpensThePopupByThePointThePanelNamesElseByTheCursor) {
+    panel.start();
+    TrayController tray(popup, appBus);
+    tray.show({"timer", ""});
+    ASSERT_FALSE(panel.waitForItem().isEmpty());
+    // At either side of the screen, so that the popup cannot be by both.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint cursor(screen.left() + 10, screen.center().y());
+    const QPoint named(screen.right() - 10, screen.top() + 10);
+    QCursor::setPos(cursor);
+    ASSERT_EQ(QCursor::pos(), cursor);
+
+    struct Click {
+        QPoint sent;
+        QPoint by;
+    };
+    // Many panels name no point: they send (0, 0).
+    for (const auto& [sent, by] : std::vector<Click>{{named, named}, {QPoint(0, 0), cursor}}) {
+        SCOPED_TRACE(std::to_string(sent.x()) + "," + std::to_string(sent.y()));
+        panel.click(QStringLiteral("Activate"), sent.x(), sent.y());
+        ASSERT_TRUE(eventually([&] { return popup.isVisible(); }, true, generous));
+        EXPECT_LE(popup.geometry().left(), by.x());
+        EXPECT_GE(popup.geometry().right(), by.x());
+        panel.click(QStringLiteral("Activate"), sent.x(), sent.y());
+        ASSERT_TRUE(eventually([&] { return popup.isVisible(); }, false, generous));
+    }
 }
 
 }  // namespace
