@@ -109,10 +109,7 @@ int runDesktopApplication(int argc, char** argv, const std::function<void()>& on
     MainThread::install(std::make_shared<QtExecutor>(&app));
 
     DesktopApp desktop(DesktopApp::liveOptions());
-    if (!desktop.tray().hasTray()) {
-        QApplication::setQuitOnLastWindowClosed(true);
-        desktop.popup().show();
-    }
+    desktop.tray().keepPopupReachable();
     // For measuring the start at scale (bench/TaskListScaleBench): no user can reach it.
     std::unique_ptr<FirstPaintReport> paints;
     if (qEnvironmentVariableIsSet("TAVLEN_BENCH_REPORT_PAINTS")) {

@@ -10,9 +10,13 @@
 
 namespace tavlen {
 
+namespace {
+constexpr Qt::WindowFlags popupFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}  // namespace
+
 PopupWindow::PopupWindow(bool asPopup, QWidget* parent) : QWidget(parent), asPopup_(asPopup) {
     setWindowTitle(QStringLiteral("tavlen"));
-    if (asPopup_) setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    if (asPopup_) setWindowFlags(popupFlags);
     setFixedSize(width, height);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,6 +37,18 @@ void PopupWindow::showNear(const QRect& anchor) {
     show();
     raise();
     activateWindow();
+}
+
+void PopupWindow::setPopup(bool asPopup) {
+    if (asPopup == asPopup_) return;
+    asPopup_ = asPopup;
+    // Hidden by the change of its kind, not by a click outside it.
+    dismissing_ = true;
+    setWindowFlags(asPopup_ ? popupFlags : Qt::WindowFlags(Qt::Window));
+    dismissing_ = false;
+    // Qt takes a tool window's closing as no reason to quit and keeps that for the window
+    // it becomes: an ordinary window's closing may quit again.
+    setAttribute(Qt::WA_QuitOnClose, !asPopup_);
 }
 
 void PopupWindow::dismiss() {

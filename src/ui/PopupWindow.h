@@ -6,7 +6,7 @@
 namespace tavlen {
 
 // The window that hangs from the tray icon: 400x600, frameless, closed when it loses
-// activation (a click outside it). Where no tray exists it is an ordinary window.
+// activation (a click outside it). While no tray shows the icon it is an ordinary window.
 //
 // It is a tool window rather than a Qt::Popup: assistive technology leaves popup
 // windows out of the application's windows, so a screen reader would see none of it.
@@ -20,6 +20,8 @@ public:
 
     void setContent(QWidget* content);
     bool isPopup() const { return asPopup_; }
+    // Makes the window hang from the tray icon or be an ordinary one; a change hides it.
+    void setPopup(bool asPopup);
     // Shows the window below (or above) `anchor`, kept on the screen that holds it.
     void showNear(const QRect& anchor);
     // Hides the window on request, unlike a close by a click outside it.

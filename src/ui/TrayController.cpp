@@ -2,35 +2,24 @@
 
 #include "ui/PopupWindow.h"
 #include "ui/tray/StatusNotifierItem.h"
+#include "ui/tray/StatusNotifierRegistration.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace tavlen {
-namespace {
-// Asks the bus, which answers at once, not the watcher: a panel's watcher that has no
-// host yet is rare, and asking it would wait on another program at every start.
-bool statusNotifierWatcherOn(const QDBusConnection& bus) {
-    if (!bus.isConnected()) return false;
-    auto call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    call << QStringLiteral("org.kde.StatusNotifierWatcher");
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
-}
-}  // namespace
 
 TrayController::Host TrayController::findHost() {
     // Only a desktop has panels; the offscreen platform has none.
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) return Host::none;
-    if (statusNotifierWatcherOn(QDBusConnection::sessionBus())) return Host::statusNotifierWatcher;
+    // Whether a panel shows the item is known from its watcher's answers, which come later.
+    if (QDBusConnection::sessionBus().isConnected()) return Host::statusNotifierWatcher;
     return QSystemTrayIcon::isSystemTrayAvailable() ? Host::xembed : Host::none;
 }
 
@@ -41,7 +30,10 @@ TrayController::TrayController(PopupWindow& popup, QObject* parent)
 }
 
 TrayController::TrayController(PopupWindow& popup, Host host, QObject* parent) : TrayController(popup, parent) {
-    if (host == Host::statusNotifierWatcher) showAsStatusNotifierItem(QDBusConnection::sessionBus());
+    if (host == Host::statusNotifierWatcher) {
+        showAsStatusNotifierItem(QDBusConnection::sessionBus());
+        embedsWithoutWatcher_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    }
     if (host == Host::xembed) showAsSystemTrayIcon();
 }
 
@@ -55,6 +47,8 @@ void TrayController::showAsStatusNotifierItem(const QDBusConnection& bus) {
     connect(item_.get(), &StatusNotifierItem::activated, this, &TrayController::togglePopup);
     connect(item_.get(), &StatusNotifierItem::contextMenuRequested, menu_.get(),
             [this](const QPoint& position) { menu_->popup(position); });
+    registration_ = std::make_unique<StatusNotifierRegistration>(bus);
+    connect(registration_.get(), &StatusNotifierRegistration::changed, this, &TrayController::follow);
 }
 
 void TrayController::showAsSystemTrayIcon() {
@@ -63,6 +57,11 @@ void TrayController::showAsSystemTrayIcon() {
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) togglePopup();
     });
+    if (symbol_.isEmpty()) return;
+    badge_.update(symbol_, time_);
+    tray_->setIcon(badge_.icon());
+    tray_->setToolTip(tooltip_);
+    tray_->show();
 }
 
 TrayController::~TrayController() {
@@ -70,24 +69,74 @@ TrayController::~TrayController() {
     delete tray_;
 }
 
+bool TrayController::hasTray() const { return (registration_ && registration_->isShown()) || tray_; }
+
+void TrayController::keepPopupReachable() {
+    keptReachable_ = true;
+    if (registration_ && !registration_->hasAnswered()) {
+        awaitingFirstAnswer_ = true;
+        QTimer::singleShot(firstAnswerWithin, this, [this] {
+            awaitingFirstAnswer_ = false;
+            follow();
+        });
+    }
+    follow();
+}
+
+void TrayController::follow() {
+    const bool itemShown = registration_ && registration_->isShown();
+    // An older panel that embeds X windows shows the icon where no panel's watcher runs.
+    const bool iconWanted = !itemShown && embedsWithoutWatcher_ && registration_->watcherRuns() == false &&
+                            QSystemTrayIcon::isSystemTrayAvailable();
+    if (iconWanted && !tray_) showAsSystemTrayIcon();
+    if (!iconWanted && embedsWithoutWatcher_ && tray_) {
+        delete tray_;
+        tray_ = nullptr;
+    }
+    if (!keptReachable_) return;
+    if (awaitingFirstAnswer_ && !registration_->hasAnswered()) return;
+    awaitingFirstAnswer_ = false;
+    reachPopup(hasTray());
+}
+
+void TrayController::reachPopup(bool throughTray) {
+    if (reachedThroughTray_ == throughTray) return;
+    reachedThroughTray_ = throughTray;
+    if (throughTray) {
+        // Off before the window goes, so that its going never counts as the last closing.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        popup_.setPopup(true);
+    } else {
+        popup_.setPopup(false);
+        popup_.show();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+    showTitle();
+}
+
+void TrayController::showTitle() {
+    // A tray's popup has no title bar, and a screen reader would hear its title change.
+    const bool withTime = !popup_.isPopup() && !time_.isEmpty();
+    popup_.setWindowTitle(withTime ? QStringLiteral("tavlen — %1").arg(time_) : QStringLiteral("tavlen"));
+}
+
 void TrayController::show(const MenuBarLabel& label) {
     symbol_ = QString::fromStdString(label.symbol);
     time_ = QString::fromStdString(label.time);
     tooltip_ = time_.isEmpty() ? QStringLiteral("tavlen") : time_;
-    if (!hasTray()) {
-        popup_.setWindowTitle(time_.isEmpty() ? QStringLiteral("tavlen") : QStringLiteral("tavlen — %1").arg(time_));
-        return;
-    }
+    showTitle();
+    if (!item_ && !tray_) return;
     const bool redrawn = badge_.update(symbol_, time_);
     if (item_) {
         if (redrawn) item_->setPictures(badge_.images());
         item_->setToolTip(tooltip_);
         item_->setLabel(time_);
-        return;
     }
-    if (redrawn) tray_->setIcon(badge_.icon());
-    tray_->setToolTip(tooltip_);
-    if (!tray_->isVisible()) tray_->show();
+    if (tray_) {
+        if (redrawn) tray_->setIcon(badge_.icon());
+        tray_->setToolTip(tooltip_);
+        if (!tray_->isVisible()) tray_->show();
+    }
 }
 
 void TrayController::togglePopup(const QPoint& position) {

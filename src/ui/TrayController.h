@@ -7,7 +7,9 @@
 #include <QPoint>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QDBusConnection;
 class QMenu;
@@ -17,24 +19,35 @@ namespace tavlen {
 
 class PopupWindow;
 class StatusNotifierItem;
+class StatusNotifierRegistration;
 
 // The tray item: the timer's symbol and the minutes left in a square picture, the whole
 // time as its label beside the picture where the panel shows one, and as its tooltip; a
-// click toggles the popup, and its context menu quits. Without a tray the popup is an
-// ordinary window whose title carries the time.
+// click toggles the popup, and its context menu quits. While no tray shows the item the
+// popup is an ordinary window whose title carries the time.
 class TrayController : public QObject {
     Q_OBJECT
 public:
-    // What shows tray items on this desktop: a panel that reads them over D-Bus, an older
-    // panel that embeds X windows, or nothing.
+    // What may show tray items on this desktop: a panel that reads them over the session
+    // bus, whose watcher is followed as it comes and goes, an older panel that embeds X
+    // windows, or nothing.
     enum class Host { statusNotifierWatcher, xembed, none };
     static Host findHost();
 
     // The item shown by `host`; a D-Bus panel's over the session bus.
     TrayController(PopupWindow& popup, Host host, QObject* parent = nullptr);
-    // The item registered with the StatusNotifierWatcher on `bus`.
+    // The item offered to the StatusNotifierWatcher on `bus`.
     TrayController(PopupWindow& popup, const QDBusConnection& bus, QObject* parent = nullptr);
     ~TrayController() override;
+
+    // From now on the popup stays within the user's reach: while a tray shows the item it
+    // hangs from the item; while none does, now or later, it is an ordinary window, shown,
+    // whose closing quits the application. A panel's watcher answers within milliseconds:
+    // its first answers are awaited, without blocking, `firstAnswerWithin` at most, so that
+    // a desktop with a tray sees no window flash at each start and one whose watcher hangs
+    // still gets the window soon.
+    void keepPopupReachable();
+    static constexpr std::chrono::milliseconds firstAnswerWithin{1000};
 
     // Redraws the item; an empty time shows the symbol alone.
     void show(const MenuBarLabel& label);
@@ -42,7 +55,8 @@ public:
     // cursor; closes it when it is open.
     void togglePopup(const QPoint& position = {});
 
-    bool hasTray() const { return item_ || tray_; }
+    // A tray shows the item now.
+    bool hasTray() const;
     QMenu* contextMenu() const { return menu_.get(); }
     const QString& symbol() const { return symbol_; }
     const QString& time() const { return time_; }
@@ -52,11 +66,21 @@ private:
     TrayController(PopupWindow& popup, QObject* parent);
     void showAsStatusNotifierItem(const QDBusConnection& bus);
     void showAsSystemTrayIcon();
+    // Takes what shows the item now, and the popup's kind with it once it is kept reachable.
+    void follow();
+    void reachPopup(bool throughTray);
+    void showTitle();
 
     PopupWindow& popup_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<StatusNotifierItem> item_;
+    std::unique_ptr<StatusNotifierRegistration> registration_;
     QSystemTrayIcon* tray_ = nullptr;
+    // An X tray shows the icon where no panel's watcher runs.
+    bool embedsWithoutWatcher_ = false;
+    bool keptReachable_ = false;
+    bool awaitingFirstAnswer_ = false;
+    std::optional<bool> reachedThroughTray_;
     TrayBadge badge_;
     QString symbol_;
     QString time_;

@@ -1,9 +1,7 @@
 #include "ui/tray/StatusNotifierItem.h"
 
 #include <QDBusArgument>
-#include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusServiceWatcher>
 #include <QPoint>
 #include <QtEndian>
 
@@ -38,7 +36,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierIte
 }
 
 namespace {
-const QString statusNotifierWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString statusNotifierMenuPath = QStringLiteral("/MenuBar");
 
 StatusNotifierItem::Pixmap pixmapOf(const QImage& picture) {
@@ -64,33 +61,16 @@ void registerStatusNotifierTypes() {
 const QString StatusNotifierItem::objectPath = QStringLiteral("/StatusNotifierItem");
 
 StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, const QMenu& menu, QObject* parent)
-    : QObject(parent),
-      bus_(bus),
-      menu_(menu),
-      watcher_(
-          new QDBusServiceWatcher(statusNotifierWatcherService, bus, QDBusServiceWatcher::WatchForRegistration, this)) {
+    : QObject(parent), bus_(bus), menu_(menu) {
     registerStatusNotifierTypes();
     bus_.registerObject(objectPath, this, QDBusConnection::ExportScriptableContents);
     bus_.registerObject(statusNotifierMenuPath, &menu_,
                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
-    // A panel that starts again has a new watcher, which knows no item yet.
-    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] { registerWithWatcher(); });
-    registerWithWatcher();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
     bus_.unregisterObject(statusNotifierMenuPath);
     bus_.unregisterObject(objectPath);
-}
-
-void StatusNotifierItem::registerWithWatcher() {
-    // The item is known by the connection's own name: taking a well-known one would
-    // wait on the bus.
-    auto call =
-        QDBusMessage::createMethodCall(statusNotifierWatcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                       statusNotifierWatcherService, QStringLiteral("RegisterStatusNotifierItem"));
-    call << bus_.baseService();
-    bus_.send(call);
 }
 
 void StatusNotifierItem::setPictures(const QList<QImage>& pictures) {

@@ -9,15 +9,14 @@
 #include <QObject>
 #include <QString>
 
-class QDBusServiceWatcher;
 class QMenu;
 
 namespace tavlen {
 
-// The tray item as panels read it over D-Bus (org.kde.StatusNotifierItem), registered with
-// the panel's StatusNotifierWatcher: its picture, its tooltip, its label beside the
-// picture (XAyatanaLabel) and `menu` as its menu. Calls to the watcher are sent without
-// waiting for an answer; the item registers again when a new watcher appears. Main thread only.
+// The tray item as panels read it over D-Bus (org.kde.StatusNotifierItem): its picture, its
+// tooltip, its label beside the picture (XAyatanaLabel) and `menu` as its menu, exported
+// under the connection's own name. StatusNotifierRegistration makes it known to a panel.
+// Main thread only.
 class StatusNotifierItem : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -57,7 +56,7 @@ public:
 
     static const QString objectPath;  // "/StatusNotifierItem"
 
-    // Exports the item and its menu on `bus` and registers it with the watcher there.
+    // Exports the item and its menu on `bus`.
     StatusNotifierItem(const QDBusConnection& bus, const QMenu& menu, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
@@ -95,11 +94,8 @@ signals:
     void contextMenuRequested(const QPoint& position);
 
 private:
-    void registerWithWatcher();
-
     QDBusConnection bus_;
     DBusMenu menu_;
-    QDBusServiceWatcher* watcher_;
     QList<Pixmap> pixmaps_;
     QString toolTip_;
     QString label_;

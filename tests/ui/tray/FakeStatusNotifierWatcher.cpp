@@ -9,6 +9,7 @@ const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 bool FakeStatusNotifierWatcher::registerOn(QDBusConnection connection) {
     connection_ = connection;
+    items_.clear();
     return connection_.registerObject(watcherPath, this,
                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
                                           QDBusConnection::ExportAllSignals) &&
@@ -16,15 +17,31 @@ bool FakeStatusNotifierWatcher::registerOn(QDBusConnection connection) {
 }
 
 void FakeStatusNotifierWatcher::unregister() {
+    // A connection that was never given has no bus to leave.
+    if (!connection_.isConnected()) return;
     connection_.unregisterService(watcherService);
     connection_.unregisterObject(watcherPath);
 }
 
+void FakeStatusNotifierWatcher::setHostRegistered(bool registered) {
+    hostRegistered_ = registered;
+    if (registered) {
+        emit StatusNotifierHostRegistered();
+    } else {
+        emit StatusNotifierHostUnregistered();
+    }
+}
+
 void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString& service) {
+    ++registrationsAsked_;
+    if (refusesItems_) {
+        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("items are not taken"));
+        return;
+    }
     items_ << service;
     emit StatusNotifierItemRegistered(service);
 }
 
-void FakeStatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) { emit StatusNotifierHostRegistered(); }
+void FakeStatusNotifierWatcher::RegisterStatusNotifierHost(const QString&) { setHostRegistered(true); }
 
 }  // namespace tavlen::testing

@@ -63,6 +63,8 @@ void StatusNotifierPanel::start() {
     if (!watcher_.registerOn(connection_)) throw std::runtime_error("the watcher could not register");
 }
 
+void StatusNotifierPanel::stop() { watcher_.unregister(); }
+
 QString StatusNotifierPanel::waitForItem() {
     if (!QTest::qWaitFor([this] { return !watcher_.registeredItems().isEmpty(); }, generous)) return {};
     return watcher_.registeredItems().value(0);

@@ -22,6 +22,10 @@ public:
 
     // Registers the watcher: the panel appears on the bus.
     void start();
+    // Unregisters it: the panel goes, as when it crashes.
+    void stop();
+    // The panel's watcher, for what it says of its host and of the items it takes.
+    FakeStatusNotifierWatcher& watcher() { return watcher_; }
     // The first item registered, waited for a bounded time; empty if none came.
     QString waitForItem();
 

@@ -105,13 +105,28 @@ std::vector<std::string> stdStrings(const QStringList& list) {
     return out;
 }
 
+// How the user reaches the popup: through the tray, where it hangs from the item, or as an
+// ordinary window that is shown and whose closing quits.
+std::string reached(const TrayController& tray, const PopupWindow& popup) {
+    const bool quits = QGuiApplication::quitOnLastWindowClosed();
+    if (tray.hasTray() && popup.isPopup() && !popup.isVisible() && !quits) return "tray";
+    if (!tray.hasTray() && !popup.isPopup() && popup.isVisible() && quits && popup.testAttribute(Qt::WA_QuitOnClose)) {
+        return "window";
+    }
+    return "neither";
+}
+
 class TrayControllerTest : public ::testing::Test {
 protected:
     TrayControllerTest()
         : appBus(QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-controller-app"))),
           panel(bus.address()) {}
-    ~TrayControllerTest() override { QDBusConnection::disconnectFromBus(QStringLiteral("tray-controller-app")); }
+    ~TrayControllerTest() override {
+        QDBusConnection::disconnectFromBus(QStringLiteral("tray-controller-app"));
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+    }
 
+    const bool quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
     testing::PrivateSessionBus bus;
     QDBusConnection appBus;
     testing::StatusNotifierPanel panel;
@@ -215,7 +230,68 @@ TEST_F(TrayControllerTest, AnItemShownBeforeThePanelStartedRegistersWhenItComes)
     panel.start();
     ASSERT_FALSE(panel.waitForItem().isEmpty());
     EXPECT_EQ(panel.label(), "25:00");
-    EXPECT_TRUE(tray.hasTray());
+    EXPECT_TRUE(eventually([&] { return tray.hasTray(); }, true, generous));
+}
+
+TEST_F(TrayControllerTest, ThePopupHangsFromTheItemOnlyWhereAHostShowsItAndIsAWindowElsewhere) {
+    struct Start {
+        std::string desktop;
+        bool watcher;
+        bool host;
+        bool refusesItems;
+        std::string reached;
+    };
+    const std::vector<Start> starts{
+        {"a panel", true, true, false, "tray"},
+        {"a watcher whose panel crashed", true, false, false, "window"},
+        {"a watcher that refuses the item", true, true, true, "window"},
+        {"no watcher", false, false, false, "window"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.desktop);
+        panel.watcher().setHostRegistered(start.host);
+        panel.watcher().setRefusesItems(start.refusesItems);
+        if (start.watcher) panel.start();
+        {
+            PopupWindow startPopup(true);
+            TrayController tray(startPopup, appBus);
+            tray.show({"brain.head.profile", "25:00"});
+            tray.keepPopupReachable();
+            EXPECT_TRUE(eventually([&] { return reached(tray, startPopup); }, start.reached, generous));
+            // The window's title carries the time; the popup's, which nobody sees, does not.
+            EXPECT_EQ(startPopup.windowTitle(), start.reached == "window" ? "tavlen — 25:00" : "tavlen");
+        }
+        panel.stop();
+    }
+}
+
+TEST_F(TrayControllerTest, ThePopupFollowsTheWatcherAsHostsAndWatchersComeAndGo) {
+    panel.watcher().setHostRegistered(false);
+    panel.watcher().setRefusesItems(true);
+    panel.start();
+    TrayController tray(popup, appBus);
+    tray.show({"brain.head.profile", "25:00"});
+    tray.keepPopupReachable();
+    ASSERT_TRUE(eventually([&] { return reached(tray, popup); }, std::string("window"), generous));
+    EXPECT_EQ(popup.windowTitle(), "tavlen — 25:00");
+
+    // A host registers, from when on the watcher takes items: the item is offered again.
+    panel.watcher().setRefusesItems(false);
+    panel.watcher().setHostRegistered(true);
+    ASSERT_TRUE(eventually([&] { return reached(tray, popup); }, std::string("tray"), generous));
+    EXPECT_FALSE(panel.watcher().registeredItems().isEmpty());
+    EXPECT_EQ(popup.windowTitle(), "tavlen");
+
+    // The panel crashes, taking its watcher with it, and starts again.
+    panel.stop();
+    ASSERT_TRUE(eventually([&] { return reached(tray, popup); }, std::string("window"), generous));
+    panel.start();
+    ASSERT_TRUE(eventually([&] { return reached(tray, popup); }, std::string("tray"), generous));
+    EXPECT_FALSE(panel.watcher().registeredItems().isEmpty());
+
+    // Its host leaves, and the watcher says so.
+    panel.watcher().setHostRegistered(false);
+    ASSERT_TRUE(eventually([&] { return reached(tray, popup); }, std::string("window"), generous));
 }
 
 TEST_F(TrayControllerTest, AClickOnTheItemTogglesThePopupAndARightClickOpensTheMenu) {
