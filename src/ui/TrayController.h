@@ -44,10 +44,12 @@ public:
     // hangs from the item; while none does, now or later, it is an ordinary window, shown,
     // whose closing quits the application. A panel's watcher answers within milliseconds:
     // its first answers are awaited, without blocking, `firstAnswerWithin` at most, so that
-    // a desktop with a tray sees no window flash at each start and one whose watcher hangs
-    // still gets the window soon.
+    // a desktop with a tray sees no window flash at each start, also while a busy login
+    // keeps the watcher from answering for a moment, and one whose watcher hangs still
+    // gets the window within seconds. Where no watcher runs, or one says that no panel
+    // shows the item, the window shows as soon as that is known.
     void keepPopupReachable();
-    static constexpr std::chrono::milliseconds firstAnswerWithin{1000};
+    static constexpr std::chrono::milliseconds firstAnswerWithin{3000};
 
     // Redraws the item; an empty time shows the symbol alone.
     void show(const MenuBarLabel& label);
