@@ -1,5 +1,7 @@
 #include "features/timer/OpenRecordLedger.h"
 
+#include "features/timer/RecordNotWritten.h"
+
 #include <algorithm>
 
 namespace tavlen {
@@ -16,7 +18,8 @@ void OpenRecordLedger::open(const SessionRecordStorage& storage, SessionRecord r
     try {
         storage.startRecord(record);
     } catch (...) {
-        // Dropped: a later close of the missing record changes nothing.
+        // The timer goes on: a later close of the missing record changes nothing.
+        sayRecordNotWritten("the work record", record.id);
     }
 }
 
@@ -33,7 +36,7 @@ void OpenRecordLedger::close(const SessionRecordStorage& storage, const Uuid& id
     try {
         storage.endRecord(id, end);
     } catch (...) {
-        // Dropped, as every storage failure of the timer.
+        sayRecordNotWritten("the end of the work record", id);
     }
 }
 

@@ -15,7 +15,8 @@ namespace tavlen {
 // Writes the timer's open work records so that every one it opens gets closed. The
 // opening and the closing of one record come from different effects on different
 // threads, so the closing may reach the storage first; the ledger then keeps the end
-// and the opening stores the record already closed. Storage failures are dropped.
+// and the opening stores the record already closed. A storage failure is said on standard
+// error and leaves the timer running.
 class OpenRecordLedger {
 public:
     // Stores `record`, which has no end yet; closed at the end its closing left here, if any.

@@ -3,6 +3,7 @@
 #include "base/Dependencies.h"
 #include "base/StandardDependencies.h"
 #include "clients/NotificationClient.h"
+#include "features/timer/RecordNotWritten.h"
 #include "features/timer/TimerNotice.h"
 #include "model/PreferenceKeys.h"
 #include "model/Saturating.h"
@@ -74,7 +75,7 @@ void store(const SessionRecordStorage& storage, const SessionRecord& record) {
     try {
         storage.startRecord(record);
     } catch (...) {
-        // Dropped: the timer goes on without the record.
+        sayRecordNotWritten("the work record", record.id);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tavlen {
 namespace {
@@ -48,6 +50,56 @@ TEST_F(TimerTest, AWorkingSessionLeavesClosedRecordsInTheDatabase) {
                            {id(4), report, "Write report", at(1800), at(2400), focus(10), {}},
                            {id(5), review, "No Task", at(2400), at(2520), focus(2), {}},
                        }));
+}
+
+// A database that refuses the timer's writes, as a full disk does, while the sessions go on:
+// each refused write is named on standard error and the timer counts on; once the database
+// takes writes again, the next records are in it.
+TEST_F(TimerTest, WritesTheDatabaseRefusesAreSaidAndTheTimerRunsOn) {
+    testing::TempDir folder;
+    auto database = AppDatabase::open(folder.path());
+    const auto refuse = [&](bool on) {
+        SQLite::Database connection(database->path(), SQLite::OPEN_READWRITE);
+        for (const char* change : {"INSERT", "UPDATE"}) {
+            const std::string trigger = std::string("refuse_") + change;
+            connection.exec(on ? "CREATE TRIGGER " + trigger + " BEFORE " + change +
+                                     " ON session_record BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                               : "DROP TRIGGER " + trigger);
+        }
+    };
+    auto store = makeStore(TimerFeature::State(), SessionRecordStorage::over(database));
+    store->exhaustive = false;
+    auto act = [&](TimerFeature::Action action, std::chrono::seconds after) {
+        store->advance(after);
+        store->skipReceivedActions();
+        store->store().send(std::move(action));
+        store->skipReceivedActions();
+        letEffectsFinish(*store);
+    };
+
+    act(TimerFeature::ClockInTapped{}, 0s);
+    refuse(true);
+    ::testing::internal::CaptureStderr();
+    act(TimerFeature::StartBreakTapped{}, 1500s);
+    act(TimerFeature::SkipBreakTapped{}, 60s);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tavlen: the end of the work record " + id(0).toString() + " was not written: refused\n" +
+                  "tavlen: the work record " + id(1).toString() + " was not written: refused\n" +
+                  "tavlen: the work record " + id(2).toString() + " was not written: refused\n");
+    store->advance(60s);
+    store->skipReceivedActions();
+    EXPECT_EQ(store->state().status, SessionStatus::focusing(25 * 60 - 60));
+
+    refuse(false);
+    act(TimerFeature::ClockOutTapped{}, 540s);
+    auto records = database->getRecords(std::nullopt);
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    EXPECT_EQ(
+        records,
+        (std::vector<SessionRecord>{
+            {id(0), std::nullopt, "No Task", at(0), std::nullopt, SessionType::freeForm(), {}},
+            {id(3), std::nullopt, "No Task", at(1560), at(2160), SessionType::pomodoro(10, BreakType::shortBreak), {}},
+        }));
 }
 
 }  // namespace
