@@ -5,16 +5,31 @@
 #include "base/TerminationSignals.h"
 #include "mcp/transport/MCPSocketPath.h"
 #include "mcp/transport/MCPSocketServerThread.h"
+#include "storage/AppDatabase.h"
 #include "ui/DesktopApp.h"
 #include "ui/DesktopDisplay.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The work-session database, opened and migrated before any client or window can use it:
+// one that cannot be opened ends the start, where nothing is lost yet. Null when it failed,
+// which is said.
+std::shared_ptr<tavlen::AppDatabase> openDatabase() {
+    try {
+        return tavlen::AppDatabase::open(tavlen::AppPaths::tavlenFolder());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Database initialization failed: %s\n", error.what());
+        return nullptr;
+    }
+}
 
 int runApplication(int argc, char** argv, const std::vector<std::string>& arguments, const std::string& socketPath) {
     // One application per data folder: a second one would take over the socket and write
@@ -36,12 +51,15 @@ int runApplication(int argc, char** argv, const std::vector<std::string>& argume
                    stderr);
         return 1;
     }
+    auto database = openDatabase();
+    if (!database) return 1;
     tavlen::MCPSocketServerThread socketServer(socketPath);
     socketServer.start();
     // Requests that peers queued are dropped as the quit begins; the one being carried out
     // ends by the time the server is destroyed here, without its write when it still waits
     // for a file.
-    return tavlen::runDesktopApplication(argc, argv, [&socketServer] { socketServer.requestStop(); });
+    return tavlen::runDesktopApplication(argc, argv, std::move(database),
+                                         [&socketServer] { socketServer.requestStop(); });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "storage/AppDatabase.h"
 
-#include "base/AppPaths.h"
 #include "base/DateFormat.h"
 #include "base/Dependencies.h"
 #include "base/LocalCalendar.h"
@@ -13,8 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -124,20 +121,6 @@ std::int64_t insertRow(SQLite::Database& database, const SessionRecordRow& row) 
 }
 
 }  // namespace
-
-const std::shared_ptr<AppDatabase>& AppDatabase::shared() {
-    static const std::shared_ptr<AppDatabase> instance = [] {
-        try {
-            return open(AppPaths::tavlenFolder());
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "Database initialization failed: %s\n", error.what());
-            std::fflush(stderr);
-            // Not exit(): other threads may still run, and static destructors must not race them.
-            std::_Exit(EXIT_FAILURE);
-        }
-    }();
-    return instance;
-}
 
 std::shared_ptr<AppDatabase> AppDatabase::open(const std::filesystem::path& folder) {
     std::error_code error;

@@ -33,14 +33,10 @@ class AppDatabase {
 public:
     static constexpr const char* fileName = "tavlen.sqlite";
 
-    // The process's database in AppPaths::tavlenFolder(), opened and migrated by the
-    // first call on the calling thread; concurrent first calls wait for it. A database
-    // that cannot be opened or migrated stops the process with
-    // "Database initialization failed: " and the description, on standard error.
-    static const std::shared_ptr<AppDatabase>& shared();
-
     // Opens (creating it and `folder` when missing) the database file in `folder`, in
-    // write-ahead-log mode, and runs the migrations. Throws when that fails.
+    // write-ahead-log mode, and runs the migrations. Throws when that fails. The desktop
+    // program opens its database in AppPaths::tavlenFolder() as it starts, before anything
+    // can use it: a database that cannot be opened ends the start, never a session.
     static std::shared_ptr<AppDatabase> open(const std::filesystem::path& folder);
 
     // The two migrations, in order: "v1_create_tables" creates the table and its indexes;

@@ -2,9 +2,22 @@
 
 #include "storage/AppDatabase.h"
 
+#include <stdexcept>
+
 namespace tavlen {
 
-SessionRecordStorage SessionRecordStorage::liveValue() { return over(AppDatabase::shared()); }
+SessionRecordStorage SessionRecordStorage::liveValue() {
+    const auto notOpen = [] { return std::runtime_error("the session database is not open"); };
+    return SessionRecordStorage{
+        .getRecords = [notOpen](const std::optional<DateRange>&) -> std::vector<SessionRecord> { throw notOpen(); },
+        .getRecordsForDate = [notOpen](Date) -> std::vector<SessionRecord> { throw notOpen(); },
+        .startRecord = [notOpen](const SessionRecord&) { throw notOpen(); },
+        .endRecord = [notOpen](const Uuid&, Date) { throw notOpen(); },
+        .addActivities = [notOpen](const Uuid&, const std::vector<WorkActivity>&) -> std::int64_t { throw notOpen(); },
+        .addActivitiesToDate = [notOpen](Date, const std::vector<WorkActivity>&) -> std::int64_t { throw notOpen(); },
+        .getDailySummaries = [notOpen](const DateRange&) -> std::map<Date, DailySummary> { throw notOpen(); },
+    };
+}
 
 SessionRecordStorage SessionRecordStorage::over(std::shared_ptr<AppDatabase> database) {
     return SessionRecordStorage{

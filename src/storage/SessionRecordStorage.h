@@ -36,7 +36,8 @@ struct SessionRecordStorage {
     std::function<std::map<Date, DailySummary>(const DateRange&)> getDailySummaries;
 
     using Value = SessionRecordStorage;
-    // Over AppDatabase::shared(), which the first read of the key opens.
+    // Without a database: every operation throws. The desktop program opens its database
+    // as it starts and gives the store `over` it, so that nothing opens one later.
     static SessionRecordStorage liveValue();
     // Never fails and touches nothing: empty lists and maps, 0 counts.
     static SessionRecordStorage testValue();

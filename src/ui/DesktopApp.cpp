@@ -8,6 +8,7 @@
 #include "clients/FolderPanel.h"
 #include "clients/ObsidianClient.h"
 #include "clients/mcp/MCPClient.h"
+#include "storage/SessionRecordStorage.h"
 #include "ui/FirstPaintReport.h"
 #include "ui/QtExecutor.h"
 #include "ui/QuitOnSignals.h"
@@ -90,16 +91,18 @@ bool DesktopApp::prepareToQuit() {
     return false;
 }
 
-StoreOptions DesktopApp::liveOptions() {
+StoreOptions DesktopApp::liveOptions(std::shared_ptr<AppDatabase> database) {
     StoreOptions options;
     options.dependencies.set<ClockKey>(std::make_shared<ContinuousClock>());
     options.dependencies.set<NotificationClient>(DesktopNotifications::sessionBusClient());
     options.dependencies.set<ObsidianClient>(QtObsidianDesktop::client());
     options.dependencies.set<FolderPanel>(QtFolderPanel::panel());
+    options.dependencies.set<SessionRecordStorage>(SessionRecordStorage::over(std::move(database)));
     return options;
 }
 
-int runDesktopApplication(int argc, char** argv, const std::function<void()>& onQuit) {
+int runDesktopApplication(int argc, char** argv, std::shared_ptr<AppDatabase> database,
+                          const std::function<void()>& onQuit) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavlen"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -108,7 +111,7 @@ int runDesktopApplication(int argc, char** argv, const std::function<void()>& on
     // Before the store: its state binds shared values, which notify on the main thread.
     MainThread::install(std::make_shared<QtExecutor>(&app));
 
-    DesktopApp desktop(DesktopApp::liveOptions());
+    DesktopApp desktop(DesktopApp::liveOptions(std::move(database)));
     desktop.tray().keepPopupReachable();
     // For measuring the start at scale (bench/TaskListScaleBench): no user can reach it.
     std::unique_ptr<FirstPaintReport> paints;

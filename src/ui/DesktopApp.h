@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace tavlen {
 
+class AppDatabase;
 class AppView;
 
 // The desktop application: the one store, the popup with the root view, and the tray
@@ -21,8 +23,9 @@ public:
     DesktopApp(const DesktopApp&) = delete;
     DesktopApp& operator=(const DesktopApp&) = delete;
 
-    // The live clients: the continuous clock, notices over the session bus, the vault on the desktop.
-    static StoreOptions liveOptions();
+    // The live clients: the continuous clock, notices over the session bus, the vault on the
+    // desktop, the work sessions in `database`.
+    static StoreOptions liveOptions(std::shared_ptr<AppDatabase> database);
 
     // Sends the notes still being typed, clocks out so that no work record stays open,
     // stops every effect (a wait on the chat service, the MCP server or git ends at once;
@@ -50,9 +53,10 @@ private:
     Subscription label_;
 };
 
-// Runs the tray application until it quits; returns its exit status, 1 when changes could
-// not be written. `onQuit`, when given, is called as the quit begins, before the
-// application's last writes.
-int runDesktopApplication(int argc, char** argv, const std::function<void()>& onQuit = {});
+// Runs the tray application over the opened `database` until it quits; returns its exit
+// status, 1 when changes could not be written. `onQuit`, when given, is called as the quit
+// begins, before the application's last writes.
+int runDesktopApplication(int argc, char** argv, std::shared_ptr<AppDatabase> database,
+                          const std::function<void()>& onQuit = {});
 
 }  // namespace tavlen

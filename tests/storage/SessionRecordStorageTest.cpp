@@ -1,12 +1,15 @@
 #include "SessionDatabaseFixture.h"
 
-#include "base/AppPaths.h"
 #include "storage/SessionRecordStorage.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tavlen::testing {
 namespace {
@@ -82,26 +85,27 @@ TEST_F(SessionRecordStorageTest, callsFromManyThreadsAtOnceAreCarriedOutOneAtATi
     }
 }
 
-TEST_F(SessionRecordStorageTest, liveValueOpensTheOneDatabaseOnce) {
+// The process's database is opened as the desktop program starts and handed to its store;
+// a read of the key elsewhere must not open one in the middle of a session, where a failure
+// to open could only end the process.
+TEST_F(SessionRecordStorageTest, liveValueOpensNoDatabaseAndEachOperationThrows) {
     ScopedXdgHome home;
-    const auto first = SessionRecordStorage::liveValue();
-    const auto second = SessionRecordStorage::liveValue();
-    EXPECT_EQ(AppDatabase::shared()->path(), home.dataHome() / "tavlen" / "tavlen.sqlite");
-    EXPECT_TRUE(std::filesystem::exists(AppDatabase::shared()->path()));
-    first.startRecord(freeForm(1, Date(0), Date(60)));
-    EXPECT_EQ(second.getRecords(std::nullopt).size(), 1u);
-}
-
-TEST(AppDatabaseSharedTest, stopsTheProcessWhenTheDatabaseCannotBeOpened) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            TempDir root;
-            const auto blocker = root.write("data", "a file where the data folder should be");
-            setenv("XDG_DATA_HOME", blocker.c_str(), 1);
-            AppDatabase::shared();
-        },
-        ::testing::ExitedWithCode(1), "^Database initialization failed: .+");
+    const auto storage = SessionRecordStorage::liveValue();
+    const auto record = freeForm(1, Date(0), Date(60));
+    const DateRange range{Date(0), Date(86400)};
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"getRecords", [&] { storage.getRecords(std::nullopt); }},
+        {"getRecordsForDate", [&] { storage.getRecordsForDate(Date(0)); }},
+        {"startRecord", [&] { storage.startRecord(record); }},
+        {"endRecord", [&] { storage.endRecord(record.id, Date(60)); }},
+        {"addActivities", [&] { storage.addActivities(record.id, {activity(2, Date(1), "a")}); }},
+        {"addActivitiesToDate", [&] { storage.addActivitiesToDate(Date(0), {activity(2, Date(1), "a")}); }},
+        {"getDailySummaries", [&] { storage.getDailySummaries(range); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        EXPECT_THROW(operation(), std::runtime_error) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.dataHome() / "tavlen"));
 }
 
 }  // namespace

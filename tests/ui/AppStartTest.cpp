@@ -1,11 +1,13 @@
 // Starts of the built application as a user makes them: a second start while one runs,
-// a start after the running one was killed, a start with no display, a start through a
-// link, a start of a copy of `tavlen` without the desktop program beside it; and quits
-// that come while it starts, while clients have queued much work, or while a client's
-// add is being written.
+// a start after the running one was killed, a start with no display, a start whose
+// database cannot be opened, a start through a link, a start of a copy of `tavlen` without
+// the desktop program beside it; and quits that come while it starts, while clients have
+// queued much work, or while a client's add is being written.
 #include "base/ChildProcess.h"
 #include "base/FileUpdateLock.h"
 #include "base/Process.h"
+#include "storage/AppDatabase.h"
+#include "support/FullFileSystem.h"
 #include "support/NoHardLinksMount.h"
 #include "support/OutputDrain.h"
 #include "support/PipeTaken.h"
@@ -85,6 +87,47 @@ protected:
     // `tavlen --mcp` with no requests: it says nothing when the application took the
     // connection, and warns of the missing vault when it had to serve by itself.
     ProcessResult askThroughTheSocket() const { return runProcess(options({}, {"--mcp"})); }
+
+    // A data folder whose database cannot be opened, made by `prepare`; the description of
+    // the failure, made from the data folder, or none for any.
+    struct DatabaseCase {
+        std::string name;
+        std::function<void(const std::filesystem::path& data)> prepare;
+        std::function<std::string(const std::filesystem::path& data)> description;
+    };
+
+    // Starts the application on `data` and expects the start to end with the database's
+    // failure: status 1, that line last, the socket never served and the popup never shown.
+    void expectTheStartToEnd(const std::filesystem::path& data, const std::optional<std::string>& description) const {
+        auto app =
+            ChildProcess::start(options({{"XDG_DATA_HOME", data.string()}, {"TAVLEN_BENCH_REPORT_PAINTS", "1"}}));
+        testing::OutputDrain output(*app);
+        const auto served = [&] {
+            const auto text = output.text();
+            return text.find(listening) != std::string::npos || text.find("painted popup") != std::string::npos;
+        };
+        std::optional<ProcessExit> exit;
+        ASSERT_TRUE(
+            testing::eventually([&] { return (exit = app->tryWait()).has_value() || served(); }, true, generous))
+            << output.text();
+        if (!exit) {
+            app->stopGroup(10s);
+            FAIL() << "it started:\n" << output.text();
+        }
+        EXPECT_EQ(*exit, (ProcessExit{1, 0}));
+        // All of its output, once its pipes are closed.
+        ASSERT_TRUE(testing::eventually([&] { return output.text().ends_with("\n"); }, true, generous));
+        const auto text = output.text();
+        const auto lastLine = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        const std::string prefix = "Database initialization failed: ";
+        if (description) {
+            EXPECT_EQ(lastLine, prefix + *description + "\n") << text;
+        } else {
+            EXPECT_TRUE(lastLine.starts_with(prefix) && lastLine.size() > prefix.size() + 1) << text;
+        }
+        EXPECT_FALSE(served()) << text;
+        EXPECT_FALSE(std::filesystem::exists(data / "tavlen" / "mcp.sock"));
+    }
 
 private:
     testing::TempDir home_;
@@ -392,6 +435,55 @@ TEST_F(AppStartTest, WithoutADisplayItSaysSoAndLeavesNoSocket) {
     const auto served = askThroughTheSocket();
     EXPECT_EQ(served.exitCode, 0);
     EXPECT_NE(served.standardError.find("no Obsidian vault path found"), std::string::npos) << served.standardError;
+    // Neither opened the work-session database: that start ended before it, and the server
+    // keeps its sessions in a file of its own.
+    EXPECT_FALSE(std::filesystem::exists(socketFile().parent_path() / AppDatabase::fileName));
+}
+
+// A database that cannot be opened ends the start before the application serves or shows
+// anything: found later, in the middle of a session, the same failure would end it and lose
+// what the user had changed by then.
+TEST_F(AppStartTest, ADatabaseThatCannotBeOpenedEndsTheStartAndShowsNothing) {
+    const std::vector<DatabaseCase> cases = {
+        {"a file that is not a database",
+         [](const std::filesystem::path& data) {
+             std::filesystem::create_directories(data / "tavlen");
+             std::ofstream(data / "tavlen" / "tavlen.sqlite") << std::string(4096, 'x');
+         },
+         [](const std::filesystem::path&) { return std::string("file is not a database"); }},
+        {"a file where its folder should be",
+         [](const std::filesystem::path& data) {
+             std::filesystem::create_directories(data);
+             std::ofstream(data / "tavlen") << "not a folder";
+         },
+         [](const std::filesystem::path& data) {
+             return "cannot create the folder " + (data / "tavlen").string() + ": Not a directory";
+         }},
+    };
+    for (const auto& databaseCase : cases) {
+        SCOPED_TRACE(databaseCase.name);
+        testing::TempDir folder;
+        databaseCase.prepare(folder / "data");
+        expectTheStartToEnd(folder / "data", databaseCase.description(folder / "data"));
+    }
+}
+
+TEST_F(AppStartTest, OnAFullDiskTheStartEndsAndShowsNothing) {
+    const std::vector<DatabaseCase> cases = {
+        {"no database", [](const std::filesystem::path&) {}, {}},
+        // Closed by its last run: the files of an open database are made again.
+        {"the database of an earlier day",
+         [](const std::filesystem::path& data) { AppDatabase::open(data / "tavlen"); }, {}},
+    };
+    for (const auto& databaseCase : cases) {
+        SCOPED_TRACE(databaseCase.name);
+        testing::FullFileSystem disk;
+        if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+        databaseCase.prepare(disk.path());
+        ASSERT_TRUE(disk.fill()) << disk.whyNot();
+        // SQLite's description depends on where the first write fails.
+        expectTheStartToEnd(disk.path(), std::nullopt);
+    }
 }
 
 TEST_F(AppStartTest, ThroughALinkElsewhereItStartsTheApplicationWithItsArguments) {
