@@ -1,6 +1,7 @@
 // getRecords for one week and getDailySummaries for one year on 100,000 sessions, each
 // against the same SQL stepped through the SQLite C API, which reads the columns and
-// decodes nothing: the ratio is the cost of turning rows into records and summaries.
+// decodes nothing: the ratio is the cost of turning rows into records and summaries. And
+// the opening of that up-to-date database, against a bare connection in the same mode.
 // The summaries read only the columns they need; the raw query of all columns shows what
 // that spares. getRecords for the year is the cost of whole records for comparison.
 
@@ -145,6 +146,26 @@ void BM_GetRecordsYear(benchmark::State& state) {
 }
 BENCHMARK(BM_GetRecordsYear)->Unit(benchmark::kMillisecond);
 
+// What the desktop program's start spends on the database: opening the file that an
+// earlier start made and migrated, which runs no migration.
+void BM_OpenUpToDate(benchmark::State& state) {
+    const auto folder = fixture().database.path().parent_path();
+    for (auto _ : state) benchmark::DoNotOptimize(AppDatabase::open(folder));
+}
+
+// The least any opening does: the connection and its write-ahead log.
+void BM_RawOpenWithLog(benchmark::State& state) {
+    const auto path = fixture().database.path();
+    for (auto _ : state) {
+        sqlite3* connection = nullptr;
+        sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(connection, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_close(connection);
+    }
+}
+BENCHMARK(BM_OpenUpToDate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawOpenWithLog)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_GetRecordsWeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawRangeQueryWeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetDailySummariesYear)->Unit(benchmark::kMillisecond);
@@ -162,5 +183,6 @@ int main(int argc, char** argv) {
                                          {"BM_GetDailySummariesYear", "BM_RawSummaryQueryYearWithoutMutex"},
                                          {"BM_GetDailySummariesYear", "BM_RawRangeQueryYear"},
                                          {"BM_GetRecordsWeek", "BM_RawRangeQueryWeek"},
-                                         {"BM_GetRecordsYear", "BM_RawRangeQueryYear"}});
+                                         {"BM_GetRecordsYear", "BM_RawRangeQueryYear"},
+                                         {"BM_OpenUpToDate", "BM_RawOpenWithLog"}});
 }
