@@ -18,14 +18,11 @@ public:
     virtual const ToolDefinition& definition() const = 0;
     // Takes the JSON text of the argument object the model wrote and answers the result
     // text (Japanese Markdown). Blocks while it works; throws ToolError, the JSON reader's
-    // JsonError, or a client's error where the tool passes it on.
-    virtual std::string execute(const std::string& arguments) const = 0;
-    // The same for a call that may be given up: a tool that waits on another program ends
-    // that wait once `stop` is requested. The others run to their end, which is soon.
-    virtual std::string execute(const std::string& arguments, std::stop_token stop) const {
-        static_cast<void>(stop);
-        return execute(arguments);
-    }
+    // JsonError, or a client's error where the tool passes it on. A call may be given up
+    // (the quit, the call's time limit): once `stop` is requested, a tool that waits on
+    // another program (git, a file another program holds) ends that wait and answers as
+    // when the wait fails. The others run to their end, which is soon.
+    virtual std::string execute(const std::string& arguments, std::stop_token stop) const = 0;
 };
 
 }  // namespace tavlen

@@ -33,7 +33,7 @@ std::optional<std::string> AddTaskTool::readLinkedNote(const std::string& path) 
     }
 }
 
-std::string AddTaskTool::execute(const std::string& argumentText) const {
+std::string AddTaskTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     TavlenTask task;
     task.title = arguments.string("title");

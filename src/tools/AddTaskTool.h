@@ -24,7 +24,7 @@ public:
                       std::move(getVaultPath)) {}
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     std::optional<std::string> readLinkedNote(const std::string& path) const;

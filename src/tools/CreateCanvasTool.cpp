@@ -56,7 +56,7 @@ CreateCanvasTool::CreateCanvasTool(std::function<std::string()> getVaultPath, st
       getVaultPath_(std::move(getVaultPath)),
       makeUuid_(std::move(makeUuid)) {}
 
-std::string CreateCanvasTool::execute(const std::string& argumentText) const {
+std::string CreateCanvasTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto folder = arguments.string("folder_path");
     const auto fileName = arguments.string("file_name");

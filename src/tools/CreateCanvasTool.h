@@ -14,7 +14,7 @@ public:
     CreateCanvasTool(std::function<std::string()> getVaultPath, std::function<Uuid()> makeUuid);
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     ToolDefinition definition_;

@@ -57,7 +57,7 @@ std::string CreateObsidianNoteTool::linkTask(const std::string& taskID, const st
     return "\n**紐付けタスク**: " + linked->title;
 }
 
-std::string CreateObsidianNoteTool::execute(const std::string& argumentText) const {
+std::string CreateObsidianNoteTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto folder = arguments.string("folder_path");
     const auto fileName = arguments.string("file_name");

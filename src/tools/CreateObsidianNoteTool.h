@@ -13,7 +13,7 @@ public:
     CreateObsidianNoteTool(const TaskStorageClient& taskStorageClient, std::function<std::string()> getVaultPath);
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     std::string linkTask(const std::string& taskID, const std::string& relativePath, const std::string& content) const;

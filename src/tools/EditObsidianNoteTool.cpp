@@ -27,7 +27,7 @@ EditObsidianNoteTool::EditObsidianNoteTool(ObsidianClient obsidianClient, std::f
       obsidianClient_(std::move(obsidianClient)),
       getVaultPath_(std::move(getVaultPath)) {}
 
-std::string EditObsidianNoteTool::execute(const std::string& argumentText) const {
+std::string EditObsidianNoteTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto name = arguments.string("note_name");
     const auto content = arguments.string("content");

@@ -62,8 +62,6 @@ GetGitCommitsTool::GetGitCommitsTool(GitClient gitClient, std::function<Date()> 
       now_(std::move(now)),
       calendar_(std::move(calendar)) {}
 
-std::string GetGitCommitsTool::execute(const std::string& argumentText) const { return execute(argumentText, {}); }
-
 std::string GetGitCommitsTool::execute(const std::string& argumentText, std::stop_token stop) const {
     const ToolArguments arguments(argumentText);
     const auto calendar = calendar_();

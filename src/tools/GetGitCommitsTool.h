@@ -15,7 +15,6 @@ public:
     GetGitCommitsTool(GitClient gitClient, std::function<Date()> now, std::function<LocalCalendar()> calendar);
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
     // Stops the git run under way once `stop` is requested.
     std::string execute(const std::string& arguments, std::stop_token stop) const override;
 

@@ -58,7 +58,7 @@ GetObsidianFilesByDateTool::GetObsidianFilesByDateTool(ObsidianClient obsidianCl
       now_(std::move(now)),
       calendar_(std::move(calendar)) {}
 
-std::string GetObsidianFilesByDateTool::execute(const std::string& argumentText) const {
+std::string GetObsidianFilesByDateTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto calendar = calendar_();
     const auto day = arguments.optionalDate("date", calendar).value_or(now_());

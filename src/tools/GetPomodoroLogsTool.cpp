@@ -94,7 +94,7 @@ GetPomodoroLogsTool::GetPomodoroLogsTool(decltype(SessionRecordStorage::getRecor
       now_(std::move(now)),
       calendar_(std::move(calendar)) {}
 
-std::string GetPomodoroLogsTool::execute(const std::string& argumentText) const {
+std::string GetPomodoroLogsTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto calendar = calendar_();
     const Date now = now_();

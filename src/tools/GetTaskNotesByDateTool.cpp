@@ -44,7 +44,7 @@ std::string GetTaskNotesByDateTool::linkedNote(const std::string& vault, const s
     return "\n**紐付けノート (" + path + "):**\n```\n" + noteShown.applied(std::move(text)) + "\n```\n";
 }
 
-std::string GetTaskNotesByDateTool::execute(const std::string& argumentText) const {
+std::string GetTaskNotesByDateTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto calendar = calendar_();
     const auto day = arguments.optionalDate("date", calendar).value_or(now_());

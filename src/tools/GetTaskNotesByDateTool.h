@@ -17,7 +17,7 @@ public:
                            std::function<LocalCalendar()> calendar);
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     std::string linkedNote(const std::string& vault, const std::string& path) const;

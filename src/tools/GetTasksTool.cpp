@@ -58,7 +58,7 @@ GetTasksTool::GetTasksTool(std::function<TaskCollection()> getTasks)
                       std::vector<std::string>{})},
       getTasks_(std::move(getTasks)) {}
 
-std::string GetTasksTool::execute(const std::string& argumentText) const {
+std::string GetTasksTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto status = TaskTerms::statusFromName(arguments.optionalString("status").value_or("in_progress"));
     const auto type = TaskTerms::typeFromName(arguments.optionalString("type").value_or(""));

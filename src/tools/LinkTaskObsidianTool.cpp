@@ -26,7 +26,7 @@ LinkTaskObsidianTool::LinkTaskObsidianTool(const TaskStorageClient& taskStorageC
       obsidianClient_(std::move(obsidianClient)),
       getVaultPath_(std::move(getVaultPath)) {}
 
-std::string LinkTaskObsidianTool::execute(const std::string& argumentText) const {
+std::string LinkTaskObsidianTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto taskID = arguments.string("task_id");
     const auto notePath = arguments.string("note_path");

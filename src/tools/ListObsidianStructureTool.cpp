@@ -22,7 +22,7 @@ ListObsidianStructureTool::ListObsidianStructureTool(std::function<std::string()
                       std::nullopt)},
       getVaultPath_(std::move(getVaultPath)) {}
 
-std::string ListObsidianStructureTool::execute(const std::string& argumentText) const {
+std::string ListObsidianStructureTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto path = arguments.optionalString("path").value_or("");
     const bool includeFiles = arguments.optionalString("include_files") != "false";

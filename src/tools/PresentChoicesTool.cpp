@@ -33,7 +33,7 @@ PresentChoicesTool::PresentChoicesTool()
               },
               std::vector<std::string>{"question", "choices", "selection_type"}}} {}
 
-std::string PresentChoicesTool::execute(const std::string&) const {
+std::string PresentChoicesTool::execute(const std::string&, std::stop_token) const {
     throw ToolError::executionFailed("present_choices はReducerで処理されるため、直接実行されません。");
 }
 

@@ -12,7 +12,7 @@ public:
 
     const ToolDefinition& definition() const override { return definition_; }
     // Always throws ToolError::executionFailed.
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     ToolDefinition definition_;

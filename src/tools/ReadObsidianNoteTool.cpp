@@ -17,7 +17,7 @@ ReadObsidianNoteTool::ReadObsidianNoteTool(ObsidianClient obsidianClient, std::f
       obsidianClient_(std::move(obsidianClient)),
       getVaultPath_(std::move(getVaultPath)) {}
 
-std::string ReadObsidianNoteTool::execute(const std::string& argumentText) const {
+std::string ReadObsidianNoteTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto name = arguments.string("note_name");
     // "limit" is not offered but models send it; it wins over "max_length". A negative

@@ -16,7 +16,7 @@ public:
         : ReadObsidianNoteTool(std::move(obsidianClient), obsidianConfigClient.getVaultPath) {}
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
     static constexpr std::int64_t defaultMaxLength = 10000;
 

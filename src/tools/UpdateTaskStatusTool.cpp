@@ -43,7 +43,7 @@ UpdateTaskStatusTool::UpdateTaskStatusTool(const TaskStorageClient& taskStorageC
       modifyTask_(taskStorageClient.modifyTask),
       now_(std::move(now)) {}
 
-std::string UpdateTaskStatusTool::execute(const std::string& argumentText) const {
+std::string UpdateTaskStatusTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto taskID = arguments.string("task_id");
     const auto status = arguments.optionalString("status");

@@ -15,7 +15,7 @@ public:
     UpdateTaskStatusTool(const TaskStorageClient& taskStorageClient, std::function<Date()> now);
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     ToolDefinition definition_;

@@ -54,7 +54,7 @@ UpdateWorkHistoryTool::UpdateWorkHistoryTool(const SessionRecordStorage& session
       makeUuid_(std::move(makeUuid)),
       calendar_(std::move(calendar)) {}
 
-std::string UpdateWorkHistoryTool::execute(const std::string& argumentText) const {
+std::string UpdateWorkHistoryTool::execute(const std::string& argumentText, std::stop_token) const {
     const ToolArguments arguments(argumentText);
     const auto dateText = arguments.string("date");
     const auto calendar = calendar_();

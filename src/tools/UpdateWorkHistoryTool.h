@@ -16,7 +16,7 @@ public:
                           std::function<LocalCalendar()> calendar);
 
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override;
+    std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
     ToolDefinition definition_;

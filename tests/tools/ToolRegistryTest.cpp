@@ -17,7 +17,7 @@ public:
         : definition_{std::move(name), "echo", ToolParameter{"object", std::nullopt, std::nullopt}},
           answer_(std::move(answer)) {}
     const ToolDefinition& definition() const override { return definition_; }
-    std::string execute(const std::string& arguments) const override { return answer_ + arguments; }
+    std::string execute(const std::string& arguments, std::stop_token) const override { return answer_ + arguments; }
 
 private:
     ToolDefinition definition_;

@@ -225,7 +225,7 @@ TEST_F(TaskNotesTest, ANoteLinkedWithNotesByAddTaskKeepsWhatItGainedMeanwhile) {
                     taskFile.saveTasks(tasks);
                 },
                 [] { return Uuid::fromInt(1); }, ObsidianClient::liveValue(), [&] { return vaultPath; });
-            tool.execute(R"({"title":"Plan","notes":"memo","obsidian_path":"Plan.md"})");
+            tool.execute(R"({"title":"Plan","notes":"memo","obsidian_path":"Plan.md"})", {});
         },
     };
     for (std::size_t adder = 0; adder < std::size(adders); ++adder) {
