@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace tavlen {
@@ -49,8 +50,8 @@ public:
     void set(T value) { storage_->set(std::move(value)); }
     void withLock(const std::function<void(T&)>& mutate) { storage_->withLock(mutate); }
     // See SharedStorage::writeNow.
-    std::optional<std::string> writeNow(std::chrono::steady_clock::time_point deadline) {
-        return storage_->writeNow(deadline);
+    std::optional<std::string> writeNow(std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+        return storage_->writeNow(deadline, std::move(stop));
     }
     Subscription observe(std::function<void(const T&)> onChange) const {
         return storage_->observe(std::move(onChange));

@@ -126,10 +126,11 @@ public:
         writePending(deadline);
     }
 
-    // Writes the changes made so far now, on the calling thread.
-    std::optional<std::string> writeNow(SharedRegistry::Deadline deadline) override {
+    // Writes the changes made so far now, on the calling thread; the wait for another
+    // writer ends once `stop` is requested, the changes staying pending.
+    std::optional<std::string> writeNow(SharedRegistry::Deadline deadline, std::stop_token stop) override {
         const auto change = schedule_.lastChange();
-        writePending(deadline);
+        writePending(deadline, std::move(stop));
         return schedule_.unsaved(change, deadline);
     }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace tavlen {
@@ -53,9 +54,12 @@ public:
     }
 
     // Writes the changes made so far where the value is kept, waiting for another writer
-    // until `deadline` at most: none once they are there, else why not, as the user is told.
-    // Nothing is taken back either way. A value kept in memory has nothing to write.
-    virtual std::optional<std::string> writeNow(std::chrono::steady_clock::time_point) { return std::nullopt; }
+    // until `deadline` at most, and no longer once `stop` is requested: none once they are
+    // there, else why not, as the user is told. Nothing is taken back either way. A value
+    // kept in memory has nothing to write.
+    virtual std::optional<std::string> writeNow(std::chrono::steady_clock::time_point, std::stop_token) {
+        return std::nullopt;
+    }
 
     // `onChange` runs on the main thread after every change, with the value of that moment.
     Subscription observe(std::function<void(const T&)> onChange) {

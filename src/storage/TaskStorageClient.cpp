@@ -8,10 +8,10 @@
 
 namespace tavlen {
 
-TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list) {
+TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list, std::chrono::milliseconds waitAtMost) {
     // The client's own holder, which its operations write through.
     auto tasks = std::make_shared<Shared<TaskCollection>>(std::move(list));
-    auto change = [tasks](const std::function<void(TaskCollection&)>& mutate) {
+    auto change = [tasks, waitAtMost](const std::function<void(TaskCollection&)>& mutate, std::stop_token stop) {
         std::optional<TaskCollection> before;
         std::optional<TaskCollection> after;
         tasks->withLock([&](TaskCollection& collection) {
@@ -22,7 +22,7 @@ TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list) {
             after = collection;
         });
         if (!after) return;
-        const auto failure = tasks->writeNow(std::chrono::steady_clock::now() + writeWithin);
+        const auto failure = tasks->writeNow(std::chrono::steady_clock::now() + waitAtMost, std::move(stop));
         if (!failure) return;
         // The change made here is undone against what the list holds now: the changes
         // others made since are kept, also to the same task.
@@ -31,17 +31,19 @@ TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list) {
         });
         throw TaskSaveError(*failure);
     };
-    auto store = [change](const TavlenTask& task) {
-        change([&](TaskCollection& collection) { collection.upsert(task); });
+    auto store = [change](const TavlenTask& task, std::stop_token stop) {
+        change([&](TaskCollection& collection) { collection.upsert(task); }, std::move(stop));
     };
-    auto modify = [change](const Uuid& id, const std::function<void(TavlenTask&)>& changeTask) {
+    auto modify = [change](const Uuid& id, const std::function<void(TavlenTask&)>& changeTask, std::stop_token stop) {
         std::optional<TavlenTask> changed;
-        change([&](TaskCollection& collection) {
-            collection.mutate(id, [&](TavlenTask& task) {
-                changeTask(task);
-                changed = task;
-            });
-        });
+        change(
+            [&](TaskCollection& collection) {
+                collection.mutate(id, [&](TavlenTask& task) {
+                    changeTask(task);
+                    changed = task;
+                });
+            },
+            std::move(stop));
         return changed;
     };
     return {[tasks] { return tasks->get(); }, store, store, modify};
@@ -50,8 +52,11 @@ TaskStorageClient TaskStorageClient::over(Shared<TaskCollection> list) {
 TaskStorageClient TaskStorageClient::liveValue() { return over(TaskFiles::tasks()); }
 
 TaskStorageClient TaskStorageClient::testValue() {
-    return {[] { return TaskCollection(); }, [](const TavlenTask&) {}, [](const TavlenTask&) {},
-            [](const Uuid&, const std::function<void(TavlenTask&)>&) { return std::optional<TavlenTask>(); }};
+    return {[] { return TaskCollection(); }, [](const TavlenTask&, std::stop_token) {},
+            [](const TavlenTask&, std::stop_token) {},
+            [](const Uuid&, const std::function<void(TavlenTask&)>&, std::stop_token) {
+                return std::optional<TavlenTask>();
+            }};
 }
 
 }  // namespace tavlen

@@ -7,7 +7,7 @@
 
 namespace tavlen {
 
-AddTaskTool::AddTaskTool(std::function<void(const TavlenTask&)> addTask, std::function<Uuid()> makeUuid,
+AddTaskTool::AddTaskTool(decltype(TaskStorageClient::addTask) addTask, std::function<Uuid()> makeUuid,
                          std::optional<ObsidianClient> obsidianClient, std::function<std::string()> getVaultPath)
     : definition_{"add_task", "新しいタスクを追加します。Obsidianファイルとの紐付けも同時に行えます。",
                   ToolSchema::arguments(
@@ -33,7 +33,7 @@ std::optional<std::string> AddTaskTool::readLinkedNote(const std::string& path) 
     }
 }
 
-std::string AddTaskTool::execute(const std::string& argumentText, std::stop_token) const {
+std::string AddTaskTool::execute(const std::string& argumentText, std::stop_token stop) const {
     const ToolArguments arguments(argumentText);
     TavlenTask task;
     task.title = arguments.string("title");
@@ -50,7 +50,7 @@ std::string AddTaskTool::execute(const std::string& argumentText, std::stop_toke
     }
     task.id = makeUuid_();
     try {
-        addTask_(task);
+        addTask_(task, std::move(stop));
     } catch (const TaskSaveError& error) {
         return std::string("❌ ") + error.what();
     }

@@ -14,7 +14,7 @@ namespace tavlen {
 class AddTaskTool : public AITool {
 public:
     // Without the vault client or the vault path the tool never reads a note.
-    AddTaskTool(std::function<void(const TavlenTask&)> addTask, std::function<Uuid()> makeUuid,
+    AddTaskTool(decltype(TaskStorageClient::addTask) addTask, std::function<Uuid()> makeUuid,
                 std::optional<ObsidianClient> obsidianClient = std::nullopt,
                 std::function<std::string()> getVaultPath = nullptr);
     AddTaskTool(const TaskStorageClient& taskStorageClient, std::function<Uuid()> makeUuid,
@@ -30,7 +30,7 @@ private:
     std::optional<std::string> readLinkedNote(const std::string& path) const;
 
     ToolDefinition definition_;
-    std::function<void(const TavlenTask&)> addTask_;
+    decltype(TaskStorageClient::addTask) addTask_;
     std::function<Uuid()> makeUuid_;
     std::optional<ObsidianClient> obsidianClient_;
     std::function<std::string()> getVaultPath_;

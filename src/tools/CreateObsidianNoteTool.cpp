@@ -34,20 +34,23 @@ CreateObsidianNoteTool::CreateObsidianNoteTool(const TaskStorageClient& taskStor
       getVaultPath_(std::move(getVaultPath)) {}
 
 std::string CreateObsidianNoteTool::linkTask(const std::string& taskID, const std::string& relativePath,
-                                             const std::string& content) const {
+                                             const std::string& content, std::stop_token stop) const {
     const auto tasks = getTasks_();
     const auto* found = TaskTerms::findByPrefix(tasks, taskID);
     std::optional<TavlenTask> linked;
     try {
         if (found) {
-            linked = modifyTask_(found->id, [&](TavlenTask& task) {
-                task.obsidianPath = relativePath;
-                if (!content.empty()) {
-                    task.notes = content;
-                    // The note's text is the task's notes: the base of the next write-back.
-                    task.obsidianLastKnownContent = content;
-                }
-            });
+            linked = modifyTask_(
+                found->id,
+                [&](TavlenTask& task) {
+                    task.obsidianPath = relativePath;
+                    if (!content.empty()) {
+                        task.notes = content;
+                        // The note's text is the task's notes: the base of the next write-back.
+                        task.obsidianLastKnownContent = content;
+                    }
+                },
+                std::move(stop));
         }
     } catch (const TaskSaveError& error) {
         // The note stays made; its link is not.
@@ -57,7 +60,7 @@ std::string CreateObsidianNoteTool::linkTask(const std::string& taskID, const st
     return "\n**紐付けタスク**: " + linked->title;
 }
 
-std::string CreateObsidianNoteTool::execute(const std::string& argumentText, std::stop_token) const {
+std::string CreateObsidianNoteTool::execute(const std::string& argumentText, std::stop_token stop) const {
     const ToolArguments arguments(argumentText);
     const auto folder = arguments.string("folder_path");
     const auto fileName = arguments.string("file_name");
@@ -88,7 +91,7 @@ std::string CreateObsidianNoteTool::execute(const std::string& argumentText, std
     }
 
     std::string text = "✅ Obsidianファイルを作成しました:\n**パス**: " + relative;
-    if (taskID) text += linkTask(*taskID, relative, content);
+    if (taskID) text += linkTask(*taskID, relative, content, std::move(stop));
     return text;
 }
 

@@ -16,7 +16,8 @@ public:
     std::string execute(const std::string& arguments, std::stop_token stop) const override;
 
 private:
-    std::string linkTask(const std::string& taskID, const std::string& relativePath, const std::string& content) const;
+    std::string linkTask(const std::string& taskID, const std::string& relativePath, const std::string& content,
+                         std::stop_token stop) const;
 
     ToolDefinition definition_;
     std::function<TaskCollection()> getTasks_;

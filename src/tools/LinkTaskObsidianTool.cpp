@@ -26,7 +26,7 @@ LinkTaskObsidianTool::LinkTaskObsidianTool(const TaskStorageClient& taskStorageC
       obsidianClient_(std::move(obsidianClient)),
       getVaultPath_(std::move(getVaultPath)) {}
 
-std::string LinkTaskObsidianTool::execute(const std::string& argumentText, std::stop_token) const {
+std::string LinkTaskObsidianTool::execute(const std::string& argumentText, std::stop_token stop) const {
     const ToolArguments arguments(argumentText);
     const auto taskID = arguments.string("task_id");
     const auto notePath = arguments.string("note_path");
@@ -46,12 +46,15 @@ std::string LinkTaskObsidianTool::execute(const std::string& argumentText, std::
     }
     std::optional<TavlenTask> linked;
     try {
-        linked = modifyTask_(found->id, [&](TavlenTask& task) {
-            task.obsidianPath = notePath;
-            task.notes = text;
-            // The base of the task list's next write-back into the note.
-            task.obsidianLastKnownContent = text;
-        });
+        linked = modifyTask_(
+            found->id,
+            [&](TavlenTask& task) {
+                task.obsidianPath = notePath;
+                task.notes = text;
+                // The base of the task list's next write-back into the note.
+                task.obsidianLastKnownContent = text;
+            },
+            std::move(stop));
     } catch (const TaskSaveError& error) {
         return std::string("❌ ") + error.what();
     }

@@ -43,7 +43,7 @@ UpdateTaskStatusTool::UpdateTaskStatusTool(const TaskStorageClient& taskStorageC
       modifyTask_(taskStorageClient.modifyTask),
       now_(std::move(now)) {}
 
-std::string UpdateTaskStatusTool::execute(const std::string& argumentText, std::stop_token) const {
+std::string UpdateTaskStatusTool::execute(const std::string& argumentText, std::stop_token stop) const {
     const ToolArguments arguments(argumentText);
     const auto taskID = arguments.string("task_id");
     const auto status = arguments.optionalString("status");
@@ -57,14 +57,17 @@ std::string UpdateTaskStatusTool::execute(const std::string& argumentText, std::
     // One locked step on the stored task, so a parallel change of another field survives.
     std::optional<TavlenTask> updated;
     try {
-        updated = modifyTask_(found->id, [&](TavlenTask& task) {
-            const bool wasCompleted = task.status == TaskStatus::completed;
-            apply(task, status, progress);
-            // Completed tasks are archived by their completion time: every way in sets it,
-            // every way out clears it.
-            if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = now;
-            if (task.status != TaskStatus::completed) task.completedAt = std::nullopt;
-        });
+        updated = modifyTask_(
+            found->id,
+            [&](TavlenTask& task) {
+                const bool wasCompleted = task.status == TaskStatus::completed;
+                apply(task, status, progress);
+                // Completed tasks are archived by their completion time: every way in sets it,
+                // every way out clears it.
+                if (task.status == TaskStatus::completed && !wasCompleted) task.completedAt = now;
+                if (task.status != TaskStatus::completed) task.completedAt = std::nullopt;
+            },
+            std::move(stop));
     } catch (const TaskSaveError& error) {
         return std::string("❌ ") + error.what();
     }

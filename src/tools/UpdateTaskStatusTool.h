@@ -20,7 +20,7 @@ public:
 private:
     ToolDefinition definition_;
     std::function<TaskCollection()> getTasks_;
-    std::function<std::optional<TavlenTask>(const Uuid&, const std::function<void(TavlenTask&)>&)> modifyTask_;
+    decltype(TaskStorageClient::modifyTask) modifyTask_;
     std::function<Date()> now_;
 };
 

@@ -384,7 +384,7 @@ void keepsSaysAndWritesOnceTheFileTakesIt(const std::filesystem::path& file, Wri
     storage->start();
     Shared<json> items(storage);
     items.set(json::array({1}));
-    ASSERT_EQ(items.writeNow(std::chrono::steady_clock::now() + 60s), std::nullopt);
+    ASSERT_EQ(items.writeNow(std::chrono::steady_clock::now() + 60s, {}), std::nullopt);
     if (const auto whyNot = refusal.refuse(file); !whyNot.empty()) GTEST_SKIP() << whyNot;
 
     std::vector<UnsavedFiles> seen;
@@ -400,7 +400,7 @@ void keepsSaysAndWritesOnceTheFileTakesIt(const std::filesystem::path& file, Wri
     EXPECT_FALSE(listed.why.empty());
     EXPECT_EQ(items.get(), json::array({1, 2}));
     EXPECT_EQ(AtomicFile::read(file), "[1]");
-    EXPECT_EQ(items.writeNow(std::chrono::steady_clock::now() + 60s), listed.text());
+    EXPECT_EQ(items.writeNow(std::chrono::steady_clock::now() + 60s, {}), listed.text());
 
     // Tried again, after the interval and then twice as long: not in a loop.
     ASSERT_TRUE(loop.runUntil([&] { return storage->failedWriteCount() >= 4; }));

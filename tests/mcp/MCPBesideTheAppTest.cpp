@@ -33,8 +33,8 @@ TEST(MCPBesideTheAppTest, TasksTheAppAndAServerAddAtOnceAreAllInTheFileOnce) {
                           {"params", {{"name", "add_task"}, {"arguments", {{"title", "server " + std::to_string(n)}}}}}}
                          .dump() +
                      "\n");
-        tasks.addTask(
-            makeTask(Uuid::fromInt(static_cast<std::uint64_t>(n) + 1).toString(), "app " + std::to_string(n)));
+        tasks.addTask(makeTask(Uuid::fromInt(static_cast<std::uint64_t>(n) + 1).toString(), "app " + std::to_string(n)),
+                      {});
         const auto line = server.readLine();
         ASSERT_TRUE(line) << server.standardError();
         const auto text = json::parse(*line)["result"]["content"][0]["text"].get<std::string>();

@@ -44,15 +44,15 @@ protected:
 TEST_F(TaskFilesTest, TheTaskListAndTheStorageClientShareOneValueWrittenCompact) {
     auto list = TaskFiles::tasks();
     const auto client = TaskStorageClient::liveValue();
-    client.addTask(task(1, "a/b"));
-    client.addTask(task(2, "second"));
-    client.addTask(task(3, "third"));
+    client.addTask(task(1, "a/b"), {});
+    client.addTask(task(2, "second"), {});
+    client.addTask(task(3, "third"), {});
     EXPECT_EQ(titles(list.get()), (std::vector<std::string>{"a/b", "second", "third"}));
 
     auto changed = task(2, "second, changed");
-    client.updateTask(changed);
-    client.addTask(task(1, "first again"));  // present: replaced in place, count kept
-    client.updateTask(task(4, "fourth"));    // absent: appended
+    client.updateTask(changed, {});
+    client.addTask(task(1, "first again"), {});  // present: replaced in place, count kept
+    client.updateTask(task(4, "fourth"), {});    // absent: appended
     EXPECT_EQ(titles(client.getTasks()), (std::vector<std::string>{"first again", "second, changed", "third", "fourth"}));
 
     flushSharedFiles();
@@ -175,7 +175,7 @@ TEST_F(TaskFilesTest, AChangeWhoseLockFileCannotBeOpenedWaitsIsSaidAndIsWrittenO
         {
             const Obstacle obstacle(file, kind);
             list.withLock([&](TaskCollection& tasks) { tasks.append(task(++n, title)); });
-            const auto said = list.writeNow(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+            const auto said = list.writeNow(std::chrono::steady_clock::now() + std::chrono::seconds(60), {});
             ASSERT_TRUE(said.has_value()) << "written without the file's lock";
             EXPECT_NE(said->find("タスクファイル"), std::string::npos) << *said;
             EXPECT_NE(said->find(obstacle.path().string()), std::string::npos) << *said;
@@ -183,7 +183,7 @@ TEST_F(TaskFilesTest, AChangeWhoseLockFileCannotBeOpenedWaitsIsSaidAndIsWrittenO
             EXPECT_EQ(tasksFile(), onDisk);
             EXPECT_EQ(titles(list.get()), expected);
         }
-        EXPECT_EQ(list.writeNow(std::chrono::steady_clock::now() + std::chrono::seconds(60)), std::nullopt);
+        EXPECT_EQ(list.writeNow(std::chrono::steady_clock::now() + std::chrono::seconds(60), {}), std::nullopt);
         EXPECT_EQ(titles(decodeTaskCollection(tasksFile())), expected);
         EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
         EXPECT_TRUE(unsaved().empty());
@@ -208,7 +208,7 @@ TEST_F(TaskFilesTest, TheVaultPathClientReadsTheSettingInForce) {
 
 TEST(TaskStorageTestValues, TouchNothing) {
     const auto tasks = TaskStorageClient::testValue();
-    tasks.addTask(task(1, "x"));
+    tasks.addTask(task(1, "x"), {});
     EXPECT_TRUE(tasks.getTasks().empty());
     EXPECT_EQ(ObsidianConfigClient::testValue().getVaultPath(), "");
 }

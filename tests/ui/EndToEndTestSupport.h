@@ -38,6 +38,17 @@ inline std::string assistantSays(const std::string& text) {
         .dump();
 }
 
+// The chat service's reply in which the assistant calls the tool `name` once, with `arguments`.
+inline std::string assistantCalls(const std::string& name, const nlohmann::json& arguments) {
+    const nlohmann::json call = {
+        {"id", "call_" + name}, {"type", "function"}, {"function", {{"name", name}, {"arguments", arguments.dump()}}}};
+    const nlohmann::json message = {
+        {"role", "assistant"}, {"content", nullptr}, {"tool_calls", nlohmann::json::array({call})}};
+    return nlohmann::json{
+        {"choices", nlohmann::json::array({{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}})}}
+        .dump();
+}
+
 // The whole content of a file; empty when it cannot be read.
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path);

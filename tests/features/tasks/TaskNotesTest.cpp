@@ -219,7 +219,7 @@ TEST_F(TaskNotesTest, ANoteLinkedWithNotesByAddTaskKeepsWhatItGainedMeanwhile) {
         },
         [&](const MCPFileTaskStorage& taskFile) {
             const AddTaskTool tool(
-                [&](const TavlenTask& added) {
+                [&](const TavlenTask& added, std::stop_token) {
                     auto tasks = taskFile.loadTasks();
                     tasks.push_back(added);
                     taskFile.saveTasks(tasks);

@@ -61,7 +61,7 @@ TEST_F(TaskListFilesTest, StartsFromTheFilesAndSharesTheListWithTheToolsClient) 
     EXPECT_EQ(state.currentFocusedTaskID, std::nullopt);
     EXPECT_EQ(state.pendingSwitch, std::nullopt);
 
-    TaskStorageClient::liveValue().addTask(task(1, "from a tool"));
+    TaskStorageClient::liveValue().addTask(task(1, "from a tool"), {});
     EXPECT_EQ(titles(state.tasks.get()), std::vector<std::string>{"from a tool"});
     auto store = storeWith(state, Date());
     store->send(Tasks::AddTask{"from the list", TaskType::todo, ""}, [](auto& s) {

@@ -2,13 +2,17 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUpdateLock.h"
+#include "clients/openai/OpenAIClient.h"
 #include "storage/SessionRecordStorage.h"
 #include "storage/TaskFiles.h"
+#include "support/FakeChatService.h"
 #include "support/HeldNotifications.h"
 #include "support/ImmutableFile.h"
 #include "support/ReturnsUnblocked.h"
+#include "tools/ToolRegistry.h"
 
 #include "ui/DesktopApp.h"
+#include "ui/EndToEndTestSupport.h"
 #include "ui/TabsView.h"
 #include "ui/WidgetSnapshot.h"
 #include "ui/app/AppView.h"
@@ -197,6 +201,62 @@ TEST_F(DesktopAppTest, TheEndAfterAQuitThatGaveUpOnTheTaskFileWaitsForNoOtherPro
         [&] { otherProgram.reset(); });
     const auto said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ended) << "the application's end waited for the other program\n" << said;
+}
+
+// The fault this guards against: a quit while the assistant's add_task waited for the task
+// file that another program held waited as long as the tool would (five seconds), past
+// the quit's own bound. Here the tool would wait an hour: a quit that waits for it is held
+// until the test's watchdog lets the file go. The tool gives up instead, its task taken
+// back; the task it was answered for before stays.
+TEST_F(DesktopAppTest, QuittingWhileTheAssistantsTaskWaitsForTheTaskFileGivesItUp) {
+    writeTasks({task(1, "Before")});
+    testing::FakeChatService service;
+    service.requireToolAnswers(true);
+    const auto answered = [](std::string body) { return testing::FakeChatService::Reply::json(200, std::move(body)); };
+    service.answer(answered(testing::assistantCalls("add_task", {{"title", "Answered"}})));
+    service.answer(answered(testing::assistantSays("追加しました。")));
+    service.answer(answered(testing::assistantCalls("add_task", {{"title", "Never answered"}})));
+
+    auto withAssistant = options();
+    withAssistant.dependencies.set<UuidKey>(UuidKey::liveValue());
+    auto tools = [&] {
+        DependencyScope scope(withAssistant.dependencies);
+        return ToolClients::current();
+    }();
+    tools.taskStorage = TaskStorageClient::over(TaskFiles::tasks(), std::chrono::hours(1));
+    withAssistant.dependencies.set<ToolRegistry>(
+        ToolRegistry::over(std::make_shared<const ToolTable>(ToolTable::standard(tools))));
+    withAssistant.dependencies.set<OpenAIClient>(
+        OpenAIClient::live(HttpLimits{std::chrono::seconds(10), std::chrono::seconds(30)}));
+    DesktopApp app(withAssistant);
+    app.store().send(App::Settings{SettingsFeature::OpenAIApiKeyChanged{"sk-test"}});
+    app.store().send(App::Settings{SettingsFeature::OpenAIBaseURLChanged{service.url()}});
+    const auto titles = [](const TaskCollection& tasks) {
+        std::vector<std::string> found;
+        for (const auto& t : tasks) found.push_back(t.title);
+        return found;
+    };
+
+    app.store().send(App::AIAgent{AIAgentFeature::SubmitQuery{"タスクを追加して"}});
+    ASSERT_TRUE(testing::eventually([&] { return service.requests().size(); }, std::size_t{2}));
+    ASSERT_TRUE(testing::eventually([&] { return app.store().state().aiAgent.isProcessing; }, false));
+    EXPECT_NE(service.requests()[1].body.find("✅ タスクを追加しました: **Answered**"), std::string::npos);
+
+    std::optional<FileUpdateLock> otherProgram(std::in_place, TaskFiles::tasksPath());
+    app.store().send(App::AIAgent{AIAgentFeature::SubmitQuery{"もう一つ追加して"}});
+    // The tool's task is in the list: its write waits for the file.
+    ASSERT_TRUE(testing::eventually([&] { return titles(app.store().state().tasks.tasks.get()); },
+                                    std::vector<std::string>{"Before", "Answered", "Never answered"}));
+
+    ::testing::internal::CaptureStderr();
+    const bool ended = testing::returnsUnblocked([&] { app.prepareToQuit(); }, [&] { otherProgram.reset(); });
+    const auto said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended) << "the quit waited for the assistant's tool\n" << said;
+    EXPECT_EQ(service.requests().size(), 3u);
+    EXPECT_EQ(titles(app.store().state().tasks.tasks.get()), (std::vector<std::string>{"Before", "Answered"}));
+
+    otherProgram.reset();
+    EXPECT_EQ(titles(tasksOnDisk()), (std::vector<std::string>{"Before", "Answered"}));
 }
 
 // A task added in the Tasks tab while the task file refuses writes waits in memory: the
