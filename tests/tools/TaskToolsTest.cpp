@@ -1,14 +1,29 @@
 // get_tasks, add_task and update_task_status on a real task file, and every tool that
 // changes the list while the file refuses writes.
 #include "ToolTestBed.h"
+#include "base/FileUpdateLock.h"
 #include "base/Iso8601.h"
 #include "model/JsonError.h"
 #include "support/ImmutableFile.h"
 #include "support/TestTaskIds.h"
 #include "support/TestText.h"
 
+#include <chrono>
+#include <stop_token>
+#include <thread>
+
 namespace tavlen::testing {
 namespace {
+
+// Waits, with a generous bound, until `holds` is true; false when it never becomes so.
+bool becomesTrue(const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class TaskToolsTest : public ToolTestBed {
 protected:
@@ -247,6 +262,43 @@ TEST_F(TaskToolsTest, AChangeTheTaskFileRefusesIsAnsweredAsAFailureAndTakenBackA
 
     immutable.release();
     EXPECT_TRUE(taskFileContent() == held);
+}
+
+// The fault this guards against: a change whose write failed was taken back by putting
+// back the list as it was before the change, which dropped what another writer changed
+// while the write waited. Here the test is the other program that holds the file, so the
+// tool's write waits for certain; the user's changes (another field of the same task, and
+// another task) come while it waits, and then the call is given up.
+TEST_F(TaskToolsTest, AChangeTakenBackKeepsWhatAnotherWriterChangedWhileItsWriteWaited) {
+    // Only the call's end stops the wait.
+    taskStorage = TaskStorageClient::over(taskFile, std::chrono::hours(1));
+    const auto alpha = *taskFileContent().find(*Uuid::parse(idA));
+    std::optional<FileUpdateLock> otherProgram(std::in_place, folder / "tasks.json");
+
+    std::string answer;
+    std::jthread tool([&](std::stop_token giveUp) {
+        answer = call("update_task_status", R"({"task_id": "AAAA", "status": "completed"})", giveUp);
+    });
+    ASSERT_TRUE(becomesTrue([&] { return storedTask(*Uuid::parse(idA)).status == TaskStatus::completed; }));
+    taskFile.withLock([](TaskCollection& tasks) {
+        tasks.mutate(*Uuid::parse(idA), [](TavlenTask& task) { task.title = "Alpha, renamed"; });
+        tasks.mutate(*Uuid::parse(idB), [](TavlenTask& task) { task.progress = 0.5; });
+    });
+    tool.request_stop();
+    tool.join();
+    const auto refused = "❌ タスクファイル '" + (folder / "tasks.json").string() + "' の保存に失敗しました（";
+    EXPECT_TRUE(answer.starts_with(refused)) << answer;
+
+    otherProgram.reset();
+    const auto tasks = taskFileContent();
+    EXPECT_TRUE(tasks == taskStorage.getTasks());
+    const auto* taken = tasks.find(*Uuid::parse(idA));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->title, "Alpha, renamed");
+    EXPECT_EQ(taken->status, alpha.status);
+    EXPECT_EQ(taken->progress, alpha.progress);
+    EXPECT_EQ(taken->completedAt, std::nullopt);
+    EXPECT_EQ(tasks.find(*Uuid::parse(idB))->progress, 0.5);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stop_token>
 
 namespace tavlen::testing {
 
@@ -22,9 +23,9 @@ protected:
     ToolTestBed() { MainThread::install(mainThread_); }
     ~ToolTestBed() override { MainThread::install(std::make_shared<ManualExecutor>()); }
 
-    // Runs a tool through the registry as the conversation does.
-    std::string call(const std::string& name, const std::string& arguments = "{}") {
-        return registry().execute(name, arguments, {});
+    // Runs a tool through the registry as the conversation does; `stop` gives the call up.
+    std::string call(const std::string& name, const std::string& arguments = "{}", std::stop_token stop = {}) {
+        return registry().execute(name, arguments, std::move(stop));
     }
     // The description of what the call throws; "" when it throws nothing.
     std::string failure(const std::string& name, const std::string& arguments) {
