@@ -1,6 +1,8 @@
 #include "base/ManualClock.h"
 
 #include <algorithm>
+#include <optional>
+#include <stop_token>
 
 namespace tavlen {
 
@@ -12,16 +14,31 @@ Clock::Instant ManualClock::now() const {
 }
 
 bool ManualClock::sleepUntil(Instant deadline, std::stop_token stop) {
+    // The sleeper while it is in the list, under `mutex_`.
+    std::optional<std::list<Sleeper>::iterator> self;
+    // A stop counts the sleeper busy at once, in the thread that stops it, as `advance`
+    // does for a sleeper it wakes: counted only once this thread runs again, it would
+    // leave a moment in which a wait for idle sees no work that is still to come.
+    // Registered before the sleeper counts itself idle, so that no stop falls in between.
+    std::stop_callback onStop(stop, [&] {
+        {
+            std::lock_guard lock(mutex_);
+            if (!self || (*self)->woken) return;
+            (*self)->woken = true;
+            (*self)->stopped = true;
+            activity_->begin();
+        }
+        wake_.notify_all();
+    });
     std::unique_lock lock(mutex_);
     if (stop.stop_requested()) return false;
     if (deadline <= now_) return true;
-    auto self = sleepers_.insert(sleepers_.end(), Sleeper{deadline});
+    self = sleepers_.insert(sleepers_.end(), Sleeper{deadline});
     activity_->end();
-    wake_.wait(lock, stop, [&] { return self->woken; });
-    const bool reached = self->woken;
-    sleepers_.erase(self);
-    // A sleeper woken by `advance` was counted busy by it; one woken by a stop counts itself.
-    if (!reached) activity_->begin();
+    wake_.wait(lock, [&] { return (*self)->woken; });
+    const bool reached = !(*self)->stopped;
+    sleepers_.erase(*self);
+    self.reset();
     return reached;
 }
 

@@ -39,12 +39,13 @@ public:
 private:
     struct Sleeper {
         Instant deadline;
-        bool woken = false;
+        bool woken = false;    // by `advance`, `jump` or a stop; counted busy by whoever woke it
+        bool stopped = false;  // woken by a stop before its deadline
     };
 
     std::shared_ptr<ActivityMonitor> activity_;
     mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     std::list<Sleeper> sleepers_;
     Instant now_{0};
 };

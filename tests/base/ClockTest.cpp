@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -114,14 +115,20 @@ TEST(ManualClockTest, SleepersWakeInDeadlineOrderWhenTimeReachesThem) {
 TEST(ManualClockTest, AStopEndsASleepWithoutMovingTime) {
     ManualClock clock;
     std::stop_source stop;
+    std::latch checked(1);
     clock.activity()->begin();
     std::atomic<bool> result{true};
     std::thread sleeper([&] {
         result = clock.sleep(10s, stop.get_token());
+        checked.wait();
         clock.activity()->end();
     });
     while (clock.sleeperCount() == 0) std::this_thread::yield();
     stop.request_stop();
+    // Busy from the stop on, before the sleeper runs again: a wait for idle in between
+    // would otherwise see no work while the sleeper's is still to come.
+    EXPECT_EQ(clock.activity()->busy(), 1);
+    checked.count_down();
     sleeper.join();
     EXPECT_FALSE(result);
     EXPECT_EQ(clock.now(), std::chrono::nanoseconds(0));
