@@ -2,7 +2,6 @@
 #include "support/AnotherHolder.h"
 
 #include <atomic>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -17,21 +16,24 @@ using testing::TasksFixture;
 // own holder of the list. Each change is one locked step, so none undoes another.
 class TaskListRaceTest : public TasksFixture {
 protected:
-    // Runs `write` on a thread of its own until it answers false, and `reduce` on this one
-    // as long as the writer runs, both from the same moment.
+    // Runs `write` on a thread of its own and `reduce` on this one, each again and again
+    // until both have made `changes` changes: whichever side the scheduler starts first
+    // goes on while the other makes all of its own, so their changes interleave.
     template <class Write, class Reduce>
-    static void race(Write write, Reduce reduce) {
-        std::atomic<bool> writing = true;
-        std::latch start(2);
-        std::thread writer([&] {
-            start.arrive_and_wait();
-            while (write()) {
+    static void race(std::size_t changes, Write write, Reduce reduce) {
+        std::atomic<std::size_t> written = 0;
+        std::atomic<std::size_t> reduced = 0;
+        const auto goOn = [&] { return written < changes || reduced < changes; };
+        std::jthread writer([&] {
+            while (goOn()) {
+                write();
+                ++written;
             }
-            writing = false;
         });
-        start.arrive_and_wait();
-        while (writing) reduce();
-        writer.join();
+        while (goOn()) {
+            reduce();
+            ++reduced;
+        }
     }
 
     // Appends one letter to the notes of task `n` of `list`; false when the list holds none.
@@ -47,31 +49,42 @@ protected:
 TEST_F(TaskListRaceTest, AChangeOfTheReducerKeepsWhatAnotherWriterChangedInTheSameTask) {
     auto state = stateWith({task(1, "shared")});
     auto other = testing::anotherHolder(state.tasks);
-    constexpr std::size_t appends = 3000;
     std::size_t appended = 0;
     std::int64_t minutes = 0;
-    race([&] { return appendToNotes(other, 1) && ++appended < appends; },
-         [&] { Tasks().reduce(state, Tasks::UpdateTaskFocusDuration{Uuid::fromInt(1), ++minutes}); });
+    race(
+        10000, [&] { appended += appendToNotes(other, 1) ? 1 : 0; },
+        [&] { Tasks().reduce(state, Tasks::UpdateTaskFocusDuration{Uuid::fromInt(1), ++minutes}); });
 
     const auto stored = state.tasks.get()[0];
-    EXPECT_EQ(stored.notes.size(), appends);
+    EXPECT_GE(minutes, 10000);
+    EXPECT_EQ(stored.notes.size(), appended);
     EXPECT_EQ(stored.customFocusDurationMin, minutes);
 }
 
+// Each round restores one archived task while the writer appends to its notes in the
+// archive: the restore waits until the writer has appended a few times, and the writer
+// goes on until the task has left the archive.
 TEST_F(TaskListRaceTest, RestoringTakesTheArchivedTaskWithWhatAnotherWriterChangedInIt) {
     constexpr std::uint64_t rounds = 100;
+    constexpr std::size_t appendsBefore = 20;
     std::vector<TavlenTask> archived;
     for (std::uint64_t n = 1; n <= rounds; ++n) archived.push_back(task(n, "archived"));
     auto state = stateWith({}, archived);
     auto other = testing::anotherHolder(state.archivedTasks);
     for (std::uint64_t n = 1; n <= rounds; ++n) {
-        std::size_t appended = 0;
+        std::atomic<std::size_t> appended = 0;
         std::atomic<bool> restored = false;
-        race([&] { return !restored && appendToNotes(other, n) && ++appended; },
-             [&] {
-                 Tasks().reduce(state, Tasks::RestoreTask{Uuid::fromInt(n)});
-                 restored = true;
-             });
+        std::atomic<bool> writing = true;
+        {
+            std::jthread writer([&] {
+                while (!restored && appendToNotes(other, n)) ++appended;
+                writing = false;
+            });
+            while (writing && appended < appendsBefore) std::this_thread::yield();
+            Tasks().reduce(state, Tasks::RestoreTask{Uuid::fromInt(n)});
+            restored = true;
+        }
+        ASSERT_GE(appended, appendsBefore) << "round " << n;
         const auto list = state.tasks.get();
         const auto* found = list.find(Uuid::fromInt(n));
         ASSERT_NE(found, nullptr) << "round " << n;
