@@ -15,12 +15,7 @@ void OpenRecordLedger::open(const SessionRecordStorage& storage, SessionRecord r
     } else {
         stored_.insert(record.id);
     }
-    try {
-        storage.startRecord(record);
-    } catch (...) {
-        // The timer goes on: a later close of the missing record changes nothing.
-        sayRecordNotWritten("the work record", record.id);
-    }
+    writeInTurn(storage, std::move(record));
 }
 
 void OpenRecordLedger::close(const SessionRecordStorage& storage, const Uuid& id, Date end) {
@@ -33,11 +28,53 @@ void OpenRecordLedger::close(const SessionRecordStorage& storage, const Uuid& id
             endsInArrivalOrder_.pop_front();
         }
     }
+    writeInTurn(storage, RecordEnd{id, end});
+}
+
+void OpenRecordLedger::store(const SessionRecordStorage& storage, const SessionRecord& record) {
+    std::lock_guard lock(mutex_);
+    writeInTurn(storage, record);
+}
+
+void OpenRecordLedger::writeInTurn(const SessionRecordStorage& storage, Write next) {
     try {
-        storage.endRecord(id, end);
+        // The first kept write that fails again stays first, and its error stands for the
+        // new write too; it was said when it was refused first.
+        while (!kept_.empty()) {
+            writeTo(storage, kept_.front());
+            kept_.pop_front();
+        }
+        writeTo(storage, next);
     } catch (...) {
-        sayRecordNotWritten("the end of the work record", id);
+        sayRecordNotWritten(nameOf(next), idOf(next));
+        keep(std::move(next));
     }
+}
+
+void OpenRecordLedger::keep(Write refused) {
+    kept_.push_back(std::move(refused));
+    if (kept_.size() > keptWritesLimit) {
+        sayRecordDropped(nameOf(kept_.front()), idOf(kept_.front()), keptWritesLimit);
+        kept_.pop_front();
+    }
+}
+
+void OpenRecordLedger::writeTo(const SessionRecordStorage& storage, const Write& write) {
+    if (const auto* record = std::get_if<SessionRecord>(&write)) {
+        storage.startRecord(*record);
+    } else {
+        const auto& end = std::get<RecordEnd>(write);
+        storage.endRecord(end.id, end.end);
+    }
+}
+
+const char* OpenRecordLedger::nameOf(const Write& write) {
+    return std::holds_alternative<SessionRecord>(write) ? "the work record" : "the end of the work record";
+}
+
+const Uuid& OpenRecordLedger::idOf(const Write& write) {
+    if (const auto* record = std::get_if<SessionRecord>(&write)) return record->id;
+    return std::get<RecordEnd>(write).id;
 }
 
 }  // namespace tavlen

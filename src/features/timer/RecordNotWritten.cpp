@@ -17,4 +17,9 @@ void sayRecordNotWritten(const char* what, const Uuid& id) {
     std::fprintf(stderr, "tavlen: %s %s was not written: %s\n", what, id.toString().c_str(), why.c_str());
 }
 
+void sayRecordDropped(const char* what, const Uuid& id, std::size_t kept) {
+    std::fprintf(stderr, "tavlen: %s %s is given up unwritten: %zu later writes wait behind it\n", what,
+                 id.toString().c_str(), kept);
+}
+
 }  // namespace tavlen

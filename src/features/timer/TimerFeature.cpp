@@ -3,7 +3,6 @@
 #include "base/Dependencies.h"
 #include "base/StandardDependencies.h"
 #include "clients/NotificationClient.h"
-#include "features/timer/RecordNotWritten.h"
 #include "features/timer/TimerNotice.h"
 #include "model/PreferenceKeys.h"
 #include "model/Saturating.h"
@@ -68,14 +67,6 @@ void post(const NotificationClient& client, const TimerNotice& notice, std::stop
     try {
         client.sendNotification(notice.title, notice.body, notice.identifier, std::move(stop));
     } catch (...) {
-    }
-}
-
-void store(const SessionRecordStorage& storage, const SessionRecord& record) {
-    try {
-        storage.startRecord(record);
-    } catch (...) {
-        sayRecordNotWritten("the work record", record.id);
     }
 }
 
@@ -209,7 +200,7 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const StartBreak
                           ledger = ledger_, keptRecord, record, isLong, now](const Send<TimerAction>& send) {
             post(client, isLong ? TimerNotice::longBreakStart() : TimerNotice::shortBreakStart(), send.stopToken());
             if (keptRecord) ledger->close(storage, *keptRecord, now);
-            store(storage, record);
+            ledger->store(storage, record);
         });
     return waitUnlessAutomaticStart(state, std::move(effect));
 }
@@ -276,8 +267,8 @@ Effect<TimerFeature::Action> TimerFeature::reduce(State&, const RecordPartialSes
     const auto end = action.startTime + static_cast<double>(action.focusMinutes) * 60.0;
     auto record = pomodoroRecord(dependency<UuidKey>()(), action.taskID, action.taskTitle, action.startTime, end,
                                  action.focusMinutes, BreakType::shortBreak);
-    return TimerEffect::run(
-        [storage = dependency<SessionRecordStorage>(), record](const Send<TimerAction>&) { store(storage, record); });
+    return TimerEffect::run([storage = dependency<SessionRecordStorage>(), ledger = ledger_,
+                             record](const Send<TimerAction>&) { ledger->store(storage, record); });
 }
 
 Effect<TimerFeature::Action> TimerFeature::reduce(State& state, const SwitchTask& action) {

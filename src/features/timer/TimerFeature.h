@@ -124,7 +124,8 @@ private:
     Effect<Action> reduce(State& state, const UpdateCustomDuration& action);
     Effect<Action> reduce(State& state, const SetCurrentRecordID& action);
 
-    // Opens and closes the work records of this timer's effects, in a safe order.
+    // Writes the work records of this timer's effects in a safe order, and keeps the
+    // refused ones for the next write.
     std::shared_ptr<OpenRecordLedger> ledger_ = std::make_shared<OpenRecordLedger>();
 };
 

@@ -4,12 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace tavlen {
 namespace {
 
 SessionRecord openRecord(std::uint64_t id) {
     return SessionRecord{Uuid::fromInt(id), std::nullopt, "No Task", Date(100), std::nullopt,
                          SessionType::freeForm(), {}};
+}
+
+SessionRecord completedRecord(std::uint64_t id, Date end) {
+    auto record = openRecord(id);
+    record.endTime = end;
+    record.sessionType = SessionType::pomodoro(1, BreakType::shortBreak);
+    return record;
 }
 
 TEST(OpenRecordLedgerTest, ARecordIsClosedWhicheverOfItsOpeningAndClosingReachesTheLedgerFirst) {
@@ -39,18 +53,71 @@ TEST(OpenRecordLedgerTest, ClosingARecordStoredElsewhereEndsIt) {
     EXPECT_EQ(sessions.records().at(0).endTime, Date(400));
 }
 
-TEST(OpenRecordLedgerTest, StorageFailuresAreDroppedAndLeaveTheLedgerUsable) {
-    auto failing = SessionRecordStorage::testValue();
-    failing.startRecord = [](const SessionRecord&) { throw std::runtime_error("disk full"); };
-    failing.endRecord = [](const Uuid&, Date) { throw std::runtime_error("disk full"); };
-    OpenRecordLedger ledger;
-    EXPECT_NO_THROW(ledger.open(failing, openRecord(1)));
-    EXPECT_NO_THROW(ledger.close(failing, Uuid::fromInt(1), Date(200)));
+std::string notWritten(const std::string& what, std::uint64_t id, const std::string& why) {
+    return "tavlen: " + what + " " + Uuid::fromInt(id).toString() + " was not written: " + why + "\n";
+}
 
+// Each write made while the file refuses writes is said once, however often it is tried
+// again, and reaches the file before the next write once the file takes writes again: each
+// end behind its record, also the end that came before its opening.
+TEST(OpenRecordLedgerTest, RefusedWritesAreKeptAndWrittenInTheirOrderBeforeTheNextOne) {
+    testing::RefusingSessionDatabase file;
+    const auto storage = file.storage();
+    OpenRecordLedger ledger;
+    file.refuse(true);
+    ::testing::internal::CaptureStderr();
+    ledger.open(storage, openRecord(1));
+    ledger.close(storage, Uuid::fromInt(2), Date(300));
+    ledger.close(storage, Uuid::fromInt(1), Date(200));
+    ledger.store(storage, completedRecord(3, Date(250)));
+    ledger.open(storage, openRecord(2));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              notWritten("the work record", 1, "refused") + notWritten("the end of the work record", 2, "refused") +
+                  notWritten("the end of the work record", 1, "refused") + notWritten("the work record", 3, "refused") +
+                  notWritten("the work record", 2, "refused"));
+    EXPECT_EQ(file.database().getRecords(std::nullopt), std::vector<SessionRecord>());
+
+    file.refuse(false);
+    ::testing::internal::CaptureStderr();
+    ledger.store(storage, completedRecord(4, Date(400)));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(file.idsInWrittenOrder(),
+              (std::vector<Uuid>{Uuid::fromInt(1), Uuid::fromInt(3), Uuid::fromInt(2), Uuid::fromInt(4)}));
+    std::map<Uuid, std::optional<Date>> ends;
+    for (const auto& record : file.database().getRecords(std::nullopt)) ends[record.id] = record.endTime;
+    EXPECT_EQ(ends, (std::map<Uuid, std::optional<Date>>{{Uuid::fromInt(1), Date(200)},
+                                                         {Uuid::fromInt(2), Date(300)},
+                                                         {Uuid::fromInt(3), Date(250)},
+                                                         {Uuid::fromInt(4), Date(400)}}));
+}
+
+// A write that can never succeed must not hold memory forever: beyond the limit the oldest
+// kept write is given up, said so, and the others still come in.
+TEST(OpenRecordLedgerTest, KeptWritesAreBoundedOldestFirst) {
     testing::InMemorySessionStore sessions;
-    ledger.close(failing, Uuid::fromInt(2), Date(300));
-    ledger.open(sessions.storage(), openRecord(2));
-    EXPECT_EQ(sessions.records().at(0).endTime, Date(300));
+    auto storage = sessions.storage();
+    bool refusing = true;
+    storage.startRecord = [store = storage.startRecord, &refusing](const SessionRecord& record) {
+        if (refusing) throw std::runtime_error("disk full");
+        store(record);
+    };
+    OpenRecordLedger ledger;
+    const auto limit = OpenRecordLedger::keptWritesLimit;
+    ::testing::internal::CaptureStderr();
+    for (std::uint64_t i = 0; i <= limit; ++i) ledger.store(storage, completedRecord(i, Date(200)));
+    const auto said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), static_cast<std::ptrdiff_t>(limit + 2));
+    EXPECT_TRUE(said.ends_with(notWritten("the work record", limit, "disk full") + "tavlen: the work record " +
+                               Uuid::fromInt(0).toString() + " is given up unwritten: " + std::to_string(limit) +
+                               " later writes wait behind it\n"))
+        << said.substr(said.size() - std::min<std::size_t>(said.size(), 400));
+
+    refusing = false;
+    ledger.store(storage, completedRecord(limit + 1, Date(200)));
+    const auto records = sessions.records();
+    ASSERT_EQ(records.size(), limit + 1);
+    EXPECT_EQ(records.front().id, Uuid::fromInt(1));
+    EXPECT_EQ(records.back().id, Uuid::fromInt(limit + 1));
 }
 
 TEST(OpenRecordLedgerTest, EndsKeptForOpeningsThatNeverComeAreBounded) {

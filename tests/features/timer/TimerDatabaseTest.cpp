@@ -53,21 +53,11 @@ TEST_F(TimerTest, AWorkingSessionLeavesClosedRecordsInTheDatabase) {
 }
 
 // A database that refuses the timer's writes, as a full disk does, while the sessions go on:
-// each refused write is named on standard error and the timer counts on; once the database
-// takes writes again, the next records are in it.
-TEST_F(TimerTest, WritesTheDatabaseRefusesAreSaidAndTheTimerRunsOn) {
-    testing::TempDir folder;
-    auto database = AppDatabase::open(folder.path());
-    const auto refuse = [&](bool on) {
-        SQLite::Database connection(database->path(), SQLite::OPEN_READWRITE);
-        for (const char* change : {"INSERT", "UPDATE"}) {
-            const std::string trigger = std::string("refuse_") + change;
-            connection.exec(on ? "CREATE TRIGGER " + trigger + " BEFORE " + change +
-                                     " ON session_record BEGIN SELECT RAISE(ABORT, 'refused'); END"
-                               : "DROP TRIGGER " + trigger);
-        }
-    };
-    auto store = makeStore(TimerFeature::State(), SessionRecordStorage::over(database));
+// each refused write is named on standard error once and the timer counts on; once the
+// database takes writes again, the next write brings the refused ones in before it.
+TEST_F(TimerTest, WritesTheDatabaseRefusesAreSaidKeptAndWrittenBeforeTheNextOne) {
+    testing::RefusingSessionDatabase file;
+    auto store = makeStore(TimerFeature::State(), file.storage());
     store->exhaustive = false;
     auto act = [&](TimerFeature::Action action, std::chrono::seconds after) {
         store->advance(after);
@@ -78,7 +68,7 @@ TEST_F(TimerTest, WritesTheDatabaseRefusesAreSaidAndTheTimerRunsOn) {
     };
 
     act(TimerFeature::ClockInTapped{}, 0s);
-    refuse(true);
+    file.refuse(true);
     ::testing::internal::CaptureStderr();
     act(TimerFeature::StartBreakTapped{}, 1500s);
     act(TimerFeature::SkipBreakTapped{}, 60s);
@@ -90,16 +80,21 @@ TEST_F(TimerTest, WritesTheDatabaseRefusesAreSaidAndTheTimerRunsOn) {
     store->skipReceivedActions();
     EXPECT_EQ(store->state().status, SessionStatus::focusing(25 * 60 - 60));
 
-    refuse(false);
+    file.refuse(false);
+    ::testing::internal::CaptureStderr();
     act(TimerFeature::ClockOutTapped{}, 540s);
-    auto records = database->getRecords(std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    auto records = file.database().getRecords(std::nullopt);
     std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    EXPECT_EQ(
-        records,
-        (std::vector<SessionRecord>{
-            {id(0), std::nullopt, "No Task", at(0), std::nullopt, SessionType::freeForm(), {}},
-            {id(3), std::nullopt, "No Task", at(1560), at(2160), SessionType::pomodoro(10, BreakType::shortBreak), {}},
-        }));
+    const auto work = SessionType::freeForm();
+    const auto focus = [](std::int64_t minutes) { return SessionType::pomodoro(minutes, BreakType::shortBreak); };
+    EXPECT_EQ(records, (std::vector<SessionRecord>{
+                           {id(0), std::nullopt, "No Task", at(0), at(1500), work, {}},
+                           {id(1), std::nullopt, "No Task", at(0), at(1500), focus(25), {}},
+                           {id(2), std::nullopt, "No Task", at(1560), at(2160), work, {}},
+                           {id(3), std::nullopt, "No Task", at(1560), at(2160), focus(10), {}},
+                       }));
+    EXPECT_EQ(file.idsInWrittenOrder(), (std::vector<Uuid>{id(0), id(1), id(2), id(3)}));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "clients/NotificationClient.h"
 #include "features/timer/TimerFeature.h"
 #include "features/timer/TimerNotice.h"
+#include "storage/AppDatabase.h"
 #include "storage/SessionRecordStorage.h"
 #include "support/SessionRecordPrinting.h"
+#include "support/TempDir.h"
 #include "support/TestDependencies.h"
 #include "support/TestStore.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tavlen {
@@ -90,6 +94,37 @@ private:
         int ends = 0;
     };
     std::shared_ptr<Data> shared_ = std::make_shared<Data>();
+};
+
+// A session database file in a fresh folder that can be made to refuse every write of a
+// record or of its end for a while, as a full disk does.
+class RefusingSessionDatabase {
+public:
+    AppDatabase& database() const { return *database_; }
+    SessionRecordStorage storage() const { return SessionRecordStorage::over(database_); }
+
+    void refuse(bool on) const {
+        SQLite::Database connection(database_->path(), SQLite::OPEN_READWRITE);
+        for (const char* change : {"INSERT", "UPDATE"}) {
+            const std::string trigger = std::string("refuse_") + change;
+            connection.exec(on ? "CREATE TRIGGER " + trigger + " BEFORE " + change +
+                                     " ON session_record BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                               : "DROP TRIGGER " + trigger);
+        }
+    }
+
+    // The stored records' identifiers in the order their rows were written.
+    std::vector<Uuid> idsInWrittenOrder() const {
+        SQLite::Database connection(database_->path(), SQLite::OPEN_READONLY);
+        SQLite::Statement query(connection, "SELECT id FROM session_record ORDER BY rowid");
+        std::vector<Uuid> ids;
+        while (query.executeStep()) ids.push_back(Uuid::parse(query.getColumn(0).getString()).value());
+        return ids;
+    }
+
+private:
+    TempDir folder_;  // first: the database lives in it
+    std::shared_ptr<AppDatabase> database_ = AppDatabase::open(folder_.path());
 };
 
 // Keeps every notice the timer posts.
