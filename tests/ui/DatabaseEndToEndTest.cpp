@@ -1,7 +1,10 @@
 // The built application under a desktop of the test's own, its data folder on a small
 // file system that fills up in the middle of the session, with the work-session database
 // of an earlier day in it: the timer, the History tab and the assistant's session tools use
-// the database while no write can land, and a task added meanwhile waits for room.
+// the database while no write can land, and a task and a work record made meanwhile wait
+// for room.
+#include "base/Uuid.h"
+#include "model/SessionRecord.h"
 #include "storage/AppDatabase.h"
 #include "support/FakeChatService.h"
 #include "support/FullFileSystem.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -164,6 +168,24 @@ TEST(DatabaseEndToEndTest, AFullDiskInTheSessionIsSaidWhereTheDatabaseIsUsedAndE
     disk.makeRoom();
     const auto tasksFile = home / "data/tasks.json";
     EXPECT_TRUE(testing::eventually([&] { return hasTask(tasksFile, added); }, true, generous)) << output.text();
+
+    // The work record refused at the clock-in is written, with its end, at the timer's next write.
+    ASSERT_TRUE(tree.activate(*timerTab));
+    const auto clockOut = find(QStringLiteral("Clock Out"));
+    ASSERT_TRUE(clockOut && tree.activate(*clockOut));
+    const std::string refused = "tavlen: the work record ";
+    const auto named = output.text().find(refused);
+    ASSERT_NE(named, std::string::npos) << output.text();
+    const auto id = Uuid::parse(output.text().substr(named + refused.size(), 36));
+    ASSERT_TRUE(id.has_value()) << output.text();
+    const auto database = AppDatabase::open(disk.path() / "tavlen");
+    const auto recordedWithItsEnd = [&] {
+        const auto records = database->getRecords(std::nullopt);
+        return std::ranges::any_of(records, [&](const SessionRecord& record) {
+            return record.id == *id && record.endTime.has_value();
+        });
+    };
+    EXPECT_TRUE(testing::eventually(recordedWithItsEnd, true, generous)) << output.text();
 
     app->stopGroup(std::chrono::milliseconds(10000));
     EXPECT_EQ(app->wait(), (ProcessExit{0, 0})) << output.text();
