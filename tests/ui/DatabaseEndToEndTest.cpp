@@ -123,16 +123,7 @@ TEST(DatabaseEndToEndTest, AFullDiskInTheSessionIsSaidWhereTheDatabaseIsUsedAndE
     ASSERT_TRUE(title && tree.setText(*title, QString::fromStdString(added)));
     const auto add = find(QStringLiteral("Add"));
     ASSERT_TRUE(add && tree.activate(*add));
-    EXPECT_TRUE(testing::eventually(
-        [&] {
-            return tree
-                .find([&](const testing::AccessibleNode& node) {
-                    return node.visible && node.name.startsWith(QStringLiteral("タスクファイル '"));
-                })
-                .has_value();
-        },
-        true, generous))
-        << output.text();
+    EXPECT_TRUE(testing::showsNameStartingWith(tree, QStringLiteral("タスクファイル '"))) << output.text();
 
     // The timer runs on without its record, which is named.
     const auto timerTab = find(QStringLiteral("Timer"));

@@ -30,6 +30,17 @@ inline std::optional<AccessibleNode> shownNamed(const AccessibilityTree& tree, c
     return node;
 }
 
+// Whether the application shows, within `generous`, a visible object whose name starts
+// with `prefix`, such as the popup's line about a file it could not write.
+inline bool showsNameStartingWith(const AccessibilityTree& tree, const QString& prefix) {
+    return eventually(
+        [&] {
+            return tree.find([&](const AccessibleNode& node) { return node.visible && node.name.startsWith(prefix); })
+                .has_value();
+        },
+        true, generous);
+}
+
 // The chat service's reply in which the assistant says `text` and is done.
 inline std::string assistantSays(const std::string& text) {
     const nlohmann::json message = {{"role", "assistant"}, {"content", text}};

@@ -251,16 +251,7 @@ TEST(TaskFileEndToEndTest, ATaskFileThatRefusesWritesIsSaidToTheModelInThePopupA
         ASSERT_TRUE(tasksTab && tree.activate(*tasksTab));
         const auto progress = find(QStringLiteral("Progress"));
         ASSERT_TRUE(progress && tree.setValue(*progress, 40));
-        EXPECT_TRUE(testing::eventually(
-            [&] {
-                return tree
-                    .find([&](const testing::AccessibleNode& node) {
-                        return node.visible && node.name.startsWith(QStringLiteral("タスクファイル '"));
-                    })
-                    .has_value();
-            },
-            true, generous))
-            << output.text();
+        EXPECT_TRUE(testing::showsNameStartingWith(tree, QStringLiteral("タスクファイル '"))) << output.text();
         EXPECT_FALSE(tree.named(QStringLiteral("never written")).has_value());
 
         // The quit tries once more, then says what it lost and exits with a failure.
