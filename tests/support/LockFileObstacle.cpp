@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 namespace tavlen::testing {
@@ -26,22 +27,40 @@ std::string LockFileObstacle::name(Kind kind) {
     return "?";
 }
 
+namespace {
+
+// Makes the obstacle at `path`; false when something else stands there already.
+bool makeObstacle(const std::filesystem::path& path, LockFileObstacle::Kind kind) {
+    std::error_code error;
+    switch (kind) {
+        case LockFileObstacle::Kind::folder:
+            std::filesystem::create_directory(path, error);
+            break;
+        case LockFileObstacle::Kind::link:
+            // The lock is never taken through a link, whether or not it leads anywhere.
+            std::filesystem::create_symlink(path.filename().string() + ".target", path, error);
+            break;
+        case LockFileObstacle::Kind::fifo:
+            if (::mkfifo(path.c_str(), 0600) != 0) error.assign(errno, std::generic_category());
+            break;
+    }
+    if (error == std::errc::file_exists) return false;
+    if (error) throw std::filesystem::filesystem_error("cannot make the lock file's obstacle", path, error);
+    return true;
+}
+
+}  // namespace
+
 LockFileObstacle::LockFileObstacle(const std::filesystem::path& file, Kind kind)
     : path_(FileUpdateLock::lockFile(file)) {
     std::filesystem::create_directories(path_.parent_path());
-    std::filesystem::remove(path_);
-    switch (kind) {
-        case Kind::folder:
-            std::filesystem::create_directory(path_);
-            break;
-        case Kind::link:
-            // The lock is never taken through a link, whether or not it leads anywhere.
-            std::filesystem::create_symlink(path_.filename().string() + ".target", path_);
-            break;
-        case Kind::fifo:
-            if (::mkfifo(path_.c_str(), 0600) != 0) throw std::system_error(errno, std::generic_category(), "mkfifo");
-            break;
+    // A writer of the file, such as a retry the test's change left scheduled, may make the
+    // lock file again between its removal and the obstacle's making: then both are done again.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::filesystem::remove(path_);
+        if (makeObstacle(path_, kind)) return;
     }
+    throw std::runtime_error("the lock file " + path_.string() + " kept coming back");
 }
 
 LockFileObstacle::~LockFileObstacle() {
